@@ -1,0 +1,11 @@
+# Fails when a source file of the core includes a toolkit header. Run as: cmake -DROOT=<source> -P this
+foreach(dir shell net store editor settings)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|gtk|X11)")
+    if(_lines)
+      message(FATAL_ERROR "${f} includes a toolkit header: ${_lines}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "core sources include no toolkit header")

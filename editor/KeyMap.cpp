@@ -1,0 +1,85 @@
+// The key and host-character map: input codes, the map built at start-up, and the dispatch of actions.
+#include "editor/InputCodes.h"
+#include "shell/PelorinApp.h"
+
+namespace {
+
+std::uint32_t HostCode(int mode, std::uint8_t ch) { return (static_cast<std::uint32_t>(mode) << 16) | ch; }
+
+std::uint32_t KeyCode(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code) {
+    std::uint32_t c = (static_cast<std::uint32_t>(mode) << 16) | IC_KEY | code;
+    if (shift) c |= IC_SHIFT;
+    if (ctrl) c |= IC_CTRL;
+    if (alt) c |= IC_ALT;
+    if (keyDown) c |= IC_KEYDOWN;
+    return c;
+}
+
+}  // namespace
+
+void PelorinApp::BuildKeyMap() {
+    for (int c = 1; c <= 127; ++c) {
+        keyMap[HostCode(MODE_TERM, static_cast<std::uint8_t>(c))] = ACT_HOSTCHAR;
+        keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, static_cast<std::uint8_t>(c))] = ACT_TYPE;
+    }
+    keyMap[HostCode(MODE_TERM, 8)] = ACT_HOSTBS;
+    keyMap[HostCode(MODE_TERM, 9)] = ACT_HOSTTAB;
+    keyMap[HostCode(MODE_TERM, 13)] = ACT_HOSTCR;
+    keyMap[HostCode(MODE_TERM, 10)] = ACT_HOSTLF;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F2)] = ACT_DUMP;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F3)] = ACT_REFRESH;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, 13)] = ACT_ENTER;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, 8)] = ACT_LEFT;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_LEFT)] = ACT_LEFT;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_RIGHT)] = ACT_RIGHT;
+    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_UP)] = ACT_UP;
+    MapKey(MODE_TERM, 0, 0, 0, 1, VK_DOWN, ACT_DOWN);
+    MapKey(MODE_TERM, 0, 0, 0, 1, VK_PRIOR, ACT_PGUP);
+    MapKey(MODE_TERM, 0, 0, 0, 1, VK_NEXT, ACT_PGDN);
+    MapKey(MODE_TERM, 0, 0, 0, 1, VK_DELETE, ACT_DELETE);
+    MapKey(MODE_TERM, 0, 0, 0, 1, VK_INSERT, ACT_INSERT);
+}
+
+void PelorinApp::MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action) {
+    keyMap[KeyCode(mode, shift, ctrl, alt, keyDown, code)] = action;
+}
+
+int PelorinApp::LookupKey(int shift, int ctrl, int alt, int keyDown, int code) {
+    inputChar = static_cast<std::uint8_t>(code & 0xFF);
+    return DispatchCode(KeyCode(programMode, shift != 0, ctrl != 0, alt != 0, keyDown != 0, inputChar));
+}
+
+void PelorinApp::OnHostChar(int ch) {
+    inputChar = static_cast<std::uint8_t>(ch & 0xFF);
+    DispatchCode(HostCode(programMode, inputChar));
+}
+
+int PelorinApp::DispatchCode(std::uint32_t code) {
+    auto it = keyMap.find(code);
+    if (it == keyMap.end()) return 0;
+    RunAction(it->second);
+    return 1;
+}
+
+void PelorinApp::RunAction(int action) {
+    switch (action) {
+    case ACT_DUMP: DebugDump("from keypress"); break;
+    case ACT_REFRESH: RefreshScreen(); break;
+    case ACT_HOSTCHAR: trrch(); break;
+    case ACT_HOSTCR: trrcr(); break;
+    case ACT_HOSTLF: trrlf(); break;
+    case ACT_HOSTBS: trrbs(); break;
+    case ACT_HOSTTAB: trrtab(); break;
+    case ACT_INSERT: kbins(); break;
+    case ACT_TYPE: kbchar(); break;
+    case ACT_ENTER: kbenter(); break;
+    case ACT_LEFT: kbleft(); break;
+    case ACT_RIGHT: kbright(); break;
+    case ACT_UP: kbup(); break;
+    case ACT_DOWN: kbdown(); break;
+    case ACT_PGUP: kbpgup(); break;
+    case ACT_PGDN: kbpgdn(); break;
+    case ACT_DELETE: kbdel(); break;
+    default: break;
+    }
+}

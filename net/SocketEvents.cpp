@@ -1,0 +1,3 @@
+// Socket readiness to notifications. (to be built)
+#include "net/SocketEvents.h"
+void SocketReady(int) {}

@@ -1,0 +1,37 @@
+// Settings of the program: defaults, the settings file reader and the default-connection writer.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct ConnectionInfo {
+    std::string host;
+    int port = 0;  // 0: none given
+};
+
+class AppSettings {
+public:
+    AppSettings();
+    virtual ~AppSettings();
+
+    void ReadSettings();
+    ConnectionInfo GetDefaultConnection() const;
+    void SetDefaultConnection(ConnectionInfo connection);
+    std::string FindMacro(const std::string& name) const;
+    std::string GetSettingsPath() const;
+    bool ParseConnection(const std::string& value, ConnectionInfo& connection) const;
+    std::string FormatConnection(const ConnectionInfo& connection) const;
+
+    std::string fontFace;
+    int fontSize;
+    int nTextblocks;
+    ConnectionInfo defaultConnection;
+    std::map<std::string, std::string> macros;
+};
+
+bool SplitAt(const std::string& text, char separator, std::string& key, std::string& value);
+bool MatchSection(const std::string& line, const std::string& header);
+std::string LowerCase(const std::string& text);
+// A number read the way atoi reads it: leading blanks, an optional sign, the digits that follow;
+// 0 without digits. Values beyond the int range are held at its ends.
+int atoiText(const char* text);

@@ -1,0 +1,15 @@
+// The program's version text, the About box and the logic of the connect dialog.
+#pragma once
+
+#include "shell/Platform.h"
+
+extern char versionString[32];
+extern const char* const windowTitle;      // "pelorin"
+extern plat::WindowHandle hMainWnd;       // the main window, owner of the connect dialog
+extern const char* const PROJECT_ADDRESS;  // the project's web address
+
+void GetVersionString(char* out);
+void ShowAboutBox(plat::WindowHandle window);
+// Runs the connect dialog modally: fields from the default connection, and on OK the chosen host and
+// port stored in the application and saved as the default connection. Returns 1 (OK), 2 or 0.
+int ConnectDialogProc(plat::WindowHandle owner);

@@ -1,0 +1,103 @@
+// The application object: the single instance, its construction and the start-up initialisation.
+#include "shell/PelorinApp.h"
+
+#include "shell/DebugLog.h"
+
+// Constructed in this order: the application object first, then the debug log.
+PelorinApp theApp;
+DebugLog debugLog;
+PelorinApp* pApp = nullptr;
+
+PelorinApp::PelorinApp()
+    : keyMap(),
+      commandLine(),
+      hostName(),
+      hostPort(0),
+      hwnd(nullptr),
+      connected(0),
+      inErrorBox(0),
+      settings(),
+      macroText(),
+      macroPos(0),
+      telnet(),
+      cursorBlinkOn(0),
+      textColor(0),
+      backColor(0),
+      borderColor(0),
+      font(0),
+      borderPen(0),
+      charWidth(0),
+      lineHeight(0),
+      topMargin(0),
+      leftMarginPx(0),
+      screenRows(0),
+      screenCols(0),
+      textWidthPx(0),
+      screen{},
+      bottomRow(nullptr),
+      cursorCol(0),
+      cursorRow(0),
+      textblocks(nullptr),
+      inputChar(0),
+      keyDownHandled(0),
+      packedLine{},
+      hostLine{},
+      hostCol(0),
+      termIndex(nullptr),
+      indexArea{},
+      indexAreaEnd(nullptr),
+      scrPos{},
+      topLine{},
+      editRowPtr(nullptr),
+      editLine{},
+      editRow(0),
+      editCol(0),
+      pendingRecord(nullptr),
+      pgLimit{},
+      fg_insert(0),
+      programMode(0),
+      fg_cobl(0),
+      fg_fewlines(0),
+      fg_blos(0),
+      fg_dnds(0),
+      tscRowsLeft(0),
+      pgEditPos{},
+      pgTopPos{},
+      pgCount(0),
+      editBlockCount(0),
+      termBlockCount(0),
+      maxTermBlocks(0),
+      echoPending(0),
+      termLineCount(0),
+      editLineCount(0),
+      leftMargin(0),
+      nTextblocks(0),
+      blockOwner{} {
+    pApp = this;
+}
+
+// The socket, the timers, the font and the pen are left to the end of the process.
+PelorinApp::~PelorinApp() = default;
+
+void PelorinApp::Init() {
+    topMargin = 5;
+    leftMarginPx = 5;
+    hostPort = 23;
+    connected = 0;
+    inErrorBox = 0;
+    macroPos = 0;
+    cursorBlinkOn = 0;
+    font = 0;
+    screenRows = SCR_ROWS;
+    screenCols = SCR_COLS;
+    textWidthPx = 0;
+    textColor = 0x00FF00;
+    backColor = 0x000000;
+    borderColor = 0x00A000;
+    ResetEditorFlags();
+    settings.ReadSettings();
+    BuildKeyMap();
+    InitEditor();
+}
+
+void PelorinApp::Repaint() { plat::RequestRepaint(hwnd); }

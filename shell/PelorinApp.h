@@ -1,0 +1,204 @@
+// The application object: all state of the program and the entry points the platform calls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "net/TelnetSession.h"
+#include "settings/AppSettings.h"
+#include "shell/Platform.h"
+#include "store/LineRecord.h"
+#include "store/Textblock.h"
+
+constexpr int SCR_ROWS = 24;
+constexpr int SCR_COLS = 80;
+constexpr int TIMER_BLINK = 1;
+constexpr int TIMER_MACRO = 2;
+constexpr int BLINK_PERIOD = 400;
+constexpr int MACRO_PERIOD = 2500;
+
+// Socket notification events
+constexpr int FD_READ = 1;
+constexpr int FD_CONNECT = 16;
+constexpr int FD_CLOSE = 32;
+
+// Menu commands
+constexpr int CMD_ABOUT = 104;
+constexpr int CMD_EXIT = 105;
+constexpr int CMD_DISCONNECT = 32771;
+constexpr int CMD_CONNECT = 32772;
+
+class PelorinApp {
+public:
+    PelorinApp();
+    virtual ~PelorinApp();
+
+    void Init();
+
+    // Entry points
+    int OnCreate(plat::WindowHandle window);
+    int OnSize();
+    int OnPaint(plat::WindowHandle window);
+    int OnKeyDown(int shift, int ctrl, int alt, int key);
+    int OnChar(int alt, int ch);
+    int OnTimer(plat::WindowHandle window, int timerId);
+    int OnCommand(int commandId);
+    int OnSocketEvent(int event, int error);
+
+    // Shell
+    void InternalError(const char* message, const char* sourceFile, int line);
+    void BlinkStep(plat::WindowHandle window);
+    void Repaint();
+
+    // Connection
+    int ConnectToHost();
+    void Disconnect();
+    int SendChar(int ch);
+
+    // Key and host-character map
+    void BuildKeyMap();
+    void MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action);
+    int LookupKey(int shift, int ctrl, int alt, int keyDown, int code);
+    void OnHostChar(int ch);
+    int DispatchCode(std::uint32_t code);
+    void RunAction(int action);
+
+    // Macros
+    void PlayMacroStep(plat::WindowHandle window);
+
+    // Store: records
+    void clb2int(const LineBuffer& line);
+    // Store: textblocks and indexes
+    std::uint8_t* blkaddr(int block);
+    IndexEntry* idxstart(int mode);
+    int nextidx(IndexEntry*& cursor);
+    int previdx(IndexEntry*& cursor);
+    int findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor);
+    int freeblk(int mode, int& block);
+    IndexEntry* addblk(const std::uint8_t* record, int mode);
+    void delblk(int block);
+    void recountln();
+    // Store: line operations
+    int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
+    int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
+    void addln(const std::uint8_t* record, int mode);
+    int delln(const std::uint8_t* number, int mode);
+    void splittr(int mode);
+    int nextln(IndexEntry*& cursor, std::uint8_t*& record);
+    int prevln(IndexEntry*& cursor, std::uint8_t*& record);
+    int findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
+    void findtsc(IndexEntry*& cursor, std::uint8_t*& record);
+    void DebugDump(const char* message);
+
+    // Screen composition
+    void ResetEditorFlags();
+    void InitEditor();
+    void RefreshScreen();
+    void bldscr();
+    void shwedt();
+    void shwbtm();
+    int modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos);
+    void chklm();
+    void gobtm();
+
+    // Host output
+    void trrch();
+    void trrcr();
+    void trrlf();
+    void trrbs();
+    void trrtab();
+    void addlbtm();
+    void newbtm();
+    void savbtm();
+    void getbtm();
+    void putbtm();
+    void putch(std::uint8_t c);
+
+    // Local editing
+    void kbins();
+    void kbchar();
+    void kbput(std::uint8_t c);
+    void kbenter();
+    void kbleft();
+    void kbright();
+    void kbup();
+    void kbdown();
+    void kbpgup();
+    void kbpgdn();
+    void kbdel();
+    void loadln(const std::uint8_t* record);
+    void sendtxt(const char* text, int n);
+
+    // Members, in the order of the design
+    std::map<std::uint32_t, std::int32_t> keyMap;
+    std::string commandLine;
+    std::string hostName;
+    std::int32_t hostPort;
+    plat::WindowHandle hwnd;
+    std::int32_t connected;
+    std::int32_t inErrorBox;
+    AppSettings settings;
+    std::string macroText;
+    std::uint32_t macroPos;
+    TelnetSession telnet;
+    std::int32_t cursorBlinkOn;
+    plat::Colour textColor;
+    plat::Colour backColor;
+    plat::Colour borderColor;
+    plat::FontHandle font;
+    plat::PenHandle borderPen;
+    std::int32_t charWidth;
+    std::int32_t lineHeight;
+    std::int32_t topMargin;
+    std::int32_t leftMarginPx;
+    std::int32_t screenRows;
+    std::int32_t screenCols;
+    std::int32_t textWidthPx;
+    char screen[SCR_ROWS * SCR_COLS];
+    char* bottomRow;
+    std::int32_t cursorCol;
+    std::int32_t cursorRow;
+    std::uint8_t* textblocks;
+    std::uint8_t inputChar;
+    std::int32_t keyDownHandled;
+    std::uint8_t packedLine[LN_HDLEN + LN_COLS];
+    LineBuffer hostLine;
+    std::uint8_t hostCol;
+    IndexEntry* termIndex;
+    IndexEntry indexArea[IDX_SLOTS];
+    IndexEntry* indexAreaEnd;
+    LinePos scrPos;
+    LineNumber topLine;
+    char* editRowPtr;
+    LineBuffer editLine;
+    std::int32_t editRow;
+    std::uint8_t editCol;
+    const std::uint8_t* pendingRecord;
+    LineNumber pgLimit;
+    std::uint8_t fg_insert;
+    std::int32_t programMode;
+    std::uint8_t fg_cobl;
+    std::uint8_t fg_fewlines;
+    std::uint8_t fg_blos;
+    std::uint8_t fg_dnds;
+    std::int32_t tscRowsLeft;
+    LinePos pgEditPos;
+    LinePos pgTopPos;
+    std::int32_t pgCount;
+    std::int32_t editBlockCount;
+    std::int32_t termBlockCount;
+    std::int32_t maxTermBlocks;
+    std::int32_t echoPending;
+    std::int32_t termLineCount;
+    std::int32_t editLineCount;
+    std::int32_t leftMargin;
+    std::int32_t nTextblocks;
+    std::int32_t blockOwner[TB_MAXBLOCKS];
+};
+
+extern PelorinApp theApp;
+extern PelorinApp* pApp;
+
+// The source-file name every internal error names.
+constexpr const char* SRC_FILE = "PelorinApp";

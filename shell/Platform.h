@@ -1,0 +1,78 @@
+// The platform seam: every service the logic takes from the desktop, as free functions and small value types.
+//
+// The logic calls these; the desktop build implements them on the toolkit, the tests with a recording fake.
+// Nothing here may name a toolkit type. The platform calls back into the logic only through the entry
+// points of PelorinApp and through SocketReady (net/SocketEvents.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+struct Window;                 // the main window, opaque to the logic
+using WindowHandle = Window*;  // nullptr: no window
+struct Device;                 // a drawing surface of the main window, opaque to the logic
+using DeviceHandle = Device*;
+using FontHandle = int;        // 0: none
+using PenHandle = int;         // 0: none
+
+// Colours are 0x00BBGGRR values, as the design gives them.
+using Colour = std::uint32_t;
+constexpr Colour STOCK_BLACK_BRUSH = 0x000000;
+constexpr Colour STOCK_GRAY_BRUSH = 0x808080;
+
+enum BoxStyle {
+    BOX_USAGE,           // error icon, OK
+    BOX_INTERNAL_ERROR,  // warning icon, OK (default) and Cancel
+    BOX_ABOUT,           // no icon, OK
+};
+enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
+
+// Windows and the event loop
+void RequestRepaint(WindowHandle w);  // the whole client area, no erase; the paint follows as an event
+void StartTimer(WindowHandle w, int id, int periodMs);
+void StopTimer(WindowHandle w, int id);
+int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                   BoxStyle style);  // modal; BOX_OK or BOX_CANCEL
+// The modal connect dialog. host and port hold the initial field texts and, after OK, what the user
+// typed (each at most 255 characters). Returns 1 for OK, 2 for Cancel or Escape, 0 for the close box.
+int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port);
+void PostQuit(int exitCode);    // ends the event loop with this exit code
+void ExitProcess(int exitCode); // ends the process through the normal exit path; the fake returns
+
+// Services
+void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
+std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
+
+// Socket notifications: while a descriptor is watched, the platform calls SocketReady(fd) on the GUI
+// thread whenever it is writable (forWrite) or readable (otherwise). Watching again replaces the mode.
+void WatchSocket(WindowHandle w, int fd, bool forWrite);
+void UnwatchSocket(int fd);
+
+// Drawing
+DeviceHandle BeginPaint(WindowHandle w);
+void EndPaint(WindowHandle w, DeviceHandle d);
+DeviceHandle GetDevice(WindowHandle w);  // for drawing outside a paint (the cursor blink)
+void ReleaseDevice(WindowHandle w, DeviceHandle d);
+int DisplayDpiY(DeviceHandle d);
+// A fixed-pitch font whose cell height (internal leading included) is heightPx; the closest
+// fixed-pitch font when the face does not exist.
+FontHandle CreateFixedFont(int heightPx, const std::string& face);
+FontHandle SelectFont(DeviceHandle d, FontHandle f);  // returns the font it replaces
+struct FontMetrics {
+    int avgCharWidth;
+    int height;
+    int externalLeading;
+};
+FontMetrics GetFontMetrics(DeviceHandle d);  // of the selected font
+int TextWidth(DeviceHandle d, const char* text, int n);
+// Opaque text: every character cell is filled with bg.
+void DrawText(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg);
+// Covers left and top edges, not right and bottom.
+void FillRect(DeviceHandle d, int left, int top, int right, int bottom, Colour brush);
+PenHandle CreatePen(Colour colour, int width);
+// Covers the start point, not the end point.
+void DrawLine(DeviceHandle d, PenHandle p, int x0, int y0, int x1, int y1);
+
+}  // namespace plat

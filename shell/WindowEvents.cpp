@@ -1,0 +1,115 @@
+// Window events: the command line read at window creation, size changes, keys, timers and menu commands.
+#include <vector>
+
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 1;
+
+const char* const USAGE_CAPTION = "pelorin command line error";
+
+std::string UsageText() {
+    std::string text;
+    auto line = [&text](const std::string& s) { text += s + "\r\n"; };
+    line("pelorin - terminal emulator for Morlane");
+    line(PROJECT_ADDRESS);
+    line("");
+    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]");
+    line("where:");
+    line("dbglevel  is a debug level; 60 is highest");
+    line("macname   is a macro name to run at connect time");
+    line("");
+    line("Settings are read from Application Data\\pelorin.ini");
+    return text;
+}
+
+// Tokens at blanks only; runs of blanks separate like one.
+std::vector<std::string> SplitTokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+}  // namespace
+
+int PelorinApp::OnCreate(plat::WindowHandle window) {
+    hwnd = window;
+    std::string macroName;
+    bool inError = false;
+    int positional = 0;
+    for (const std::string& token : SplitTokens(commandLine)) {
+        if (token[0] == '-') {
+            std::string sw, value;
+            SplitAt(token, ':', sw, value);
+            if (sw == "-d") {
+                debugLog.level = atoiText(value.c_str());
+            } else if (sw == "-m") {
+                macroName = value;
+            } else {
+                inError = true;
+            }
+            continue;
+        }
+        ++positional;
+        if (positional == 1) {
+            hostName = token;
+        } else if (positional == 2) {
+            hostPort = atoiText(token.c_str());
+        }
+    }
+    if (inError) {
+        plat::ShowMessageBox(window, UsageText(), USAGE_CAPTION, plat::BOX_USAGE);
+        plat::PostQuit(EXIT_USAGE);
+        return 1;
+    }
+    if (!macroName.empty()) macroText = settings.FindMacro(macroName);
+    if (!macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
+    plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
+    if (!hostName.empty()) ConnectToHost();
+    return 0;
+}
+
+int PelorinApp::OnSize() {
+    Repaint();
+    return 0;
+}
+
+int PelorinApp::OnKeyDown(int shift, int ctrl, int alt, int key) {
+    keyDownHandled = LookupKey(shift, ctrl, alt, 1, key);
+    return 0;
+}
+
+int PelorinApp::OnChar(int alt, int ch) {
+    if (keyDownHandled == 0) keyDownHandled = LookupKey(0, 0, alt, 0, ch);
+    return 0;
+}
+
+int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
+    if (timerId == TIMER_BLINK) {
+        BlinkStep(window);
+    } else if (timerId == TIMER_MACRO) {
+        PlayMacroStep(window);
+    }
+    return 0;
+}
+
+int PelorinApp::OnCommand(int commandId) {
+    if (commandId == CMD_DISCONNECT) {
+        Disconnect();
+    } else if (commandId == CMD_CONNECT) {
+        if (ConnectDialogProc(hMainWnd) == 1) {
+            Disconnect();
+            ConnectToHost();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The recording fake of the platform seam.
+#include "tests/support/RecordingPlatform.h"
+
+#include <poll.h>
+
+#include <cstdio>
+#include <new>
+
+#include "net/SocketEvents.h"
+#include "shell/PelorinApp.h"
+
+struct plat::Window {
+    int id;
+};
+struct plat::Device {
+    int id;
+};
+
+namespace {
+
+plat::Window mainWindow{1};
+plat::Device paintDevice{1};
+plat::Device blinkDevice{2};
+
+std::string Hex(plat::Colour c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06x", c);
+    return buf;
+}
+
+std::string Num(int n) { return std::to_string(n); }
+
+void Call(const std::string& s) { fake::Rec().calls.push_back(s); }
+
+const char* DeviceName(plat::DeviceHandle d) { return d == &blinkDevice ? "dc" : "paint"; }
+
+}  // namespace
+
+namespace fake {
+
+Recorder& Rec() {
+    static Recorder recorder;
+    return recorder;
+}
+
+void ResetRecorder() { Rec() = Recorder(); }
+
+plat::WindowHandle MainWindow() { return &mainWindow; }
+
+void ResetApp() {
+    ResetRecorder();
+    theApp.~PelorinApp();
+    new (&theApp) PelorinApp();
+}
+
+int PumpSockets(int timeoutMs) {
+    std::vector<pollfd> fds;
+    for (const auto& [fd, forWrite] : Rec().watched)
+        fds.push_back({fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0});
+    if (fds.empty()) return 0;
+    int n = poll(fds.data(), fds.size(), timeoutMs);
+    if (n <= 0) return 0;
+    int ready = 0;
+    for (const pollfd& p : fds) {
+        if (p.revents == 0) continue;
+        if (!Rec().watched.count(p.fd)) continue;
+        ++ready;
+        SocketReady(p.fd);
+    }
+    return ready;
+}
+
+}  // namespace fake
+
+namespace plat {
+
+void RequestRepaint(WindowHandle) {
+    ++fake::Rec().repaints;
+    Call("RequestRepaint");
+}
+
+void StartTimer(WindowHandle, int id, int periodMs) {
+    fake::Rec().timers[id] = periodMs;
+    Call("StartTimer " + Num(id) + " " + Num(periodMs));
+}
+
+void StopTimer(WindowHandle, int id) {
+    fake::Rec().timers.erase(id);
+    Call("StopTimer " + Num(id));
+}
+
+int ShowMessageBox(WindowHandle, const std::string& text, const std::string& caption, BoxStyle style) {
+    fake::Recorder& r = fake::Rec();
+    r.boxes.push_back({text, caption, style});
+    Call("ShowMessageBox " + caption);
+    if (r.boxAnswers.empty()) return BOX_OK;
+    int answer = r.boxAnswers.front();
+    r.boxAnswers.pop_front();
+    return answer;
+}
+
+int RunConnectDialog(WindowHandle, std::string& host, std::string& port) {
+    fake::Recorder& r = fake::Rec();
+    r.dialogs.push_back({host, port});
+    Call("RunConnectDialog " + host + " " + port);
+    if (r.dialogAnswers.empty()) return 2;
+    fake::DialogAnswer a = r.dialogAnswers.front();
+    r.dialogAnswers.pop_front();
+    if (a.result == 1) {
+        host = a.host.substr(0, 255);
+        port = a.port.substr(0, 255);
+    }
+    return a.result;
+}
+
+void PostQuit(int exitCode) {
+    fake::Rec().quitCodes.push_back(exitCode);
+    Call("PostQuit " + Num(exitCode));
+}
+
+void ExitProcess(int exitCode) {
+    fake::Rec().exitCodes.push_back(exitCode);
+    Call("ExitProcess " + Num(exitCode));
+}
+
+void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(text); }
+
+std::string AppDataFolder() { return fake::Rec().appDataFolder; }
+
+void WatchSocket(WindowHandle, int fd, bool forWrite) {
+    fake::Rec().watched[fd] = forWrite;
+    Call("WatchSocket " + Num(fd) + (forWrite ? " write" : " read"));
+}
+
+void UnwatchSocket(int fd) {
+    fake::Rec().watched.erase(fd);
+    Call("UnwatchSocket " + Num(fd));
+}
+
+DeviceHandle BeginPaint(WindowHandle) {
+    fake::Rec().draws.push_back("BeginPaint");
+    return &paintDevice;
+}
+
+void EndPaint(WindowHandle, DeviceHandle) { fake::Rec().draws.push_back("EndPaint"); }
+
+DeviceHandle GetDevice(WindowHandle) {
+    fake::Rec().draws.push_back("GetDevice");
+    return &blinkDevice;
+}
+
+void ReleaseDevice(WindowHandle, DeviceHandle) { fake::Rec().draws.push_back("ReleaseDevice"); }
+
+int DisplayDpiY(DeviceHandle) { return fake::Rec().dpiY; }
+
+FontHandle CreateFixedFont(int heightPx, const std::string& face) {
+    fake::Rec().draws.push_back("CreateFixedFont " + Num(heightPx) + " " + face);
+    return fake::Rec().nextHandle++;
+}
+
+FontHandle SelectFont(DeviceHandle d, FontHandle f) {
+    fake::Rec().draws.push_back(std::string("SelectFont ") + DeviceName(d) + " " + Num(f));
+    return 0;
+}
+
+FontMetrics GetFontMetrics(DeviceHandle) { return fake::Rec().metrics; }
+
+int TextWidth(DeviceHandle, const char*, int n) { return n * fake::Rec().metrics.avgCharWidth; }
+
+void DrawText(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
+    fake::Rec().draws.push_back(std::string("DrawText ") + DeviceName(d) + " " + Num(x) + " " + Num(y) + " " +
+                                Hex(fg) + " " + Hex(bg) + " [" + std::string(text, n > 0 ? n : 0) + "]");
+}
+
+void FillRect(DeviceHandle, int left, int top, int right, int bottom, Colour brush) {
+    fake::Rec().draws.push_back("FillRect " + Num(left) + " " + Num(top) + " " + Num(right) + " " + Num(bottom) +
+                                " " + Hex(brush));
+}
+
+PenHandle CreatePen(Colour colour, int width) {
+    fake::Rec().draws.push_back("CreatePen " + Hex(colour) + " " + Num(width));
+    return fake::Rec().nextHandle++;
+}
+
+void DrawLine(DeviceHandle, PenHandle p, int x0, int y0, int x1, int y1) {
+    fake::Rec().draws.push_back("DrawLine " + Num(p) + " " + Num(x0) + " " + Num(y0) + " " + Num(x1) + " " +
+                                Num(y1));
+}
+
+}  // namespace plat

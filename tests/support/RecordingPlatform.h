@@ -1,0 +1,58 @@
+// The recording fake of the platform seam: logs every call and lets a test choose the user's answers.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/Platform.h"
+
+namespace fake {
+
+struct MessageBoxCall {
+    std::string text;
+    std::string caption;
+    plat::BoxStyle style;
+};
+
+struct DialogCall {
+    std::string host;  // the field texts the dialog was opened with
+    std::string port;
+};
+
+struct DialogAnswer {
+    int result = 2;  // 1 OK, 2 Cancel, 0 close box
+    std::string host;
+    std::string port;
+};
+
+struct Recorder {
+    std::vector<std::string> calls;       // every seam call, as a line of text
+    std::deque<int> boxAnswers;           // answers of the next message boxes; OK when empty
+    std::vector<MessageBoxCall> boxes;    // boxes shown
+    std::deque<DialogAnswer> dialogAnswers; // answers of the next connect dialogs; Cancel when empty
+    std::vector<DialogCall> dialogs;      // dialogs shown
+    std::map<int, int> timers;            // running timers: id to period
+    int repaints = 0;
+    std::vector<int> quitCodes;           // PostQuit calls
+    std::vector<int> exitCodes;           // ExitProcess calls
+    std::vector<std::string> debugOutput; // DebugOutput texts
+    std::string appDataFolder;            // what AppDataFolder answers
+    std::map<int, bool> watched;          // watched descriptors: fd to forWrite
+    int dpiY = 96;
+    plat::FontMetrics metrics{8, 16, 0};  // of every font
+    std::vector<std::string> draws;       // drawing calls, as lines of text
+    int nextHandle = 1;
+};
+
+Recorder& Rec();
+void ResetRecorder();                   // everything back to the defaults above
+plat::WindowHandle MainWindow();        // a window handle for tests
+// Destroys theApp and constructs it again, as at static initialisation, with a fresh recorder.
+void ResetApp();
+// Waits up to timeoutMs for a watched descriptor to become ready and calls SocketReady for each
+// ready one; returns how many were ready.
+int PumpSockets(int timeoutMs);
+
+}  // namespace fake

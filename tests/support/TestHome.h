@@ -1,0 +1,24 @@
+// A private temporary folder for one test: its current folder, its debug log and its settings folder.
+#pragma once
+
+#include <string>
+
+class TestHome {
+public:
+    // Makes the folder, enters it, empties the log there and constructs theApp afresh.
+    TestHome();
+    ~TestHome();  // leaves the folder and removes it
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    std::string SettingsPath() const;          // the settings file the program reads
+    void WriteSettings(const std::string& text) const;
+    std::string ReadFile(const std::string& path) const;
+    std::string LogText() const;               // what pelorin.log holds
+
+    std::string dir;
+    std::string config;
+
+private:
+    std::string previous;
+};
