@@ -70,6 +70,8 @@ public:
     // Store: records
     void clb2int(const LineBuffer& line);
     // Store: textblocks and indexes
+    void initpool();  // pool, owners and maxTermBlocks, from the settings
+    void initidx();   // the empty indexes
     std::uint8_t* blkaddr(int block);
     IndexEntry* idxstart(int mode);
     int nextidx(IndexEntry*& cursor);

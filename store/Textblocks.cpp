@@ -9,3 +9,5 @@ int PelorinApp::freeblk(int, int&) { return 1; }
 IndexEntry* PelorinApp::addblk(const std::uint8_t*, int) { return nullptr; }
 void PelorinApp::delblk(int) {}
 void PelorinApp::recountln() {}
+void PelorinApp::initpool() {}
+void PelorinApp::initidx() {}
