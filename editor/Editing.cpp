@@ -1,15 +1,162 @@
-// Local editing. (to be built)
+// Local editing: the keys on the bottom line (sent to the host) and on earlier lines (edited locally).
 #include "shell/PelorinApp.h"
-void PelorinApp::kbins() {}
-void PelorinApp::kbchar() {}
-void PelorinApp::kbput(std::uint8_t) {}
-void PelorinApp::kbenter() {}
-void PelorinApp::kbleft() {}
-void PelorinApp::kbright() {}
-void PelorinApp::kbup() {}
-void PelorinApp::kbdown() {}
-void PelorinApp::kbpgup() {}
-void PelorinApp::kbpgdn() {}
-void PelorinApp::kbdel() {}
-void PelorinApp::loadln(const std::uint8_t*) {}
-void PelorinApp::sendtxt(const char*, int) {}
+
+namespace {
+
+constexpr std::uint8_t LAST_COL = LN_EDITCOLS - 1;  // the last editable column, 139
+constexpr int PAGE_LINES = 23;
+constexpr int CH_CR = 13;
+constexpr int CH_BS = 8;
+
+// A record pointer that stands on a line (not on nothing and not on a block's end marker).
+bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
+
+}  // namespace
+
+void PelorinApp::kbins() {
+    fg_insert = !fg_insert;
+    Repaint();
+}
+
+void PelorinApp::kbchar() {
+    if (fg_cobl) {
+        SendChar(inputChar);
+        ++echoPending;
+    } else {
+        kbput(inputChar);
+    }
+}
+
+void PelorinApp::kbput(std::uint8_t c) {
+    putch(c);
+    if (editCol < LAST_COL) ++editCol;
+    chklm();
+    shwedt();
+}
+
+void PelorinApp::kbenter() {
+    if (fg_cobl) {
+        SendChar(CH_CR);
+        return;
+    }
+    const int start = editLine.inputCol < LN_EDITCOLS ? editLine.inputCol : 0;
+    const char* text = editLine.text + start;
+    sendtxt(text, trimlen(text, editLine.text + LN_EDITCOLS));
+    SendChar(CH_CR);
+    gobtm();
+}
+
+void PelorinApp::kbleft() {
+    if (fg_cobl) {
+        SendChar(CH_BS);
+        return;
+    }
+    decbyte(editCol);
+    chklm();
+    shwedt();
+}
+
+void PelorinApp::kbright() {
+    if (fg_cobl) {
+        SendChar(static_cast<std::uint8_t>(editLine.text[editCol]));
+        ++echoPending;
+        return;
+    }
+    if (editCol < LAST_COL) ++editCol;
+    chklm();
+    shwedt();
+}
+
+void PelorinApp::kbup() {
+    if (fg_cobl) {
+        if (termLineCount <= 1) return;
+        fg_cobl = 0;
+        putbtm();
+    }
+    LinePos pos{};
+    findln(editLine.number, pos.idx, pos.rec);
+    if (pos.rec == nullptr || !prevln(pos.idx, pos.rec)) return;
+    loadln(pos.rec);
+    if (editRow == 0) cpyln(editLine.number, topLine);
+    RefreshScreen();
+}
+
+void PelorinApp::kbdown() {
+    if (fg_cobl) return;
+    LinePos pos{};
+    findln(editLine.number, pos.idx, pos.rec);
+    if (pos.rec == nullptr) return;
+    // Past the last stored line there is only the bottom line to go to.
+    if (!nextln(pos.idx, pos.rec) || cmpln(pos.rec, hostLine.number) == 0) {
+        gobtm();
+        return;
+    }
+    loadln(pos.rec);
+    if (editRow == SCR_ROWS - 1) {
+        LinePos top{};
+        findln(topLine, top.idx, top.rec);
+        if (top.rec != nullptr && nextln(top.idx, top.rec)) cpyln(top.rec, topLine);
+    }
+    RefreshScreen();
+}
+
+void PelorinApp::kbpgup() {
+    if (termLineCount <= SCR_ROWS) return;
+    if (fg_cobl) {
+        putbtm();
+        savbtm();
+    }
+    findln(topLine, pgTopPos.idx, pgTopPos.rec);
+    findln(editLine.number, pgEditPos.idx, pgEditPos.rec);
+    if (pgTopPos.rec == nullptr || pgEditPos.rec == nullptr) return;
+    for (pgCount = PAGE_LINES; pgCount > 0; --pgCount)
+        if (prevln(pgTopPos.idx, pgTopPos.rec)) prevln(pgEditPos.idx, pgEditPos.rec);
+    if (isLine(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
+    if (isLine(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) {
+        fg_cobl = 0;
+        loadln(pgEditPos.rec);
+    }
+    RefreshScreen();
+}
+
+void PelorinApp::kbpgdn() {
+    if (fg_cobl) return;
+    LinePos limit{};
+    findtsc(limit.idx, limit.rec);
+    if (!isLine(limit.rec)) return;
+    cpyln(limit.rec, pgLimit);
+    findln(editLine.number, pgEditPos.idx, pgEditPos.rec);
+    findln(topLine, pgTopPos.idx, pgTopPos.rec);
+    if (pgTopPos.rec == nullptr || pgEditPos.rec == nullptr) return;
+    for (pgCount = PAGE_LINES - 1; cmpln(pgTopPos.rec, pgLimit) < 0; --pgCount) {
+        nextln(pgTopPos.idx, pgTopPos.rec);
+        nextln(pgEditPos.idx, pgEditPos.rec);
+        if (pgCount == 0) break;
+    }
+    if (!isLine(pgEditPos.rec) || cmpln(pgEditPos.rec, hostLine.number) == 0) gobtm();
+    if (isLine(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) loadln(pgEditPos.rec);
+    if (isLine(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
+    RefreshScreen();
+}
+
+void PelorinApp::kbdel() {
+    if (editCol < LAST_COL) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(editLine.text);
+        shiftmem(bytes + editCol + 1, bytes + LN_EDITCOLS, -1);
+    }
+    editLine.text[LAST_COL] = ' ';
+    if (editLine.inputCol != LN_NOCOL && editCol < editLine.inputCol) --editLine.inputCol;
+    shwedt();
+}
+
+void PelorinApp::loadln(const std::uint8_t* record) {
+    copymem(record, &editLine, LN_HDLEN);
+    int2clb(record, editLine.text, LN_EDITCOLS, 0);
+}
+
+void PelorinApp::sendtxt(const char* text, int n) {
+    for (int i = 0; i < n; ++i) {
+        SendChar(static_cast<std::uint8_t>(text[i]));
+        ++echoPending;
+    }
+}

@@ -1,13 +1,134 @@
-// Host output handling. (to be built)
+// Host output handling: the host's characters written into the bottom line, echoes, and the line feed.
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
-void PelorinApp::trrch() {}
-void PelorinApp::trrcr() {}
-void PelorinApp::trrlf() {}
-void PelorinApp::trrbs() {}
-void PelorinApp::trrtab() {}
-void PelorinApp::addlbtm() {}
-void PelorinApp::newbtm() {}
-void PelorinApp::savbtm() {}
-void PelorinApp::getbtm() {}
-void PelorinApp::putbtm() {}
-void PelorinApp::putch(std::uint8_t) {}
+
+namespace {
+
+constexpr std::uint8_t LAST_COL = LN_EDITCOLS - 1;  // the last editable column, 139
+constexpr int TAB_WIDTH = 8;
+constexpr int ADDLBTM_LINE = 1744;
+
+void advance(std::uint8_t& col) {
+    if (col < LAST_COL) ++col;
+}
+
+}  // namespace
+
+void PelorinApp::trrch() {
+    const std::uint8_t c = inputChar;
+    if (!fg_cobl) {
+        hostLine.text[hostCol] = static_cast<char>(c);
+        advance(hostCol);
+        shwbtm();
+        return;
+    }
+    putch(c);
+    if (echoPending > 0) {
+        --echoPending;
+        if (editLine.inputCol > editCol) editLine.inputCol = editCol;
+        advance(editCol);
+        chklm();
+        shwedt();
+    } else {
+        advance(editCol);
+        if (cursorCol >= 0 && cursorCol < SCR_COLS - 1) bottomRow[cursorCol++] = static_cast<char>(c);
+    }
+}
+
+void PelorinApp::trrcr() {
+    LogPrintf("trrcr: fg_cobl=%d fg_dnds=%d", fg_cobl, fg_dnds);
+    echoPending = 0;
+    cursorCol = 0;
+    if (fg_cobl) {
+        editCol = 0;
+        if (leftMargin > 0) {
+            leftMargin = 0;
+            RefreshScreen();
+        }
+        if (!fg_dnds) shwedt();
+    } else {
+        hostCol = 0;
+        shwbtm();
+    }
+}
+
+void PelorinApp::trrlf() {
+    LogPrintf("trrlf called");
+    addlbtm();
+    RefreshScreen();
+}
+
+void PelorinApp::trrbs() {
+    if (fg_cobl) {
+        decbyte(editCol);
+        chklm();
+        shwedt();
+    } else {
+        decbyte(hostCol);
+        shwbtm();
+    }
+}
+
+void PelorinApp::trrtab() {
+    const int col = fg_cobl ? editCol : hostCol;
+    for (int n = TAB_WIDTH - col % TAB_WIDTH; n > 0; --n) {
+        inputChar = ' ';
+        trrch();
+    }
+}
+
+void PelorinApp::addlbtm() {
+    const std::uint8_t fewOnEntry = fg_fewlines;
+    if (fg_cobl) {
+        clb2int(editLine);
+        addln(packedLine, MODE_TERM);
+    } else {
+        savbtm();
+    }
+    newbtm();
+    if (fg_cobl) getbtm();
+    if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
+    LinePos top{};
+    findln(topLine, MODE_TERM, top.idx, top.rec);
+    if (top.idx == nullptr) return;  // an empty index: nothing to scroll to
+    if (nextln(top.idx, top.rec))
+        cpyln(top.rec, topLine);
+    else
+        InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
+}
+
+void PelorinApp::newbtm() {
+    fillmem(hostLine.text, LN_EDITCOLS, ' ');
+    hostCol = 0;
+    hostLine.inputCol = LN_NOCOL;
+    sumln(hostLine.number, LN_INCREMENT, hostLine.number);
+    savbtm();
+}
+
+void PelorinApp::savbtm() {
+    clb2int(hostLine);
+    addln(packedLine, MODE_TERM);
+}
+
+void PelorinApp::getbtm() {
+    cpytxt(hostLine, editLine);
+    cpyln(hostLine.number, editLine.number);
+    editLine.inputCol = hostLine.inputCol;
+    editCol = hostCol;
+    editRow = SCR_ROWS - 1;
+}
+
+void PelorinApp::putbtm() {
+    cpytxt(editLine, hostLine);
+    hostLine.inputCol = editLine.inputCol;
+    hostCol = editCol;
+}
+
+void PelorinApp::putch(std::uint8_t c) {
+    char* at = editLine.text + editCol;
+    if (fg_insert) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(editLine.text);
+        shiftmem(bytes + editCol, bytes + LAST_COL, 1);
+    }
+    *at = static_cast<char>(c);
+}

@@ -1,11 +1,132 @@
-// Screen composition. (to be built)
+// Screen composition: start-up of the editor, the 24 rows built from the store, and horizontal scrolling.
+#include <cstdio>
+#include <initializer_list>
+
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
-void PelorinApp::ResetEditorFlags() {}
-void PelorinApp::InitEditor() {}
-void PelorinApp::RefreshScreen() {}
-void PelorinApp::bldscr() {}
-void PelorinApp::shwedt() {}
-void PelorinApp::shwbtm() {}
-int PelorinApp::modlm(std::int32_t*, std::uint8_t) { return 0; }
-void PelorinApp::chklm() {}
-void PelorinApp::gobtm() {}
+
+namespace {
+
+constexpr int BOTTOM = SCR_ROWS - 1;  // the bottom row
+constexpr int BANNER_SIZE = 100;      // at most 99 characters of banner text
+
+// A record pointer that stands on a line (not on nothing and not on a block's end marker).
+bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
+
+}  // namespace
+
+void PelorinApp::ResetEditorFlags() {
+    fg_insert = 0;
+    fg_cobl = 0;
+    fg_fewlines = 0;
+    fg_blos = 0;
+    fg_dnds = 0;
+    programMode = MODE_TERM;
+    echoPending = 0;
+    editBlockCount = 0;
+    termBlockCount = 0;
+    maxTermBlocks = 0;
+    termLineCount = 0;
+    editLineCount = 0;
+    keyDownHandled = 0;
+}
+
+void PelorinApp::InitEditor() {
+    bottomRow = screen + BOTTOM * SCR_COLS;
+    editRowPtr = bottomRow;
+    initpool();
+    fillmem(screen, sizeof screen, ' ');
+    for (LineBuffer* line : {&editLine, &hostLine}) {
+        fillmem(line->text, LN_COLS, ' ');
+        line->term = 0;
+        line->zero = 0;
+    }
+    programMode = MODE_TERM;
+    initidx();
+    newbtm();
+    char banner[BANNER_SIZE];
+    std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", versionString, __DATE__, __TIME__,
+                  PROJECT_ADDRESS);
+    copytext(banner, hostLine.text);
+    savbtm();
+    newbtm();
+    programMode = MODE_TERM;
+    fg_cobl = 0;
+    gobtm();
+    RefreshScreen();
+}
+
+void PelorinApp::RefreshScreen() {
+    if (!fg_dnds) {
+        LinePos found{};
+        if (findge(topLine, programMode, found.idx, found.rec) && isLine(found.rec)) cpyln(found.rec, topLine);
+        if (programMode == MODE_TERM) bldscr();
+    }
+    Repaint();
+}
+
+void PelorinApp::bldscr() {
+    fg_blos = 0;
+    int row = 0;
+    if (fg_fewlines) {
+        row = SCR_ROWS - termLineCount;
+        fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
+    }
+    findln(topLine, scrPos.idx, scrPos.rec);
+    for (; row < SCR_ROWS; ++row) {
+        char* rowPtr = screen + row * SCR_COLS;
+        if (!isLine(scrPos.rec)) {
+            // Only a damaged store leaves a row without a line: it shows blank.
+            fillmem(rowPtr, SCR_COLS, ' ');
+        } else if (cmpln(scrPos.rec, editLine.number) == 0) {
+            editRow = row;
+            editRowPtr = rowPtr;
+            shwedt();
+        } else if (cmpln(scrPos.rec, hostLine.number) == 0) {
+            fg_blos = 1;
+            shwbtm();
+        } else {
+            int2clb(scrPos.rec, rowPtr, SCR_COLS, leftMargin);
+        }
+        if (scrPos.idx != nullptr) nextln(scrPos.idx, scrPos.rec);
+    }
+}
+
+void PelorinApp::shwedt() {
+    copymem(editLine.text + leftMargin, editRowPtr, SCR_COLS);
+    cursorCol = editCol - leftMargin;
+    cursorRow = editRow;
+    Repaint();
+}
+
+void PelorinApp::shwbtm() {
+    if (fg_blos) copymem(hostLine.text + leftMargin, bottomRow, SCR_COLS);
+}
+
+int PelorinApp::modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos) {
+    LogPrintf("modlm: *pLeftMargin=%d, cursorPos=%d", *pLeftMargin, cursorPos);
+    if (cursorPos >= *pLeftMargin && cursorPos < *pLeftMargin + SCR_COLS) return 0;
+    if (cursorPos < *pLeftMargin)
+        *pLeftMargin = cursorPos;
+    else
+        *pLeftMargin = cursorPos - (SCR_COLS - 1);
+    return 1;
+}
+
+void PelorinApp::chklm() {
+    if (modlm(&leftMargin, editCol)) RefreshScreen();
+}
+
+void PelorinApp::gobtm() {
+    leftMargin = 0;
+    if (!fg_cobl) {
+        getbtm();
+        LinePos top{};
+        findtsc(top.idx, top.rec);
+        if (isLine(top.rec)) cpyln(top.rec, topLine);
+        fg_cobl = 1;
+    }
+    chklm();
+    RefreshScreen();
+}

@@ -48,4 +48,8 @@ public:
     int rxCount;
     std::uint8_t dataBuf[RX_SIZE];
     int dataCount;
+
+private:
+    void ReplyWill(int option);
+    void ReplyDo(int option);
 };

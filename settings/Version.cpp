@@ -1,9 +1,53 @@
-// Version, About box, connect dialog. (to be built)
+// The program's version text, the About box and the logic of the connect dialog.
 #include "settings/Version.h"
+
+#include <cstdio>
+
+#include "shell/PelorinApp.h"
+
 char versionString[32];
 const char* const windowTitle = "pelorin";
 plat::WindowHandle hMainWnd = nullptr;
 const char* const PROJECT_ADDRESS = "https://pelorin.example.org/";
-void GetVersionString(char* out) { out[0] = 0; }
-void ShowAboutBox(plat::WindowHandle) {}
-int ConnectDialogProc(plat::WindowHandle) { return 0; }
+
+namespace {
+constexpr int VERSION_TEXT = 24;  // the smallest buffer GetVersionString is given
+constexpr int ABOUT_TEXT = 1024;
+constexpr int ABOUT_CAPTION = 256;
+constexpr int DEFAULT_PORT = 23;
+const char* const PROGRAM_NAME = "pelorin";
+}  // namespace
+
+// The version is the build's own: major, minor, patch and tweak numbers of the project.
+void GetVersionString(char* out) {
+    std::snprintf(out, VERSION_TEXT, "%d.%d.%d.%d", PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR,
+                  PELORIN_VERSION_PATCH, PELORIN_VERSION_TWEAK);
+}
+
+void ShowAboutBox(plat::WindowHandle window) {
+    char text[ABOUT_TEXT];
+    std::snprintf(text, sizeof text,
+                  "%s -- Screen-scraping text editor and terminal emulator for Morlane.\r\n"
+                  "Published at %s\r\n"
+                  "\r\n"
+                  "Version %s, compiled %s %s\r\n"
+                  "\r\n"
+                  "Written by the pelorin developers; see the project pages for the licence.",
+                  PROGRAM_NAME, PROJECT_ADDRESS, versionString, __DATE__, __TIME__);
+    char caption[ABOUT_CAPTION];
+    std::snprintf(caption, sizeof caption, "About %s", PROGRAM_NAME);
+    plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);
+}
+
+int ConnectDialogProc(plat::WindowHandle owner) {
+    ConnectionInfo start = pApp->settings.GetDefaultConnection();
+    std::string host = start.host;
+    std::string port = std::to_string(start.port == 0 ? DEFAULT_PORT : start.port);
+    int result = plat::RunConnectDialog(owner, host, port);
+    if (result != 1) return result;
+    pApp->hostName = host;
+    int number = atoiText(port.c_str());
+    pApp->hostPort = number == 0 ? DEFAULT_PORT : number;
+    pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort});
+    return result;
+}

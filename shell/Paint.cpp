@@ -1,4 +1,132 @@
-// Painting and cursor blink. (to be built)
+// Painting of the screen buffer, the margins, the status row and the frame, and the cursor blink.
+#include <climits>
+#include <cstdint>
+#include <string>
+
 #include "shell/PelorinApp.h"
-int PelorinApp::OnPaint(plat::WindowHandle) { return 0; }
-void PelorinApp::BlinkStep(plat::WindowHandle) {}
+
+namespace {
+
+constexpr plat::Colour CONNECTED_BACK = 0x000000;
+constexpr plat::Colour UNCONNECTED_BACK = 0x7F7F7F;
+constexpr int FAR_EDGE = 9999;  // past the far edge of any window
+constexpr int STATUS_LEN = 512;
+constexpr int INSERT_POS = 67;
+constexpr const char* INSERT_TEXT = "Insert";
+constexpr int POINTS_PER_INCH = 72;
+
+// number * numerator / denominator, rounded to the nearest integer with halves away from zero;
+// -1 when the denominator is 0 or the result does not fit an int.
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    std::int64_t product = std::int64_t{number} * numerator;
+    bool negative = (product < 0) != (denominator < 0);
+    std::int64_t magnitude = product < 0 ? -product : product;
+    std::int64_t divisor = denominator < 0 ? -std::int64_t{denominator} : denominator;
+    std::int64_t quotient = (magnitude + divisor / 2) / divisor;
+    if (quotient > INT_MAX) return -1;
+    return static_cast<int>(negative ? -quotient : quotient);
+}
+
+// The cursor cell is on screen: a row of the buffer and a column below 80.
+bool CursorShown(const PelorinApp& app) {
+    return app.cursorRow >= 0 && app.cursorRow < SCR_ROWS && app.cursorCol >= 0 && app.cursorCol < SCR_COLS;
+}
+
+// First paint: the font, the measures taken from it and the frame pen. Returns the font it replaced.
+plat::FontHandle MakeFont(PelorinApp& app, plat::DeviceHandle d) {
+    int heightPx = MulDiv(app.settings.fontSize, plat::DisplayDpiY(d), POINTS_PER_INCH);
+    app.font = plat::CreateFixedFont(heightPx, app.settings.fontFace);
+    plat::FontHandle previous = plat::SelectFont(d, app.font);
+    plat::FontMetrics metrics = plat::GetFontMetrics(d);
+    app.charWidth = metrics.avgCharWidth;
+    app.lineHeight = metrics.height + metrics.externalLeading;
+    app.leftMarginPx = (2 * app.charWidth) / 3;
+    app.topMargin = app.lineHeight / 2;
+    std::string ws(static_cast<std::size_t>(app.screenCols), 'W');
+    app.textWidthPx = plat::TextWidth(d, ws.data(), app.screenCols);
+    app.borderPen = plat::CreatePen(app.borderColor, 1);
+    return previous;
+}
+
+void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,
+             plat::Colour bg) {
+    if (n <= 0) return;
+    plat::DrawText(d, app.leftMarginPx + col * app.charWidth, app.topMargin + row * app.lineHeight,
+                   &app.screen[row * SCR_COLS + col], n, fg, bg);
+}
+
+void DrawRows(const PelorinApp& app, plat::DeviceHandle d) {
+    for (int r = 0; r < app.screenRows && r < SCR_ROWS; ++r) {
+        if (r == app.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app)) {
+            int c = app.cursorCol;
+            DrawRun(app, d, r, 0, c, app.textColor, app.backColor);
+            DrawRun(app, d, r, c, 1, app.backColor, app.textColor);
+            DrawRun(app, d, r, c + 1, SCR_COLS - 1 - c, app.textColor, app.backColor);
+        } else {
+            DrawRun(app, d, r, 0, SCR_COLS, app.textColor, app.backColor);
+        }
+    }
+}
+
+int FrameRight(const PelorinApp& app) { return app.textWidthPx + 2 * app.leftMarginPx; }
+int FrameBottom(const PelorinApp& app) { return app.screenRows * app.lineHeight + 2 * app.topMargin; }
+
+void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush) {
+    int w = FrameRight(app);
+    int h = FrameBottom(app);
+    plat::FillRect(d, 0, 0, app.leftMarginPx, h, brush);
+    plat::FillRect(d, app.leftMarginPx + app.textWidthPx, 0, w, h, brush);
+    plat::FillRect(d, w + 1, 0, FAR_EDGE, h + 1, brush);
+    plat::FillRect(d, 0, 0, w - 1, app.topMargin, brush);
+    plat::FillRect(d, 0, app.topMargin + app.screenRows * app.lineHeight, w - 1, h, brush);
+    plat::FillRect(d, 0, h + 1, FAR_EDGE, h + 1 + app.topMargin, brush);
+}
+
+void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
+    std::string status(STATUS_LEN, ' ');
+    if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
+    plat::DrawText(d, 0, statusY, " ", 1, app.textColor, app.backColor);
+    plat::DrawText(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
+}
+
+void DrawFrame(const PelorinApp& app, plat::DeviceHandle d) {
+    int w = FrameRight(app);
+    int h = FrameBottom(app);
+    plat::DrawLine(d, app.borderPen, 0, h, w, h);
+    plat::DrawLine(d, app.borderPen, w, h, w, 0);
+}
+
+}  // namespace
+
+int PelorinApp::OnPaint(plat::WindowHandle window) {
+    plat::DeviceHandle d = plat::BeginPaint(window);
+    backColor = CONNECTED_BACK;
+    plat::FontHandle previousFont = font == 0 ? MakeFont(*this, d) : plat::SelectFont(d, font);
+    plat::Colour brush = plat::STOCK_BLACK_BRUSH;
+    if (connected != 1) {
+        brush = plat::STOCK_GRAY_BRUSH;
+        backColor = UNCONNECTED_BACK;
+    }
+    DrawRows(*this, d);
+    FillMargins(*this, d, brush);
+    int statusY = FrameBottom(*this) + 1 + topMargin;
+    DrawStatusRow(*this, d, statusY);
+    plat::FillRect(d, 0, statusY + lineHeight, FAR_EDGE, FAR_EDGE, brush);
+    DrawFrame(*this, d);
+    plat::SelectFont(d, previousFont);
+    plat::EndPaint(window, d);
+    return 0;
+}
+
+void PelorinApp::BlinkStep(plat::WindowHandle window) {
+    cursorBlinkOn = cursorBlinkOn == 0 ? 1 : 0;
+    if (!CursorShown(*this)) return;
+    plat::DeviceHandle d = plat::GetDevice(window);
+    plat::FontHandle previousFont = plat::SelectFont(d, font);
+    plat::Colour fg = cursorBlinkOn == 1 ? backColor : textColor;
+    plat::Colour bg = cursorBlinkOn == 1 ? textColor : backColor;
+    DrawRun(*this, d, cursorRow, cursorCol, 1, fg, bg);
+    plat::SelectFont(d, previousFont);
+    plat::ReleaseDevice(window, d);
+}

@@ -202,5 +202,8 @@ public:
 extern PelorinApp theApp;
 extern PelorinApp* pApp;
 
+// The command line of a POSIX start: the arguments after the program's name, joined by single blanks.
+std::string JoinArguments(int argc, char** argv);
+
 // The source-file name every internal error names.
 constexpr const char* SRC_FILE = "PelorinApp";

@@ -113,3 +113,12 @@ int PelorinApp::OnCommand(int commandId) {
     }
     return 0;
 }
+
+std::string JoinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}

@@ -1,3 +1,76 @@
-// Debug dump of the store. (to be built)
+// The debug dump: the terminal-mode index, its blocks and their records, written to the debug log.
+//
+// Addresses are printed as offsets into the textblock pool, so that they read the same on every
+// build and every run.
+#include <cstdio>
+
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
-void PelorinApp::DebugDump(const char*) {}
+#include "store/BlockWalk.h"
+
+namespace {
+
+constexpr int BLOCK_LIST = 1024;  // room for every block number an index area can hold
+constexpr int NUMBER_TEXT = 24;
+constexpr int RECORD_TEXT = 256;
+
+// The stored data bytes of a record, printable characters as they are and others as a point.
+void printable(const std::uint8_t* data, int n, char* text) {
+    for (int i = 0; i < n; ++i) text[i] = data[i] >= 0x20 && data[i] <= 0x7E ? static_cast<char>(data[i]) : '.';
+    text[n] = 0;
+}
+
+// One line per record of the block; a record shorter than a header ends the block's walk.
+void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
+    std::uint8_t* end = recend(block);
+    char text[RECORD_TEXT];
+    for (std::uint8_t* r = block + TB_HEAD; isrec(r, end);) {
+        int len = r[REC_LEN];
+        if (len < LN_HDLEN) {
+            LogPrintf("** Error! len=%d, which is less than LN_HDLEN", len);
+            app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
+            return;
+        }
+        int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
+        fmtln(r, number);
+        printable(r + LN_HDLEN, n, text);
+        LogPrintf("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
+        r += len;
+    }
+}
+
+}  // namespace
+
+void PelorinApp::DebugDump(const char* message) {
+    LogPrintf("== Debug dump %s", message);
+    LogPrintf("Dumping terminal mode textblock index");
+    char list[BLOCK_LIST] = {};
+    int listlen = 0;
+    int entries = 0;
+    IndexEntry* cursor = termIndex;
+    for (; cursor < indexAreaEnd && !ismarker(cursor); ++cursor) {
+        ++entries;
+        int room = BLOCK_LIST - listlen;
+        int n = std::snprintf(list + listlen, static_cast<std::size_t>(room), listlen ? " %d" : "%d", cursor->block);
+        listlen += n < room ? n : room - 1;
+    }
+    // The area ends before the index does: its terminator is missing.
+    if (cursor == indexAreaEnd) {
+        LogPrintf("DebugDump: too many: %s", list);
+        InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
+    }
+    LogPrintf("There are %d term blocks: %s", entries, list);
+    entries = 0;
+    for (cursor = termIndex; cursor < indexAreaEnd && !ismarker(cursor); ++cursor) {
+        char number[NUMBER_TEXT] = {};
+        fmtln(cursor->first, number);
+        LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
+        ++entries;
+        if (cursor->block >= nTextblocks) continue;
+        std::uint8_t* block = blkaddr(cursor->block);
+        LogPrintf("  Textblock %2d starts at %x; has %d bytes", cursor->block,
+                  static_cast<unsigned>(block - textblocks), tblen(block));
+        dumpblock(*this, block, number);
+    }
+    LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+}

@@ -1,11 +1,162 @@
-// Line operations. (to be built)
+// Line operations: find, store, delete and step through the numbered lines of the store.
 #include "shell/PelorinApp.h"
-int PelorinApp::findln(const std::uint8_t*, int, IndexEntry*&, std::uint8_t*&) { return 0; }
-int PelorinApp::findln(const std::uint8_t*, IndexEntry*&, std::uint8_t*&) { return 0; }
-void PelorinApp::addln(const std::uint8_t*, int) {}
-int PelorinApp::delln(const std::uint8_t*, int) { return 0; }
-void PelorinApp::splittr(int) {}
-int PelorinApp::nextln(IndexEntry*&, std::uint8_t*&) { return 0; }
-int PelorinApp::prevln(IndexEntry*&, std::uint8_t*&) { return 0; }
-int PelorinApp::findge(const std::uint8_t*, int, IndexEntry*&, std::uint8_t*&) { return 0; }
-void PelorinApp::findtsc(IndexEntry*&, std::uint8_t*&) {}
+#include "store/BlockWalk.h"
+
+namespace {
+
+// Stores the record at the position findln gave, replacing the line when found; false when the
+// block has no room for it.
+bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
+    std::uint8_t* block = app.blkaddr(cursor->block);
+    int used = tblen(block);
+    int oldlen = found ? pos[REC_LEN] : 0;
+    int change = record[REC_LEN] - oldlen;
+    if (used + change > TB_SIZE) return false;
+    if (found) {
+        shiftmem(pos + oldlen, block + used, change);
+    } else {
+        ++cursor->count;
+        shiftmem(pos, block + used, change);
+    }
+    settblen(block, used + change);
+    copymem(record, pos, record[REC_LEN]);
+    if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
+    return true;
+}
+
+}  // namespace
+
+int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+    cursor = nullptr;
+    record = nullptr;
+    if (number[0] == LN_MARKER) return 0;
+    if (!findidx(number, mode, cursor)) return 0;
+    std::uint8_t* block = blkaddr(cursor->block);
+    std::uint8_t* end = recend(block);
+    record = block + TB_HEAD;
+    while (isrec(record, end) && cmpln(record, number) < 0) {
+        int len = record[REC_LEN];
+        if (len < LN_HDLEN) {
+            InternalError("findln: bad line length", SRC_FILE, 1017);
+            return 0;
+        }
+        record += len;
+    }
+    if (record > end) record = end;  // a record running past the used part
+    return isrec(record, end) && cmpln(record, number) == 0 ? 1 : 0;
+}
+
+int PelorinApp::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
+    return findln(number, programMode, cursor, record);
+}
+
+// A line that does not fit is moved into a block of its own (terminal mode only) and stored
+// again, once. In edit mode, or when no block could be had, the line is not stored.
+void PelorinApp::addln(const std::uint8_t* record, int mode) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pendingRecord = record;
+        int count = 0;
+        if (mode == MODE_EDIT) {
+            count = editBlockCount;
+        } else if (mode == MODE_TERM) {
+            count = termBlockCount;
+        } else {
+            InternalError("addln: bad program mode", SRC_FILE, 1539);
+        }
+        if (count == 0 && !addblk(record, mode)) return;
+        IndexEntry* cursor = nullptr;
+        std::uint8_t* pos = nullptr;
+        int found = findln(record, mode, cursor, pos);
+        if (!pos) return;
+        if (putln(*this, record, cursor, pos, found)) {
+            recountln();
+            return;
+        }
+        if (mode != MODE_TERM || attempt > 0) return;
+        splittr(mode);
+    }
+}
+
+int PelorinApp::delln(const std::uint8_t* number, int mode) {
+    IndexEntry* cursor = nullptr;
+    std::uint8_t* record = nullptr;
+    if (!findln(number, mode, cursor, record)) return 0;
+    std::uint8_t* block = blkaddr(cursor->block);
+    int used = tblen(block);
+    int len = record[REC_LEN];
+    shiftmem(record + len, block + used, -len);
+    settblen(block, used - len);
+    if (isrec(block + TB_HEAD, recend(block))) cpyln(block + TB_HEAD, cursor->first);
+    decbyte(cursor->count);
+    if (cursor->count == 0) delblk(cursor->block);
+    recountln();
+    return 1;
+}
+
+void PelorinApp::splittr(int mode) {
+    delln(pendingRecord, mode);
+    addblk(pendingRecord, mode);
+    DebugDump("Leaving splittr");
+}
+
+int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
+    if (!cursor || ismarker(cursor)) return 0;
+    std::uint8_t* end = recend(blkaddr(cursor->block));
+    if (isrec(record, end)) {
+        int len = record[REC_LEN];
+        record = len >= LN_HDLEN && end - record >= len ? record + len : end;
+        if (isrec(record, end)) return 1;
+    }
+    if (!nextidx(cursor)) return 0;
+    std::uint8_t* block = blkaddr(cursor->block);
+    record = block + TB_HEAD;
+    return isrec(record, recend(block)) ? 1 : 0;
+}
+
+// The record before the position: found by stepping back to the zero byte 8 of the preceding record.
+// From the terminator that nextln leaves behind, the search starts after the last block.
+int PelorinApp::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
+    if (!cursor) return 0;
+    IndexEntry* c = cursor;
+    std::uint8_t* r = record;
+    bool afterblock = ismarker(c);
+    if (afterblock && !previdx(c)) return 0;
+    std::uint8_t* block = blkaddr(c->block);
+    if (!afterblock && r == block + TB_HEAD) {
+        if (!previdx(c)) return 0;
+        block = blkaddr(c->block);
+        afterblock = true;
+    }
+    if (afterblock) r = recend(block) + 1;
+    for (std::uint8_t* p = r - 1; p >= block + TB_HEAD + REC_ZERO; --p) {
+        if (*p == 0) {
+            cursor = c;
+            record = p - REC_ZERO;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int PelorinApp::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+    int count = mode == MODE_EDIT ? editBlockCount : termBlockCount;
+    if (count <= 0) return 0;
+    findln(number, mode, cursor, record);
+    if (!record) return 0;
+    if (isrec(record, recend(blkaddr(cursor->block)))) return 1;
+    IndexEntry* saved = cursor;
+    if (nextidx(cursor)) {
+        record = blkaddr(cursor->block) + TB_HEAD;
+        return 1;
+    }
+    cursor = saved;
+    return prevln(cursor, record);
+}
+
+void PelorinApp::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
+    if (!findln(hostLine.number, cursor, record)) InternalError("findtsc: current line not found", SRC_FILE, 2063);
+    tscRowsLeft = SCR_ROWS - 1;
+    while (prevln(cursor, record)) {
+        if (--tscRowsLeft == 0) break;
+    }
+}

@@ -1,4 +1,132 @@
-// Store invariant checker. (to be built)
+// The store's invariant checker: the indexes, the blocks, their records, the owners and the counts.
+//
+// It trusts nothing it reads: every slot, block number and record is range-checked before use, so a
+// corrupted store gives a description instead of a fault.
 #include "store/StoreCheck.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include "shell/PelorinApp.h"
-std::string CheckStore(const PelorinApp&) { return {}; }
+
+namespace {
+
+std::string describe(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string describe(const char* format, ...) {
+    char text[200];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+bool ismark(const IndexEntry& slot) { return slot.first[0] == LN_MARKER; }
+
+// What the walk over one index carries along.
+struct Walk {
+    const PelorinApp& app;
+    const char* name;          // "edit" or "terminal"
+    bool seen[TB_MAXBLOCKS];   // blocks named by any index so far
+    const std::uint8_t* last;  // the number of the last record met, across blocks
+    int lines;
+};
+
+// The records of one block, from its used length to its end marker.
+std::string checkblock(Walk& w, const IndexEntry& entry) {
+    const std::uint8_t* block = w.app.textblocks + entry.block * TB_SIZE;
+    int used = tblen(block);
+    if (used < TB_EMPTY || used > TB_SIZE) return describe("block %d: used length %d", entry.block, used);
+    int end = used - 1;
+    int count = 0;
+    int p = TB_HEAD;
+    while (p < end) {
+        const std::uint8_t* r = block + p;
+        if (r[0] == LN_MARKER) return describe("block %d: end marker at %d, used length %d", entry.block, p, used);
+        if (end - p < LN_HDLEN) return describe("block %d: record at %d runs past the used part", entry.block, p);
+        int len = r[REC_LEN];
+        if (len < LN_HDLEN || len > end - p)
+            return describe("block %d: record at %d has length %d", entry.block, p, len);
+        if (r[REC_ZERO] != 0) return describe("block %d: record at %d has no zero byte 8", entry.block, p);
+        for (int i = LN_HDLEN; i < len; ++i) {
+            if (r[i] == 0) return describe("block %d: record at %d has a zero data byte", entry.block, p);
+        }
+        if (count == 0 && cmpln(r, entry.first) != 0)
+            return describe("block %d: first record differs from the entry's first number", entry.block);
+        if (w.last && cmpln(w.last, r) >= 0)
+            return describe("block %d: record at %d is not above the line before it", entry.block, p);
+        w.last = r;
+        ++count;
+        p += len;
+    }
+    if (block[end] != LN_MARKER) return describe("block %d: no end marker at %d", entry.block, end);
+    if (count == 0) return describe("block %d: in the %s index without records", entry.block, w.name);
+    if (count != entry.count)
+        return describe("block %d: entry counts %d lines, block holds %d", entry.block, entry.count, count);
+    w.lines += count;
+    return {};
+}
+
+// Walks the index from a slot to its terminator; slot becomes the terminator's slot.
+std::string checkindex(Walk& w, int& slot, int& entries) {
+    entries = 0;
+    for (; slot < IDX_SLOTS && !ismark(w.app.indexArea[slot]); ++slot) {
+        const IndexEntry& entry = w.app.indexArea[slot];
+        if (entry.block >= w.app.nTextblocks)
+            return describe("%s index slot %d: block %d outside the pool", w.name, slot, entry.block);
+        if (w.seen[entry.block]) return describe("%s index slot %d: block %d twice", w.name, slot, entry.block);
+        w.seen[entry.block] = true;
+        std::string fault = checkblock(w, entry);
+        if (!fault.empty()) return fault;
+        ++entries;
+    }
+    if (slot == IDX_SLOTS) return describe("%s index has no terminator", w.name);
+    return {};
+}
+
+std::string checkowners(const PelorinApp& app, const bool* edit, const bool* term) {
+    for (int b = 0; b < TB_MAXBLOCKS; ++b) {
+        int owner = app.blockOwner[b];
+        bool ok = edit[b] ? owner == MODE_EDIT : term[b] ? owner != 0 && owner != MODE_EDIT : owner == 0;
+        if (!ok) return describe("block %d: owner %d does not match the indexes", b, owner);
+    }
+    return {};
+}
+
+std::string checklayout(const PelorinApp& app) {
+    if (app.nTextblocks < 0 || app.nTextblocks > TB_MAXBLOCKS) return describe("nTextblocks %d", app.nTextblocks);
+    if (app.nTextblocks > 0 && !app.textblocks) return "no pool";
+    if (app.indexAreaEnd != app.indexArea + IDX_SLOTS) return "indexAreaEnd is not the end of the index area";
+    if (!ismark(app.indexArea[0])) return "slot 0 is not a marker";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckStore(const PelorinApp& app) {
+    std::string fault = checklayout(app);
+    if (!fault.empty()) return fault;
+    Walk edit{app, "edit", {}, nullptr, 0};
+    int slot = 1;
+    int editEntries = 0;
+    fault = checkindex(edit, slot, editEntries);
+    if (!fault.empty()) return fault;
+    if (app.termIndex != app.indexArea + slot + 1) return "termIndex is not the slot after the edit terminator";
+    Walk term{app, "terminal", {}, nullptr, 0};
+    std::memcpy(term.seen, edit.seen, sizeof term.seen);
+    int termEntries = 0;
+    slot += 1;
+    fault = checkindex(term, slot, termEntries);
+    if (!fault.empty()) return fault;
+    for (int b = 0; b < TB_MAXBLOCKS; ++b) term.seen[b] = term.seen[b] && !edit.seen[b];
+    fault = checkowners(app, edit.seen, term.seen);
+    if (!fault.empty()) return fault;
+    if (editEntries != app.editBlockCount) return describe("editBlockCount %d, entries %d", app.editBlockCount, editEntries);
+    if (termEntries != app.termBlockCount) return describe("termBlockCount %d, entries %d", app.termBlockCount, termEntries);
+    if (edit.lines != app.editLineCount) return describe("editLineCount %d, records %d", app.editLineCount, edit.lines);
+    if (term.lines != app.termLineCount) return describe("termLineCount %d, records %d", app.termLineCount, term.lines);
+    if (app.fg_fewlines != (app.termLineCount < SCR_ROWS ? 1 : 0)) return describe("fg_fewlines %d", app.fg_fewlines);
+    return {};
+}

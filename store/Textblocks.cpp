@@ -1,13 +1,159 @@
-// Textblocks and indexes. (to be built)
+// The textblock pool, the block owner table and the two indexes: taking blocks into use and back.
+#include <memory>
+#include <new>
+
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
-std::uint8_t* PelorinApp::blkaddr(int) { return nullptr; }
-IndexEntry* PelorinApp::idxstart(int) { return nullptr; }
-int PelorinApp::nextidx(IndexEntry*&) { return 0; }
-int PelorinApp::previdx(IndexEntry*&) { return 0; }
-int PelorinApp::findidx(const std::uint8_t*, int, IndexEntry*&) { return 0; }
-int PelorinApp::freeblk(int, int&) { return 1; }
-IndexEntry* PelorinApp::addblk(const std::uint8_t*, int) { return nullptr; }
-void PelorinApp::delblk(int) {}
-void PelorinApp::recountln() {}
-void PelorinApp::initpool() {}
-void PelorinApp::initidx() {}
+#include "store/BlockWalk.h"
+
+namespace {
+
+constexpr int TB_MINBLOCKS = 5;  // the smallest pool, tried when the configured one cannot be had
+
+// The pool's storage; replaced, not added to, when the store is initialised again.
+std::unique_ptr<std::uint8_t[]> pool;
+
+bool allocpool(int blocks) {
+    pool.reset();
+    pool.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blocks) * TB_SIZE]);
+    if (pool) fillmem(pool.get(), static_cast<std::size_t>(blocks) * TB_SIZE, 0);
+    return pool != nullptr;
+}
+
+}  // namespace
+
+void PelorinApp::initpool() {
+    nTextblocks = settings.nTextblocks;
+    if (!allocpool(nTextblocks)) {
+        InternalError("initpool: cannot allocate the textblocks", SRC_FILE, __LINE__);
+        nTextblocks = allocpool(TB_MINBLOCKS) ? TB_MINBLOCKS : 0;
+    }
+    textblocks = pool.get();
+    fillmem(blockOwner, sizeof blockOwner, 0);
+    maxTermBlocks = nTextblocks - 1;
+}
+
+void PelorinApp::initidx() {
+    indexArea[0].first[0] = LN_MARKER;
+    indexArea[1].first[0] = LN_MARKER;
+    indexArea[2].first[0] = LN_MARKER;
+    indexAreaEnd = indexArea + IDX_SLOTS;
+    termIndex = &indexArea[2];
+}
+
+std::uint8_t* PelorinApp::blkaddr(int block) { return textblocks + block * TB_SIZE; }
+
+IndexEntry* PelorinApp::idxstart(int mode) { return mode == MODE_EDIT ? &indexArea[1] : termIndex; }
+
+int PelorinApp::nextidx(IndexEntry*& cursor) {
+    ++cursor;
+    return ismarker(cursor) ? 0 : 1;
+}
+
+int PelorinApp::previdx(IndexEntry*& cursor) {
+    --cursor;
+    return ismarker(cursor) ? 0 : 1;
+}
+
+int PelorinApp::findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
+    cursor = idxstart(mode);
+    previdx(cursor);
+    while (nextidx(cursor)) {
+    }
+    while (previdx(cursor)) {
+        if (cmpln(cursor->first, number) <= 0) return 1;
+    }
+    return nextidx(cursor);
+}
+
+int PelorinApp::freeblk(int mode, int& block) {
+    block = -1;
+    for (int b = 0; b < nTextblocks; ++b) {
+        if (blockOwner[b] == 0) {
+            block = b;
+            break;
+        }
+    }
+    if (block < 0) {
+        if (mode == MODE_EDIT) {
+            InternalError("freeblk: TarnEditor mode not yet implemented", SRC_FILE, 855);
+            InternalError("freeblk: free edit mode not implemented", SRC_FILE, 867);
+        } else if (termBlockCount >= maxTermBlocks) {
+            // Recycle the block of the oldest terminal lines, when there is one.
+            if (!ismarker(termIndex)) {
+                block = termIndex->block;
+                delblk(block);
+            }
+        } else {
+            InternalError("freeblk: free edit mode not implemented", SRC_FILE, 867);
+        }
+    }
+    if (block < 0 || block >= nTextblocks) InternalError("freeblk: found bad textblock number", SRC_FILE, 873);
+    return 1;
+}
+
+IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
+    int block = -1;
+    if (!freeblk(mode, block)) InternalError("addblk: freeblk could not free a block", SRC_FILE, 1441);
+    LogPrintf("addblk: freeblk found block %d", block);
+    // Without a valid block nothing is taken into use.
+    if (block < 0 || block >= nTextblocks) return nullptr;
+    IndexEntry* cursor = nullptr;
+    findidx(record, mode, cursor);
+    if (cmpln(cursor->first, record) < 0) nextidx(cursor);
+    shiftmem(reinterpret_cast<std::uint8_t*>(cursor), reinterpret_cast<std::uint8_t*>(indexAreaEnd - 1),
+             sizeof(IndexEntry));
+    fillmem(cursor, sizeof(IndexEntry), 0);
+    cpyln(record, cursor->first);
+    cursor->block = static_cast<std::uint8_t>(block);
+    std::uint8_t* b = blkaddr(block);
+    settblen(b, TB_EMPTY);
+    b[TB_HEAD] = LN_MARKER;
+    blockOwner[block] = mode;
+    if (mode == MODE_EDIT) {
+        ++editBlockCount;
+        ++termIndex;
+    } else {
+        ++termBlockCount;
+    }
+    return cursor;
+}
+
+void PelorinApp::delblk(int block) {
+    LogPrintf("delblk called for block %d", block);
+    // 255 stands for no block; no other number outside the pool names one either.
+    if (block >= 0 && block < nTextblocks) {
+        int owner = blockOwner[block];
+        blockOwner[block] = 0;
+        IndexEntry* cursor = idxstart(owner);
+        while (!ismarker(cursor) && cursor->block != block) ++cursor;
+        if (!ismarker(cursor)) {
+            shiftmem(reinterpret_cast<std::uint8_t*>(cursor + 1), reinterpret_cast<std::uint8_t*>(indexAreaEnd),
+                     -static_cast<std::ptrdiff_t>(sizeof(IndexEntry)));
+            if (owner == MODE_EDIT) {
+                --editBlockCount;
+                --termIndex;
+            } else {
+                --termBlockCount;
+            }
+        }
+        recountln();
+    }
+    DebugDump("delblk end");
+}
+
+namespace {
+
+int sumcounts(IndexEntry* cursor) {
+    int lines = 0;
+    for (; !ismarker(cursor); ++cursor) lines += cursor->count;
+    return lines;
+}
+
+}  // namespace
+
+void PelorinApp::recountln() {
+    editLineCount = sumcounts(idxstart(MODE_EDIT));
+    termLineCount = sumcounts(idxstart(MODE_TERM));
+    fg_fewlines = termLineCount < SCR_ROWS ? 1 : 0;
+}

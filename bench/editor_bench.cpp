@@ -1,0 +1,75 @@
+// Host output through the editor: bytes per second with the pool full and recycling, and flat memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+constexpr int BATCH = 2048;  // one read of the receive path
+constexpr int BATCHES = 64;  // distinct batches, fed round and round
+
+// Lines of mixed length, some past 80 and 140 columns, with tabs and backspaces, mostly CR LF.
+std::vector<std::string> MakeBatches() {
+    std::mt19937 rng(7);
+    std::string all;
+    while (all.size() < static_cast<std::size_t>(BATCH) * BATCHES) {
+        const unsigned kind = rng() % 10;
+        const unsigned len = kind < 5 ? rng() % 60 : kind < 8 ? 60 + rng() % 100 : 150 + rng() % 80;
+        for (unsigned i = 0; i < len; ++i) {
+            const unsigned r = rng() % 40;
+            all += r == 0 ? '\t' : r == 1 ? '\b' : r < 6 ? ' ' : static_cast<char>(33 + rng() % 94);
+        }
+        all += rng() % 16 == 0 ? "\r" : "\r\n";
+    }
+    std::vector<std::string> batches;
+    for (int b = 0; b < BATCHES; ++b) batches.push_back(all.substr(static_cast<std::size_t>(b) * BATCH, BATCH));
+    return batches;
+}
+
+void Feed(const std::string& batch) {
+    for (unsigned char c : batch) theApp.OnHostChar(c);
+    theApp.RefreshScreen();
+    fake::Rec().calls.clear();  // the fake's own record of repaint requests, not the program's memory
+}
+
+long MaxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Arg: the pool size in textblocks.
+void BM_HostOutput(benchmark::State& state) {
+    TestHome home;
+    GetVersionString(versionString);
+    theApp.settings.nTextblocks = static_cast<int>(state.range(0));
+    theApp.ResetEditorFlags();
+    theApp.BuildKeyMap();
+    theApp.InitEditor();
+    const std::vector<std::string> batches = MakeBatches();
+    // Fill the pool and recycle it round at least once before measuring.
+    std::size_t next = 0;
+    for (int round = 0; round < 2 * theApp.nTextblocks + BATCHES; ++round) Feed(batches[next++ % BATCHES]);
+    const long rssBefore = MaxRssKb();
+    for (auto _ : state) Feed(batches[next++ % BATCHES]);
+    const long rssAfter = MaxRssKb();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);
+    state.counters["blocks_in_use"] = theApp.termBlockCount;
+    state.counters["lines_stored"] = theApp.termLineCount;
+    state.counters["maxrss_before_kb"] = static_cast<double>(rssBefore);
+    state.counters["maxrss_after_kb"] = static_cast<double>(rssAfter);
+    state.counters["maxrss_growth_kb"] = static_cast<double>(rssAfter - rssBefore);
+}
+BENCHMARK(BM_HostOutput)->Arg(5)->Arg(250);
+// A long run of fixed length (about 80 MB of host output) to show that memory does not grow.
+BENCHMARK(BM_HostOutput)->Arg(50)->Iterations(40000)->Name("BM_HostOutput_long");
+
+}  // namespace

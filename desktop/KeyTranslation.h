@@ -1,0 +1,21 @@
+// Turns a Qt key press into the Windows virtual-key code, modifier flags and character the logic expects.
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <optional>
+
+namespace desktop {
+
+struct KeyStroke {
+    int vk = 0;  // Windows virtual-key code; 0 for a key that has none
+    int shift = 0;
+    int ctrl = 0;
+    int alt = 0;
+    std::optional<int> ch;  // the character message that follows the key-down, when there is one
+};
+
+// Pure: the key as a US keyboard reports it on Windows. Characters above 127 keep only their low byte.
+KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+}  // namespace desktop

@@ -1,0 +1,240 @@
+// Painting and the cursor blink, checked on the drawing calls that the recording platform logs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+// With the fake's metrics (width 8, height 16, leading 0): margins 5 and 8, text 640 wide.
+constexpr int LEFT = 5;
+constexpr int TOP = 8;
+constexpr int W = 650;
+constexpr int H = 400;
+constexpr int STATUS_Y = 409;
+
+class Paint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.hwnd = fake::MainWindow();
+        // Row r holds the letter 'a' + r in every column, so each run shows where it was cut.
+        for (int r = 0; r < SCR_ROWS; ++r) std::memset(&theApp.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
+        theApp.cursorRow = 23;
+        theApp.cursorCol = 80;
+        fake::Rec().draws.clear();
+    }
+
+    std::vector<std::string> PaintOnce() {
+        fake::Rec().draws.clear();
+        theApp.OnPaint(fake::MainWindow());
+        return fake::Rec().draws;
+    }
+
+    static std::string Row(int r, int col, int n, const char* fg, const char* bg) {
+        return "DrawText paint " + std::to_string(LEFT + col * 8) + " " + std::to_string(TOP + r * 16) + " " + fg +
+               " " + bg + " [" + std::string(n, static_cast<char>('a' + r % 26)) + "]";
+    }
+
+    TestHome home;
+};
+
+// The y of a "DrawText paint x y ..." line, -1 for other lines.
+int TextY(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb, device;
+    int x = 0, y = -1;
+    in >> verb >> device >> x >> y;
+    return verb == "DrawText" && device == "paint" ? y : -1;
+}
+
+std::vector<std::string> Fills(const std::string& brush) {
+    return {
+        "FillRect 0 0 5 400 " + brush,       "FillRect 645 0 650 400 " + brush,
+        "FillRect 651 0 9999 401 " + brush,  "FillRect 0 0 649 8 " + brush,
+        "FillRect 0 392 649 400 " + brush,   "FillRect 0 401 9999 409 " + brush,
+    };
+}
+
+TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
+    EXPECT_EQ(theApp.leftMarginPx, 5);
+    EXPECT_EQ(theApp.topMargin, 5);
+    std::vector<std::string> first = PaintOnce();
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(first[0], "BeginPaint");
+    EXPECT_EQ(first[1], "CreateFixedFont 16 Lucida Console");
+    EXPECT_EQ(first[2], "SelectFont paint 1");
+    EXPECT_EQ(first[3], "CreatePen 00a000 1");
+    EXPECT_EQ(theApp.font, 1);
+    EXPECT_EQ(theApp.borderPen, 2);
+    EXPECT_EQ(theApp.charWidth, 8);
+    EXPECT_EQ(theApp.lineHeight, 16);
+    EXPECT_EQ(theApp.leftMarginPx, LEFT);
+    EXPECT_EQ(theApp.topMargin, TOP);
+    EXPECT_EQ(theApp.textWidthPx, 640);
+
+    std::vector<std::string> second = PaintOnce();
+    EXPECT_EQ(second[1], "SelectFont paint 1");
+    for (const std::string& line : second) EXPECT_EQ(line.find("Create"), std::string::npos) << line;
+}
+
+TEST_F(Paint, ExternalLeadingAddsToLineHeight) {
+    fake::Rec().metrics = {9, 15, 3};
+    PaintOnce();
+    EXPECT_EQ(theApp.lineHeight, 18);
+    EXPECT_EQ(theApp.leftMarginPx, 6);
+    EXPECT_EQ(theApp.topMargin, 9);
+}
+
+TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
+    struct Case {
+        int fontSize, dpi, height;
+    };
+    const Case cases[] = {
+        {12, 96, 16}, {10, 96, 13}, {11, 96, 15}, {12, 120, 20}, {3, 60, 3},
+        {0, 96, 0},   {-12, 96, -16}, {-3, 60, -3}, {12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        theApp.font = 0;
+        theApp.settings.fontSize = c.fontSize;
+        theApp.settings.fontFace = "Face";
+        fake::Rec().dpiY = c.dpi;
+        std::vector<std::string> draws = PaintOnce();
+        EXPECT_EQ(draws[1], "CreateFixedFont " + std::to_string(c.height) + " Face")
+            << c.fontSize << " pt at " << c.dpi << " dpi";
+    }
+}
+
+TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
+    theApp.connected = 0;
+    theApp.cursorBlinkOn = 1;
+    theApp.cursorRow = 3;
+    theApp.cursorCol = 5;
+    theApp.fg_insert = 1;
+    std::vector<std::string> draws = PaintOnce();
+
+    std::vector<std::string> expected = {"BeginPaint", "CreateFixedFont 16 Lucida Console", "SelectFont paint 1",
+                                         "CreatePen 00a000 1"};
+    for (int r = 0; r < SCR_ROWS; ++r) {
+        if (r == 3) {
+            expected.push_back(Row(3, 0, 5, "00ff00", "7f7f7f"));
+            expected.push_back(Row(3, 5, 1, "7f7f7f", "00ff00"));
+            expected.push_back(Row(3, 6, 74, "00ff00", "7f7f7f"));
+        } else {
+            expected.push_back(Row(r, 0, 80, "00ff00", "7f7f7f"));
+        }
+    }
+    for (const std::string& f : Fills("808080")) expected.push_back(f);
+    std::string status(512, ' ');
+    status.replace(67, 6, "Insert");
+    expected.push_back("DrawText paint 0 409 00ff00 7f7f7f [ ]");
+    expected.push_back("DrawText paint 5 409 00ff00 7f7f7f [" + status + "]");
+    expected.push_back("FillRect 0 425 9999 9999 808080");
+    expected.push_back("DrawLine 2 0 400 650 400");
+    expected.push_back("DrawLine 2 650 400 650 0");
+    expected.push_back("SelectFont paint 0");
+    expected.push_back("EndPaint");
+    EXPECT_EQ(draws, expected);
+    EXPECT_EQ(theApp.backColor, 0x7F7F7Fu);
+}
+
+TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
+    theApp.connected = 1;
+    theApp.backColor = 0x123456;
+    std::vector<std::string> draws = PaintOnce();
+    EXPECT_EQ(theApp.backColor, 0u);
+    std::vector<std::string> fills;
+    for (const std::string& line : draws) {
+        if (line.rfind("FillRect", 0) == 0) fills.push_back(line);
+        if (line.rfind("DrawText", 0) == 0) EXPECT_NE(line.find(" 00ff00 000000 ["), std::string::npos) << line;
+    }
+    std::vector<std::string> expected = Fills("000000");
+    expected.push_back("FillRect 0 425 9999 9999 000000");
+    EXPECT_EQ(fills, expected);
+    EXPECT_NE(std::find(draws.begin(), draws.end(),
+                        "DrawText paint 5 409 00ff00 000000 [" + std::string(512, ' ') + "]"),
+              draws.end());
+}
+
+TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
+    struct Case {
+        int col, blink;
+        std::vector<std::string> row;
+    };
+    const char* g = "00ff00";
+    const char* k = "7f7f7f";
+    const Case cases[] = {
+        {0, 1, {Row(23, 0, 1, k, g), Row(23, 1, 79, g, k)}},
+        {79, 1, {Row(23, 0, 79, g, k), Row(23, 79, 1, k, g)}},
+        {40, 1, {Row(23, 0, 40, g, k), Row(23, 40, 1, k, g), Row(23, 41, 39, g, k)}},
+        {40, 0, {Row(23, 0, 80, g, k)}},
+        {80, 1, {Row(23, 0, 80, g, k)}},
+        {200, 1, {Row(23, 0, 80, g, k)}},
+    };
+    for (const Case& c : cases) {
+        theApp.cursorCol = c.col;
+        theApp.cursorBlinkOn = c.blink;
+        std::vector<std::string> draws = PaintOnce();
+        std::vector<std::string> row23;
+        for (const std::string& line : draws)
+            if (TextY(line) == TOP + 23 * 16) row23.push_back(line);
+        EXPECT_EQ(row23, c.row) << "column " << c.col << " blink " << c.blink;
+    }
+}
+
+TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
+    PaintOnce();
+    theApp.cursorRow = 2;
+    theApp.cursorCol = 10;
+    theApp.cursorBlinkOn = 0;
+    fake::Rec().draws.clear();
+    theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
+    EXPECT_EQ(theApp.cursorBlinkOn, 1);
+    std::vector<std::string> on = {"GetDevice", "SelectFont dc 1", "DrawText dc 85 40 7f7f7f 00ff00 [c]",
+                                   "SelectFont dc 0", "ReleaseDevice"};
+    EXPECT_EQ(fake::Rec().draws, on);
+
+    fake::Rec().draws.clear();
+    theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
+    EXPECT_EQ(theApp.cursorBlinkOn, 0);
+    EXPECT_EQ(fake::Rec().draws[2], "DrawText dc 85 40 00ff00 7f7f7f [c]");
+    EXPECT_EQ(fake::Rec().repaints, 0);
+}
+
+TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {
+    theApp.connected = 1;
+    PaintOnce();
+    theApp.cursorCol = 0;
+    fake::Rec().draws.clear();
+    theApp.BlinkStep(fake::MainWindow());
+    EXPECT_EQ(fake::Rec().draws[2], "DrawText dc 5 376 000000 00ff00 [x]");
+}
+
+TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
+    theApp.cursorRow = 1;
+    theApp.cursorCol = 3;
+    theApp.BlinkStep(fake::MainWindow());
+    std::vector<std::string> expected = {"GetDevice", "SelectFont dc 0", "DrawText dc 5 5 000000 00ff00 [b]",
+                                         "SelectFont dc 0", "ReleaseDevice"};
+    EXPECT_EQ(fake::Rec().draws, expected);
+}
+
+TEST_F(Paint, BlinkAtColumn80FlipsPhaseAndDrawsNothing) {
+    PaintOnce();
+    theApp.cursorCol = 80;
+    fake::Rec().draws.clear();
+    for (int phase : {1, 0, 1}) {
+        theApp.BlinkStep(fake::MainWindow());
+        EXPECT_EQ(theApp.cursorBlinkOn, phase);
+    }
+    EXPECT_TRUE(fake::Rec().draws.empty());
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The default-connection writer: the file after the write, byte for byte, and failed writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "settings/AppSettings.h"
+#include "settings/ProfileFile.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+ConnectionInfo ReadBack() {
+    AppSettings s;
+    s.ReadSettings();
+    return s.defaultConnection;
+}
+
+struct WriteCase {
+    const char* what;
+    std::optional<std::string> before;  // no file when empty
+    std::string after;
+};
+
+TEST(WriteSettings, ChangesOnlyTheDefaultLineOfConnections) {
+    const WriteCase cases[] = {
+        {"missing file", std::nullopt, "[Connections]\nDefault=myhost|23\n"},
+        {"empty file", "", "[Connections]\nDefault=myhost|23\n"},
+        {"other sections only", "[Options]\nFontSize=9\n[Macros]\nm=x\n",
+         "[Options]\nFontSize=9\n[Macros]\nm=x\n[Connections]\nDefault=myhost|23\n"},
+        {"no line end at the end", "[Options]\nFontSize=9", "[Options]\nFontSize=9\n[Connections]\nDefault=myhost|23\n"},
+        {"CR LF file without the section", "[Options]\r\nFontSize=9\r\n",
+         "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=myhost|23\r\n"},
+        {"Default replaced, CR LF kept",
+         "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=old|1\r\nOther=x\r\n[Macros]\r\nm=a=b\r\n",
+         "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=myhost|23\r\nOther=x\r\n[Macros]\r\nm=a=b\r\n"},
+        {"a replaced line keeps its own line end", "[Connections]\nDefault=old|1\r\nX=1\n",
+         "[Connections]\nDefault=myhost|23\r\nX=1\n"},
+        {"section and key in any case", "[CONNECTIONS]\ndefault=old|1\n", "[CONNECTIONS]\nDefault=myhost|23\n"},
+        {"Default without a value", "[Connections]\nDefault\n", "[Connections]\nDefault=myhost|23\n"},
+        {"added after the last line of the section", "[Connections]\nOther=1\n\n[Macros]\nm=x\n",
+         "[Connections]\nOther=1\nDefault=myhost|23\n\n[Macros]\nm=x\n"},
+        {"added right after the header", "[Connections]\r\n[Macros]\r\nm=x\r\n",
+         "[Connections]\r\nDefault=myhost|23\r\n[Macros]\r\nm=x\r\n"},
+        {"added after an unterminated last line", "[Connections]\nOther=1", "[Connections]\nOther=1\nDefault=myhost|23\n"},
+        {"replaced at the end without line end", "[Connections]\nDefault=old|1", "[Connections]\nDefault=myhost|23"},
+        {"a key with a blank is another key", "[Connections]\nDefault =x\n",
+         "[Connections]\nDefault =x\nDefault=myhost|23\n"},
+        {"Default of another section stays", "[Macros]\nDefault=m\n",
+         "[Macros]\nDefault=m\n[Connections]\nDefault=myhost|23\n"},
+        {"the last of two Default lines is replaced", "[Connections]\nDefault=a|1\nDefault=b|2\nX=3\n",
+         "[Connections]\nDefault=a|1\nDefault=myhost|23\nX=3\n"},
+        {"a later section with Default wins", "[Connections]\nDefault=a|1\n[Options]\n[connections]\nDefault=b|2\n",
+         "[Connections]\nDefault=a|1\n[Options]\n[connections]\nDefault=myhost|23\n"},
+        {"added to the first of two sections", "[Connections]\nX=1\n[Options]\nFontSize=1\n[Connections]\nY=2\n",
+         "[Connections]\nX=1\nDefault=myhost|23\n[Options]\nFontSize=1\n[Connections]\nY=2\n"},
+        {"unknown section ends it", "[Connections]\n[Other]\nDefault=a|1\n",
+         "[Connections]\nDefault=myhost|23\n[Other]\nDefault=a|1\n"},
+        {"binary bytes kept", "\0\xff[junk\n[Connections]\nDefault=a|1\n\x1a\0\xfe"s,
+         "\0\xff[junk\n[Connections]\nDefault=myhost|23\n\x1a\0\xfe"s},
+    };
+    TestHome home;
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(home.SettingsPath());
+        if (c.before) home.WriteSettings(*c.before);
+        EXPECT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "myhost|23"));
+        EXPECT_EQ(home.ReadFile(home.SettingsPath()), c.after);
+        EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+        ConnectionInfo back = ReadBack();
+        EXPECT_EQ(back.host, "myhost");
+        EXPECT_EQ(back.port, 23);
+    }
+}
+
+TEST(WriteSettings, KeepsTheFileModeAndLinksAndMakesAMissingFolder) {
+    TestHome home;
+    home.WriteSettings("[Options]\nFontSize=9\n");
+    ASSERT_EQ(chmod(home.SettingsPath().c_str(), 0640), 0);
+    ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "h|1"));
+    EXPECT_EQ(fs::status(home.SettingsPath()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A settings file that is a link: the file it points to is replaced, the link stays.
+    std::string real = home.dir + "/real.ini";
+    fs::rename(home.SettingsPath(), real);
+    fs::create_symlink(real, home.SettingsPath());
+    ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "h|2"));
+    EXPECT_TRUE(fs::is_symlink(home.SettingsPath()));
+    EXPECT_EQ(home.ReadFile(real), "[Options]\nFontSize=9\n[Connections]\nDefault=h|2\n");
+
+    std::string nested = home.dir + "/new/folders/pelorin.ini";
+    ASSERT_TRUE(WriteProfileString(nested, "Connections", "Default", "h|3"));
+    EXPECT_EQ(home.ReadFile(nested), "[Connections]\nDefault=h|3\n");
+    EXPECT_FALSE(WriteProfileString("", "Connections", "Default", "h|3"));
+}
+
+const std::string OLD_FILE = "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=old|1\r\n";
+
+void ExpectOldFileKept(const TestHome& home) {
+    EXPECT_EQ(home.ReadFile(home.SettingsPath()), OLD_FILE);
+    ConnectionInfo back = ReadBack();
+    EXPECT_EQ(back.host, "old");
+    EXPECT_EQ(back.port, 1);
+}
+
+// A read-only folder; as root, where permissions do not stop writes, a folder in the temporary file's
+// place makes the write fail instead.
+TEST(WriteSettings, ReadOnlyFolderLeavesTheOldFile) {
+    TestHome home;
+    home.WriteSettings(OLD_FILE);
+    ASSERT_EQ(chmod(home.config.c_str(), 0555), 0);
+    bool rootCanWrite = access(home.config.c_str(), W_OK) == 0;
+    if (rootCanWrite) {
+        ASSERT_EQ(chmod(home.config.c_str(), 0755), 0);
+        fs::create_directory(home.SettingsPath() + ".tmp");
+    }
+    EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
+    chmod(home.config.c_str(), 0755);
+    ExpectOldFileKept(home);
+    // Nothing but the obstacle the test made is left behind.
+    EXPECT_EQ(Exists(home.SettingsPath() + ".tmp"), rootCanWrite);
+}
+
+// A full disk, made with the file-size limit: the write of the temporary file fails part way.
+TEST(WriteSettings, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
+    TestHome home;
+    home.WriteSettings(OLD_FILE);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    ExpectOldFileKept(home);
+    EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+}
+
+TEST(WriteSettings, ASettingsPathThatIsNoFileIsLeftAlone) {
+    TestHome home;
+    fs::create_directory(home.SettingsPath());
+    fs::create_directory(home.SettingsPath() + "/inside");
+    EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
+    EXPECT_TRUE(fs::is_directory(home.SettingsPath() + "/inside"));
+    EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+}
+
+TEST(DefaultConnection, IsStoredAndWrittenAndReadBack) {
+    TestHome home;
+    home.WriteSettings("[Macros]\nlogin=user\\r\n");
+    theApp.settings.SetDefaultConnection({"myhost", 23});
+    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, "myhost");
+    EXPECT_EQ(theApp.settings.GetDefaultConnection().port, 23);
+    EXPECT_EQ(home.ReadFile(home.SettingsPath()), "[Macros]\nlogin=user\\r\n[Connections]\nDefault=myhost|23\n");
+    AppSettings again;
+    again.ReadSettings();
+    EXPECT_EQ(again.defaultConnection.host, "myhost");
+    EXPECT_EQ(again.defaultConnection.port, 23);
+    EXPECT_EQ(again.macros.at("login"), "user\\r");
+}
+
+TEST(DefaultConnection, WithoutAFolderIsKeptInMemoryOnly) {
+    TestHome home;
+    fake::Rec().appDataFolder = "";
+    theApp.settings.SetDefaultConnection({"h", 7});
+    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, "h");
+    EXPECT_EQ(theApp.settings.GetDefaultConnection().port, 7);
+    EXPECT_FALSE(Exists(home.SettingsPath()));
+}
+
+TEST(DefaultConnection, LineEndsInTheHostCannotAddLines) {
+    TestHome home;
+    const std::string host = "evil\r\n[Options]\r\nFontSize=99\n";
+    theApp.settings.SetDefaultConnection({host, 1});
+    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, host);  // memory keeps what was given
+    EXPECT_EQ(home.ReadFile(home.SettingsPath()), "[Connections]\nDefault=evil[Options]FontSize=99|1\n");
+    AppSettings again;
+    again.ReadSettings();
+    EXPECT_EQ(again.fontSize, 12);
+    EXPECT_EQ(again.defaultConnection.host, "evil[Options]FontSize=99");
+}
+
+TEST(DefaultConnection, FormatIsHostBarPortCutTo255) {
+    AppSettings s;
+    EXPECT_EQ(s.FormatConnection({"myhost", 2323}), "myhost|2323");
+    EXPECT_EQ(s.FormatConnection({"", 0}), "|0");
+    EXPECT_EQ(s.FormatConnection({"h", -5}), "h|-5");
+    std::string text = s.FormatConnection({std::string(300, 'h'), 23});
+    EXPECT_EQ(text, std::string(255, 'h'));
+    EXPECT_EQ(s.FormatConnection({std::string(250, 'h'), 2323}), std::string(250, 'h') + "|2323");
+
+    ConnectionInfo c{"keep", 9};
+    EXPECT_FALSE(s.ParseConnection("nobar", c));
+    EXPECT_EQ(c.host, "keep");
+    EXPECT_EQ(c.port, 9);
+    EXPECT_TRUE(s.ParseConnection("a|b|3", c));
+    EXPECT_EQ(c.host, "a");
+    EXPECT_EQ(c.port, 0);
+}
+
+}  // namespace
