@@ -30,7 +30,7 @@ std::vector<std::string> MakeBatches() {
         all += rng() % 16 == 0 ? "\r" : "\r\n";
     }
     std::vector<std::string> batches;
-    for (int b = 0; b < BATCHES; ++b) batches.push_back(all.substr(static_cast<std::size_t>(b) * BATCH, BATCH));
+    for (std::size_t b = 0; b < BATCHES; ++b) batches.push_back(all.substr(b * BATCH, BATCH));
     return batches;
 }
 

@@ -31,7 +31,7 @@ void PelorinApp::trrch() {
         shwedt();
     } else {
         advance(editCol);
-        if (cursorCol >= 0 && cursorCol < SCR_COLS - 1) bottomRow[cursorCol++] = static_cast<char>(c);
+        if (cursorCol < SCR_COLS - 1) bottomRow[cursorCol++] = static_cast<char>(c);
     }
 }
 
@@ -86,7 +86,12 @@ void PelorinApp::addlbtm() {
         savbtm();
     }
     newbtm();
-    if (fg_cobl) getbtm();
+    if (fg_cobl) {
+        // The cursor is at column 0 of the new line: a view scrolled right would leave it left of
+        // the screen, so the view goes back to column 0, as at a carriage return.
+        getbtm();
+        leftMargin = 0;
+    }
     if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
     LinePos top{};
     findln(topLine, MODE_TERM, top.idx, top.rec);

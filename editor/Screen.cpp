@@ -60,7 +60,8 @@ void PelorinApp::InitEditor() {
 void PelorinApp::RefreshScreen() {
     if (!fg_dnds) {
         LinePos found{};
-        if (findge(topLine, programMode, found.idx, found.rec) && isLine(found.rec)) cpyln(found.rec, topLine);
+        const int moved = findge(topLine, programMode, found.idx, found.rec);
+        if (moved && isLine(found.rec)) cpyln(found.rec, topLine);
         if (programMode == MODE_TERM) bldscr();
     }
     Repaint();

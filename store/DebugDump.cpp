@@ -20,7 +20,16 @@ void printable(const std::uint8_t* data, int n, char* text) {
     text[n] = 0;
 }
 
-// One line per record of the block; a record shorter than a header ends the block's walk.
+bool logging() { return debugLog.level > 0; }
+
+// An entry of the terminal index: a slot inside the area that is not a marker. Before the indexes
+// are laid out there is none.
+bool isentry(const PelorinApp& app, const IndexEntry* slot) {
+    return slot && slot < app.indexAreaEnd && !ismarker(slot);
+}
+
+// One line per record of the block; a record shorter than a header ends the block's walk. The
+// lines are only formatted while logging is on; the check runs in any case.
 void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
     std::uint8_t* end = recend(block);
     char text[RECORD_TEXT];
@@ -31,12 +40,21 @@ void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
             app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
             return;
         }
-        int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
-        fmtln(r, number);
-        printable(r + LN_HDLEN, n, text);
-        LogPrintf("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
+        if (logging()) {
+            int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
+            fmtln(r, number);
+            printable(r + LN_HDLEN, n, text);
+            LogPrintf("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
+        }
         r += len;
     }
+}
+
+// Appends a block number to the block list, after a blank unless the list is empty.
+void addtolist(char* list, int& listlen, int block) {
+    int room = BLOCK_LIST - listlen;
+    int n = std::snprintf(list + listlen, static_cast<std::size_t>(room), listlen ? " %d" : "%d", block);
+    listlen += n < room ? n : room - 1;
 }
 
 }  // namespace
@@ -48,20 +66,18 @@ void PelorinApp::DebugDump(const char* message) {
     int listlen = 0;
     int entries = 0;
     IndexEntry* cursor = termIndex;
-    for (; cursor < indexAreaEnd && !ismarker(cursor); ++cursor) {
+    for (; isentry(*this, cursor); ++cursor) {
         ++entries;
-        int room = BLOCK_LIST - listlen;
-        int n = std::snprintf(list + listlen, static_cast<std::size_t>(room), listlen ? " %d" : "%d", cursor->block);
-        listlen += n < room ? n : room - 1;
+        if (logging()) addtolist(list, listlen, cursor->block);
     }
     // The area ends before the index does: its terminator is missing.
-    if (cursor == indexAreaEnd) {
+    if (cursor && cursor == indexAreaEnd) {
         LogPrintf("DebugDump: too many: %s", list);
         InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
     }
     LogPrintf("There are %d term blocks: %s", entries, list);
     entries = 0;
-    for (cursor = termIndex; cursor < indexAreaEnd && !ismarker(cursor); ++cursor) {
+    for (cursor = termIndex; isentry(*this, cursor); ++cursor) {
         char number[NUMBER_TEXT] = {};
         fmtln(cursor->first, number);
         LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);

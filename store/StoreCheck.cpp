@@ -50,9 +50,8 @@ std::string checkblock(Walk& w, const IndexEntry& entry) {
         if (len < LN_HDLEN || len > end - p)
             return describe("block %d: record at %d has length %d", entry.block, p, len);
         if (r[REC_ZERO] != 0) return describe("block %d: record at %d has no zero byte 8", entry.block, p);
-        for (int i = LN_HDLEN; i < len; ++i) {
-            if (r[i] == 0) return describe("block %d: record at %d has a zero data byte", entry.block, p);
-        }
+        if (std::memchr(r + LN_HDLEN, 0, static_cast<std::size_t>(len - LN_HDLEN)))
+            return describe("block %d: record at %d has a zero data byte", entry.block, p);
         if (count == 0 && cmpln(r, entry.first) != 0)
             return describe("block %d: first record differs from the entry's first number", entry.block);
         if (w.last && cmpln(w.last, r) >= 0)
@@ -127,6 +126,9 @@ std::string CheckStore(const PelorinApp& app) {
     if (termEntries != app.termBlockCount) return describe("termBlockCount %d, entries %d", app.termBlockCount, termEntries);
     if (edit.lines != app.editLineCount) return describe("editLineCount %d, records %d", app.editLineCount, edit.lines);
     if (term.lines != app.termLineCount) return describe("termLineCount %d, records %d", app.termLineCount, term.lines);
-    if (app.fg_fewlines != (app.termLineCount < SCR_ROWS ? 1 : 0)) return describe("fg_fewlines %d", app.fg_fewlines);
+    // The flag is set by the first recount; a store that never held a block has not had one.
+    bool counted = app.termBlockCount > 0 || app.fg_fewlines != 0;
+    if (counted && app.fg_fewlines != (app.termLineCount < SCR_ROWS ? 1 : 0))
+        return describe("fg_fewlines %d with %d terminal lines", app.fg_fewlines, app.termLineCount);
     return {};
 }

@@ -55,7 +55,10 @@ int PelorinApp::previdx(IndexEntry*& cursor) {
     return ismarker(cursor) ? 0 : 1;
 }
 
+// Before the indexes are laid out there is no index to search: no cursor, result 0.
 int PelorinApp::findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
+    cursor = nullptr;
+    if (!termIndex) return 0;
     cursor = idxstart(mode);
     previdx(cursor);
     while (nextidx(cursor)) {

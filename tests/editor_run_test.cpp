@@ -46,6 +46,9 @@ void ExpectSound(const char* when) {
     ASSERT_LE(a.editRowPtr - a.screen, 23 * SCR_COLS);
     ASSERT_EQ((a.editRowPtr - a.screen) % SCR_COLS, 0);
     ASSERT_EQ(a.bottomRow, a.screen + 23 * SCR_COLS);
+    ASSERT_GE(a.cursorCol, 0);
+    ASSERT_GE(a.cursorRow, 0);
+    ASSERT_LE(a.cursorRow, 23);
     for (const LineBuffer* line : {&a.editLine, &a.hostLine}) {
         ASSERT_EQ(line->text[140], ' ');
         ASSERT_EQ(line->text[141], ' ');
@@ -68,9 +71,9 @@ void ExpectSound(const char* when) {
 std::string Batch(std::mt19937& rng) {
     std::string out;
     while (out.size() < 2048) {
-        const int kind = static_cast<int>(rng() % 10);
-        const int len = kind < 5 ? static_cast<int>(rng() % 60) : kind < 8 ? 60 + static_cast<int>(rng() % 100) : 150 + static_cast<int>(rng() % 80);
-        for (int i = 0; i < len; ++i) {
+        const unsigned kind = rng() % 10;
+        const unsigned len = kind < 5 ? rng() % 60 : kind < 8 ? 60 + rng() % 100 : 150 + rng() % 80;
+        for (unsigned i = 0; i < len; ++i) {
             const unsigned r = rng() % 40;
             out += r == 0 ? '\t' : r == 1 ? '\b' : r < 6 ? ' ' : static_cast<char>(33 + rng() % 94);
         }
@@ -88,7 +91,8 @@ void Key(std::mt19937& rng) {
     if (pick < 9) {
         theApp.LookupKey(0, 0, 0, 1, keys[pick]);
     } else if (pick < 12) {
-        for (int i = static_cast<int>(rng() % 30); i > 0; --i) theApp.LookupKey(0, 0, 0, 0, 'a' + static_cast<int>(rng() % 26));
+        for (unsigned i = rng() % 30; i > 0; --i)
+            theApp.LookupKey(0, 0, 0, 0, 'a' + static_cast<int>(rng() % 26));
     } else {
         theApp.LookupKey(0, 0, 0, 0, 13);
     }
@@ -100,14 +104,10 @@ TEST(EditorRun, LongOutputAndKeysOnASmallPoolStaySound) {
     ASSERT_EQ(theApp.nTextblocks, 5);
     ExpectSound("start-up");
     std::mt19937 rng(20240611);
-    int recycled = 0;
     for (int batch = 0; batch < 600; ++batch) {
-        const LineNumber before = {theApp.hostLine.number[0], theApp.hostLine.number[1], theApp.hostLine.number[2],
-                                   theApp.hostLine.number[3], theApp.hostLine.number[4], theApp.hostLine.number[5]};
         Host(Batch(rng));
         ExpectSound("after a batch");
         if (HasFatalFailure()) return;
-        if (cmpln(before, theApp.hostLine.number) != 0 && !Stored(before)) ++recycled;
         for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
             Key(rng);
             ExpectSound("after a key");
@@ -116,7 +116,9 @@ TEST(EditorRun, LongOutputAndKeysOnASmallPoolStaySound) {
         fake::Rec().calls.clear();
     }
     EXPECT_TRUE(fake::Rec().boxes.empty()) << fake::Rec().boxes.front().text;
-    EXPECT_GT(recycled, 0) << "the run never recycled a block";
+    const LineNumber banner = {0, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(Stored(banner)) << "the run never recycled a block";
+    EXPECT_EQ(theApp.termBlockCount, 5);
     EXPECT_GE(theApp.termLineCount, 24);
 }
 

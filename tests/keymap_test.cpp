@@ -41,8 +41,7 @@ TEST(KeyMap, HoldsExactlyTheDesignedTable) {
 
 TEST(KeyMap, LookupComposesCodesAndReportsWhetherMapped) {
     TestHome home;
-    theApp.programMode = MODE_TERM;
-    theApp.BuildKeyMap();
+    theApp.Init();
     struct Case {
         int shift, ctrl, alt, keyDown, code, mapped;
     };
@@ -70,8 +69,7 @@ TEST(KeyMap, LookupComposesCodesAndReportsWhetherMapped) {
 
 TEST(KeyMap, UnmappedHostCharacterKeepsItsByte) {
     TestHome home;
-    theApp.programMode = MODE_TERM;
-    theApp.BuildKeyMap();
+    theApp.Init();
     theApp.OnHostChar(0);
     EXPECT_EQ(theApp.inputChar, 0);
     theApp.OnHostChar(0xE9);

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "net/Connection.h"
-#include "net/SocketEvents.h"
 #include "net/TelnetSession.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -126,6 +125,7 @@ protected:
         fake::Rec().repaints = 0;
         debugLog.level = 1;
     }
+    void TearDown() override { theApp.Disconnect(); }
 
     // Connects to 127.0.0.1 at port and waits for the connect to be reported.
     void ConnectTo(int port) {
@@ -409,7 +409,7 @@ TEST(NetHostAddress, FromNameAndPort) {
         EXPECT_EQ(addr.sin_family, AF_INET);
         EXPECT_STREQ(inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text), c.address);
         EXPECT_EQ(ntohs(addr.sin_port), c.expectPort);
-        EXPECT_EQ(std::string(addr.sin_zero, sizeof addr.sin_zero), std::string(sizeof addr.sin_zero, '\0'));
+        for (unsigned char z : addr.sin_zero) EXPECT_EQ(z, 0);
     }
 }
 

@@ -172,15 +172,18 @@ TEST(TelnetFilterBadInput, EndlessSubnegotiationEndsAtNextSe) {
 // Every request is answered; once the socket takes no more, replies are lost and the filter goes on.
 TEST(TelnetFilterBadInput, FloodOfRequests) {
     Wire w;
-    Bytes block;
-    while (block.size() + 6 <= RX_SIZE) block = Concat({block, {255, 251, 1, 255, 253, 24}});
-    block = Concat({block, {'h', 'i'}});
-    EXPECT_EQ(w.Read(block), (Bytes{'h', 'i'}));
-    const std::size_t pairs = (RX_SIZE - 2) / 6;
-    Bytes expected;
-    for (std::size_t i = 0; i < pairs; ++i) expected = Concat({expected, {255, 253, 1, 255, 253, 3, 255, 251, 24}});
+    Bytes some, expected;
+    for (int i = 0; i < 40; ++i) {
+        some = Concat({some, {255, 251, 1, 255, 253, 24}});
+        expected = Concat({expected, {255, 253, 1, 255, 253, 3, 255, 251, 24}});
+    }
+    EXPECT_EQ(w.Read(Concat({some, {'h', 'i'}})), (Bytes{'h', 'i'}));
     EXPECT_EQ(w.Sent(), expected);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(w.Read(block), (Bytes{'h', 'i'}));
+
+    Bytes full;
+    while (full.size() + 6 <= RX_SIZE) full = Concat({full, {255, 251, 1, 255, 253, 24}});
+    full = Concat({full, {'h', 'i'}});
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(w.Read(full), (Bytes{'h', 'i'}));  // nobody reads the replies
     EXPECT_EQ(w.session.state, TS_DATA);
 }
 

@@ -153,7 +153,9 @@ TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
     std::vector<std::string> fills;
     for (const std::string& line : draws) {
         if (line.rfind("FillRect", 0) == 0) fills.push_back(line);
-        if (line.rfind("DrawText", 0) == 0) EXPECT_NE(line.find(" 00ff00 000000 ["), std::string::npos) << line;
+        if (line.rfind("DrawText", 0) == 0) {
+            EXPECT_NE(line.find(" 00ff00 000000 ["), std::string::npos) << line;
+        }
     }
     std::vector<std::string> expected = Fills("000000");
     expected.push_back("FillRect 0 425 9999 9999 000000");
@@ -195,6 +197,7 @@ TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
     theApp.cursorCol = 10;
     theApp.cursorBlinkOn = 0;
     fake::Rec().draws.clear();
+    int repaints = fake::Rec().repaints;
     theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
     EXPECT_EQ(theApp.cursorBlinkOn, 1);
     std::vector<std::string> on = {"GetDevice", "SelectFont dc 1", "DrawText dc 85 40 7f7f7f 00ff00 [c]",
@@ -205,7 +208,7 @@ TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
     theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
     EXPECT_EQ(theApp.cursorBlinkOn, 0);
     EXPECT_EQ(fake::Rec().draws[2], "DrawText dc 85 40 00ff00 7f7f7f [c]");
-    EXPECT_EQ(fake::Rec().repaints, 0);
+    EXPECT_EQ(fake::Rec().repaints, repaints);
 }
 
 TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
 #include "store/StoreCheck.h"
 #include "tests/support/TestHome.h"
 
@@ -27,6 +28,9 @@ inline Number Num(std::uint64_t value) {
     }
     return n;
 }
+
+// The number stored at p (a record, an entry or a buffer).
+inline Number NumberAt(const std::uint8_t* p) { return {p[0], p[1], p[2], p[3], p[4], p[5]}; }
 
 // A line buffer with the text from column 0, blanks after it.
 inline LineBuffer MakeLine(std::uint64_t number, const std::string& text, std::uint8_t inputCol = LN_NOCOL) {
@@ -72,6 +76,17 @@ inline std::string TermBlocks() {
         list += std::to_string(e->block);
     }
     return list;
+}
+
+// The text of the internal-error box for a message raised at a line.
+inline std::string ErrorText(const std::string& message, int line) {
+    return "pelorin detected an error:\r\n\r\n" + message + "\r\n\r\nin PelorinApp at line " + std::to_string(line);
+}
+
+// Stores count lines of records of len bytes, numbered from first on; 17 lines of 59 bytes fill a
+// block to 1006 bytes, 6 lines of 149 bytes to 897.
+inline void StoreLines(std::uint64_t first, int count, int len = 59) {
+    for (int i = 0; i < count; ++i) Store(first + i, TextOfRecord(len));
 }
 
 // A fresh application with an empty store of the given size, in terminal mode.

@@ -11,6 +11,8 @@ namespace {
 
 using namespace storetest;
 
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
 std::vector<std::uint8_t> Data(const std::uint8_t* record) {
     return std::vector<std::uint8_t>(record + LN_HDLEN, record + record[REC_LEN]);
 }
@@ -28,15 +30,13 @@ TEST(LineRecord, PacksTheDesignedExamples) {
         {"AAB", {A, 2, 'B'}},
         {"A  B", {'A', blank, 2, 'B'}},
         {"B" + std::string(139, 'A'), {'B', A, 139}},
-        {TextOfRecord(149), std::vector<std::uint8_t>(TextOfRecord(149).begin(), TextOfRecord(149).end())},
+        {TextOfRecord(149), Bytes(TextOfRecord(149))},
     };
     for (const auto& c : cases) {
         theApp.clb2int(MakeLine(7, c.text, 3));
         EXPECT_EQ(Data(theApp.packedLine), c.data) << '"' << c.text << '"';
         EXPECT_EQ(theApp.packedLine[REC_LEN], LN_HDLEN + c.data.size());
-        EXPECT_EQ(Number(theApp.packedLine[0], theApp.packedLine[1], theApp.packedLine[2], theApp.packedLine[3],
-                         theApp.packedLine[4], theApp.packedLine[5]),
-                  Num(7));
+        EXPECT_EQ(NumberAt(theApp.packedLine), Num(7));
         EXPECT_EQ(theApp.packedLine[REC_INPUTCOL], 3);
         EXPECT_EQ(theApp.packedLine[REC_ZERO], 0);
         EXPECT_EQ(Expand(theApp.packedLine), Padded(c.text)) << '"' << c.text << '"';

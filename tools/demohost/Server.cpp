@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,6 +98,8 @@ void Server::Accept()
             continue;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const int on = 1;  // echo goes out at once, not held back for the previous one's ACK
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         conns.push_back(std::make_unique<Conn>(Conn{fd, Session()}));
         if (!Write(*conns.back())) {
             Close(*conns.back());

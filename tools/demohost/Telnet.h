@@ -44,7 +44,7 @@ public:
     const std::string& TermType() const { return termType; }
 
 private:
-    enum class State { Data, Iac, Will, Wont, Do, Dont, Sb, SbData, SbIac };
+    enum class State { Data, Iac, Will, Wont, Do, Dont, Sb, SbIac };
     enum class Opt : std::uint8_t { Off, On, Asked };
 
     void OnWill(std::uint8_t opt, std::string& replies);

@@ -1,0 +1,69 @@
+// Time of one full OnPaint, of a whole paint event (OnPaint and the blit) and of one blink step, on the
+// offscreen platform with a full screen of text.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "desktop/Desktop.h"
+#include "desktop/MainWindow.h"
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+
+namespace {
+
+desktop::MainWindow* window = nullptr;
+
+void FillScreen() {
+    for (int line = 0; line < 40; ++line) {
+        std::string text = "line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog 0123456789";
+        for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
+        theApp.OnHostChar('\r');
+        theApp.OnHostChar('\n');
+    }
+    theApp.RefreshScreen();
+}
+
+void FullPaint(benchmark::State& state) {
+    for (auto _ : state) theApp.OnPaint(window->Handle());
+}
+BENCHMARK(FullPaint)->Unit(benchmark::kMicrosecond);
+
+void PaintEvent(benchmark::State& state) {
+    for (auto _ : state) {
+        window->View()->RequestFullPaint();
+        window->View()->repaint();
+    }
+}
+BENCHMARK(PaintEvent)->Unit(benchmark::kMicrosecond);
+
+void BlinkStep(benchmark::State& state) {
+    theApp.cursorCol = 10;
+    for (auto _ : state) theApp.BlinkStep(window->Handle());
+}
+BENCHMARK(BlinkStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string config = (std::filesystem::temp_directory_path() / "pelorin-bench-XXXXXX").string();
+    if (!mkdtemp(config.data())) return 1;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    GetVersionString(versionString);
+    theApp.Init();
+    std::unique_ptr<desktop::MainWindow> main = desktop::CreateMainWindow();
+    window = main.get();
+    FillScreen();
+    window->View()->repaint();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(config);
+    return 0;
+}

@@ -1,0 +1,141 @@
+// Store benchmarks: terminal lines stored into a full, recycling pool, findln on a full pool and
+// findtsc; each reports the allocations made inside its timed loop (the store should make none).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "shell/PelorinApp.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+[[gnu::noinline]] void release(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (counting) ++allocations;
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+// Terminal lines of mixed lengths: blank lines, short words, long texts, lines with blank runs.
+std::vector<LineBuffer> MixedLines() {
+    std::mt19937 rng(7);
+    std::vector<LineBuffer> lines;
+    for (int i = 0; i < 64; ++i) {
+        LineBuffer line{};
+        line.inputCol = LN_NOCOL;
+        for (char& c : line.text) c = ' ';
+        int end = i % 8 == 0 ? 0 : static_cast<int>(rng() % (LN_EDITCOLS + 1));
+        for (int col = 0; col < end; ++col) line.text[col] = rng() % 6 == 0 ? ' ' : static_cast<char>(33 + rng() % 94);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One terminal line as the terminal stores it: the new bottom line empty, then with its text.
+void StoreLine(LineBuffer& line, const LineBuffer& blank) {
+    sumln(theApp.hostLine.number, LN_INCREMENT, theApp.hostLine.number);
+    cpyln(theApp.hostLine.number, line.number);
+    theApp.clb2int(blank);
+    cpyln(line.number, theApp.packedLine);
+    theApp.addln(theApp.packedLine, MODE_TERM);
+    theApp.clb2int(line);
+    theApp.addln(theApp.packedLine, MODE_TERM);
+}
+
+// A store of 250 blocks filled until it recycles.
+struct FullPool {
+    FullPool() : lines(MixedLines()), blank(lines[0]) {
+        theApp.settings.nTextblocks = TB_MAXBLOCKS;
+        theApp.programMode = MODE_TERM;
+        theApp.initpool();
+        theApp.initidx();
+        std::size_t i = 0;
+        while (theApp.termBlockCount < TB_MAXBLOCKS || stored < 20000) {
+            StoreLine(lines[i++ % lines.size()], blank);
+            ++stored;
+        }
+    }
+    TestHome home;
+    std::vector<LineBuffer> lines;
+    LineBuffer blank;
+    long stored = 0;
+};
+
+void Count(benchmark::State& state, long made) {
+    state.counters["allocs"] = static_cast<double>(made);
+    state.counters["lines"] = theApp.termLineCount;
+}
+
+void BM_StoreTerminalLines(benchmark::State& state) {
+    FullPool pool;
+    std::size_t i = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) StoreLine(pool.lines[i++ % pool.lines.size()], pool.blank);
+    counting = false;
+    state.SetItemsProcessed(state.iterations());
+    Count(state, allocations);
+}
+BENCHMARK(BM_StoreTerminalLines);
+
+void BM_FindlnFullPool(benchmark::State& state) {
+    FullPool pool;
+    std::vector<LineBuffer> wanted;
+    IndexEntry* cursor = nullptr;
+    std::uint8_t* record = nullptr;
+    theApp.findln(theApp.termIndex->first, cursor, record);
+    do {
+        LineBuffer n{};
+        cpyln(record, n.number);
+        wanted.push_back(n);
+    } while (theApp.nextln(cursor, record));
+    std::shuffle(wanted.begin(), wanted.end(), std::mt19937(3));
+    std::size_t i = 0;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(theApp.findln(wanted[i++ % wanted.size()].number, cursor, record));
+        benchmark::DoNotOptimize(record);
+    }
+    counting = false;
+    state.SetItemsProcessed(state.iterations());
+    Count(state, allocations);
+}
+BENCHMARK(BM_FindlnFullPool);
+
+void BM_Findtsc(benchmark::State& state) {
+    FullPool pool;
+    IndexEntry* cursor = nullptr;
+    std::uint8_t* record = nullptr;
+    allocations = 0;
+    counting = true;
+    for (auto _ : state) {
+        theApp.findtsc(cursor, record);
+        benchmark::DoNotOptimize(record);
+    }
+    counting = false;
+    state.SetItemsProcessed(state.iterations());
+    Count(state, allocations);
+}
+BENCHMARK(BM_Findtsc);
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The connect dialog on Qt, and the seam's RunConnectDialog that shows it modally.
+#include "desktop/ConnectDialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "desktop/MainWindow.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr int RESULT_CLOSE = 0;
+constexpr int RESULT_OK = 1;
+constexpr int RESULT_CANCEL = 2;
+
+// Dialog units: a quarter of the average letter width across, an eighth of the text height down.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font) {
+        QFontMetrics metrics(font);
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        baseX = (metrics.horizontalAdvance(letters) + 26) / 52;
+        baseY = metrics.height();
+    }
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(x * baseX / 4, y * baseY / 8, w * baseX / 4, h * baseY / 8);
+    }
+
+private:
+    int baseX;
+    int baseY;
+};
+
+QLabel* Label(QWidget* parent, const char* text, Qt::Alignment align, const QRect& where) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setAlignment(align | Qt::AlignTop);
+    label->setGeometry(where);
+    return label;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QRect& where) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(ConnectDialog::MAX_FIELD);
+    field->setGeometry(where);
+    return field;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, const char* name, const QRect& where) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(where);
+    return button;
+}
+
+std::string FieldText(const QLineEdit* field) {
+    return field->text().toStdString().substr(0, ConnectDialog::MAX_FIELD);
+}
+
+}  // namespace
+
+ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("pelorin - connect"));
+    DialogUnits du(font());
+    Label(this, "Enter telnet server to which I should connect.", Qt::AlignLeft, du.Rect(7, 7, 173, 14));
+    Label(this, "Hostname:", Qt::AlignRight, du.Rect(11, 31, 65, 8));
+    host = Field(this, "1000", du.Rect(82, 30, 87, 12));
+    Label(this, "Port:", Qt::AlignRight, du.Rect(35, 45, 41, 9));
+    port = Field(this, "1001", du.Rect(82, 44, 26, 12));
+    port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
+    ok = Button(this, "OK", "1", du.Rect(34, 74, 50, 14));
+    cancel = Button(this, "Cancel", "2", du.Rect(107, 74, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { done(RESULT_OK); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(RESULT_CANCEL); });
+    setTabOrder(host, port);
+    setTabOrder(port, ok);
+    setTabOrder(ok, cancel);
+    setFixedSize(du.Rect(0, 0, 187, 95).size());
+    host->setFocus();
+}
+
+void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText) {
+    host->setText(QString::fromStdString(hostText));
+    port->setText(QString::fromStdString(portText));
+}
+
+std::string ConnectDialog::Host() const { return FieldText(host); }
+
+std::string ConnectDialog::Port() const { return FieldText(port); }
+
+// Escape, like Cancel.
+void ConnectDialog::reject() { done(RESULT_CANCEL); }
+
+// The close box.
+void ConnectDialog::closeEvent(QCloseEvent* event) {
+    done(RESULT_CLOSE);
+    event->accept();
+}
+
+}  // namespace desktop
+
+int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
+    desktop::ConnectDialog dialog(owner && owner->main ? owner->main : nullptr);
+    dialog.SetFields(host, port);
+    int result = dialog.exec();
+    if (result == desktop::RESULT_OK) {
+        host = dialog.Host();
+        port = dialog.Port();
+    }
+    return result;
+}

@@ -1,0 +1,37 @@
+// The connect dialog: host and port fields, OK and Cancel, laid out on the dialog-unit grid.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+
+namespace desktop {
+
+// Results: 1 OK (also Enter), 2 Cancel (also Escape), 0 the close box.
+class ConnectDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ConnectDialog(QWidget* owner);
+
+    void SetFields(const std::string& host, const std::string& port);
+    std::string Host() const;
+    std::string Port() const;
+
+    static constexpr int MAX_FIELD = 255;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    QLineEdit* host;
+    QLineEdit* port;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
+}  // namespace desktop

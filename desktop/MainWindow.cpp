@@ -1,0 +1,173 @@
+// The main window: menus and their commands, the terminal view, timers and keyboard input.
+#include "desktop/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "desktop/KeyTranslation.h"
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+
+namespace desktop {
+
+namespace {
+MainWindow* current = nullptr;
+}  // namespace
+
+ScreenView::ScreenView(plat::WindowHandle h, QWidget* parent) : QWidget(parent), handle(h) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool ScreenView::FitBacking() {
+    qreal ratio = devicePixelRatioF();
+    QSize want = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)).boundedTo(QSize(MAX_BACKING, MAX_BACKING));
+    if (backing.size() == want && backing.devicePixelRatio() == ratio) return false;
+    backing = QImage(want, QImage::Format_RGB32);
+    backing.setDevicePixelRatio(ratio);
+    backing.fill(Qt::black);
+    return true;
+}
+
+QImage& ScreenView::Backing() {
+    if (FitBacking()) needsPaint = true;
+    return backing;
+}
+
+void ScreenView::RequestFullPaint() {
+    needsPaint = true;
+    update();
+}
+
+void ScreenView::ShowRegion(const QRect& area) { update(area); }
+
+void ScreenView::RunPaintIfNeeded() {
+    if (FitBacking()) needsPaint = true;
+    if (!needsPaint) return;
+    needsPaint = false;
+    theApp.OnPaint(handle);
+}
+
+void ScreenView::paintEvent(QPaintEvent* event) {
+    RunPaintIfNeeded();
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), backing);
+    // A view larger than the backing image shows the colour of the image's far corner beyond it.
+    QSizeF shown = backing.deviceIndependentSize();
+    QColor beyond = backing.pixelColor(backing.width() - 1, backing.height() - 1);
+    if (shown.width() < width()) painter.fillRect(QRectF(shown.width(), 0, width(), height()), beyond);
+    if (shown.height() < height()) painter.fillRect(QRectF(0, shown.height(), width(), height()), beyond);
+}
+
+void ScreenView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    theApp.OnSize();
+}
+
+void ScreenView::keyPressEvent(QKeyEvent* event) {
+    handle->main->KeyPressed(event->key(), event->modifiers(), event->text());
+    event->accept();
+}
+
+// Tab is a key of the terminal, not a move to another control.
+bool ScreenView::focusNextPrevChild(bool) { return false; }
+
+MainWindow::MainWindow() : handle{this}, view(new ScreenView(&handle, this)) {
+    current = this;
+    setWindowTitle(QString::fromLatin1(::windowTitle));
+    setCentralWidget(view);
+    view->setFocus();
+    BuildMenus();
+}
+
+MainWindow::~MainWindow() {
+    if (current == this) current = nullptr;
+}
+
+MainWindow* MainWindow::Current() { return current; }
+
+plat::WindowHandle MainWindow::Handle() { return &handle; }
+
+ScreenView* MainWindow::View() const { return view; }
+
+QAction* MainWindow::ActionFor(int command) const {
+    auto found = actions.find(command);
+    return found == actions.end() ? nullptr : found->second;
+}
+
+void MainWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    AddCommand(file, "&Connect...", CMD_CONNECT);
+    AddCommand(file, "&Disconnect", CMD_DISCONNECT);
+    AddCommand(file, "E&xit", CMD_EXIT);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, "&About ...", CMD_ABOUT);
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, const char* text, int command) {
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    actions[command] = action;
+    return action;
+}
+
+// About and Exit are the window's own; every other command goes to the logic.
+void MainWindow::RunCommand(int command) {
+    if (command == CMD_ABOUT) {
+        ShowAboutBox(&handle);
+    } else if (command == CMD_EXIT) {
+        close();
+    } else {
+        theApp.OnCommand(command);
+    }
+}
+
+void MainWindow::StartTimer(int id, int periodMs) {
+    QTimer*& timer = timers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { theApp.OnTimer(&handle, id); });
+    }
+    timer->start(std::max(0, periodMs));
+}
+
+void MainWindow::StopTimer(int id) {
+    auto found = timers.find(id);
+    if (found != timers.end()) found->second->stop();
+}
+
+bool MainWindow::TimerRunning(int id) const {
+    auto found = timers.find(id);
+    return found != timers.end() && found->second->isActive();
+}
+
+// A key-down, then the character it makes. Alt+F4 closes the window; Alt with "?" or "/" is About.
+void MainWindow::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+    KeyStroke key = TranslateKey(qtKey, modifiers, text);
+    if (key.alt && qtKey == Qt::Key_F4) {
+        close();
+        return;
+    }
+    theApp.OnKeyDown(key.shift, key.ctrl, key.alt, key.vk);
+    if (key.alt && (qtKey == Qt::Key_Question || qtKey == Qt::Key_Slash)) {
+        ShowAboutBox(&handle);
+        return;
+    }
+    if (key.ch) theApp.OnChar(0, *key.ch);
+}
+
+// The window ends with its timers; the event loop ends with code 0. Nothing is sent to the host.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    for (auto& [id, timer] : timers) timer->stop();
+    event->accept();
+    plat::PostQuit(0);
+}
+
+}  // namespace desktop

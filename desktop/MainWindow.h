@@ -1,0 +1,85 @@
+// The main window: menus, the terminal view with its backing image, timers and keyboard input.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+#include <map>
+
+#include "shell/Platform.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace desktop {
+class MainWindow;
+}
+
+// What the logic holds as its window handle.
+struct plat::Window {
+    desktop::MainWindow* main;
+};
+
+namespace desktop {
+
+// The client area. The logic draws into the backing image; a paint event runs OnPaint only when a
+// repaint was requested (or the size changed) and then shows the image.
+class ScreenView : public QWidget {
+    Q_OBJECT
+public:
+    ScreenView(plat::WindowHandle handle, QWidget* parent);
+
+    QImage& Backing();                   // sized for the view, at most MAX_BACKING pixels a side
+    void RequestFullPaint();             // the next paint event runs OnPaint
+    void ShowRegion(const QRect& area);  // shows what was drawn outside a paint
+
+    static constexpr int MAX_BACKING = 4096;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool FitBacking();  // true when the image was made anew
+    void RunPaintIfNeeded();
+
+    plat::WindowHandle handle;
+    QImage backing;
+    bool needsPaint = true;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    plat::WindowHandle Handle();
+    ScreenView* View() const;
+    QAction* ActionFor(int command) const;  // the menu item of a command, null for none
+
+    void StartTimer(int id, int periodMs);
+    void StopTimer(int id);
+    bool TimerRunning(int id) const;
+    void KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+    static MainWindow* Current();  // the live main window, null when there is none
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddCommand(QMenu* menu, const char* text, int command);
+    void RunCommand(int command);
+
+    plat::Window handle;
+    ScreenView* view;
+    std::map<int, QTimer*> timers;
+    std::map<int, QAction*> actions;
+};
+
+}  // namespace desktop

@@ -1,0 +1,143 @@
+// The platform seam on Qt: repaints, timers, message boxes, the end of the event loop, debug output,
+// the settings folder and socket notifications.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "desktop/Desktop.h"
+#include "desktop/MainWindow.h"
+#include "net/SocketEvents.h"
+#include "settings/AppSettings.h"
+
+namespace {
+
+bool loopRunning = false;
+std::optional<int> postedQuit;
+
+// Watched descriptors. A notifier belongs to the main window (or to the application when there is
+// none), so it never outlives the toolkit; the pointer clears itself when its owner goes.
+std::map<int, QPointer<QSocketNotifier>>& Notifiers() {
+    static std::map<int, QPointer<QSocketNotifier>> notifiers;
+    return notifiers;
+}
+
+// A notifier may be retired from inside its own notification, so it is switched off and deleted later.
+void Retire(QPointer<QSocketNotifier>& notifier) {
+    if (!notifier) return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+QWidget* Owner(plat::WindowHandle w) { return w ? w->main : nullptr; }
+
+QString BoxText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+void StyleBox(QMessageBox& box, plat::BoxStyle style) {
+    switch (style) {
+    case plat::BOX_USAGE:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case plat::BOX_INTERNAL_ERROR:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case plat::BOX_ABOUT:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+}
+
+}  // namespace
+
+namespace desktop {
+
+int RunEventLoop() {
+    if (postedQuit) return *postedQuit;
+    loopRunning = true;
+    int code = QApplication::exec();
+    loopRunning = false;
+    return postedQuit.value_or(code);
+}
+
+std::optional<int> PostedQuit() { return postedQuit; }
+
+void ForgetPostedQuit() { postedQuit.reset(); }
+
+bool AutoCloseBoxes() { return qEnvironmentVariable("PELORIN_AUTOCLOSE_BOXES") == QLatin1String("1"); }
+
+}  // namespace desktop
+
+namespace plat {
+
+void RequestRepaint(WindowHandle w) {
+    if (w && w->main) w->main->View()->RequestFullPaint();
+}
+
+void StartTimer(WindowHandle w, int id, int periodMs) {
+    if (w && w->main) w->main->StartTimer(id, periodMs);
+}
+
+void StopTimer(WindowHandle w, int id) {
+    if (w && w->main) w->main->StopTimer(id);
+}
+
+int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
+    QMessageBox box(Owner(owner));
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(BoxText(text));
+    StyleBox(box, style);
+    if (desktop::AutoCloseBoxes()) {
+        QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
+    }
+    box.exec();
+    QAbstractButton* cancel = box.button(QMessageBox::Cancel);
+    return cancel && box.clickedButton() == cancel ? BOX_CANCEL : BOX_OK;
+}
+
+void PostQuit(int exitCode) {
+    postedQuit = exitCode;
+    if (loopRunning) QCoreApplication::exit(exitCode);
+}
+
+void ExitProcess(int exitCode) { std::exit(exitCode); }
+
+void DebugOutput(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+std::string AppDataFolder() { return ConfigFolderFromEnv(); }
+
+void WatchSocket(WindowHandle w, int fd, bool forWrite) {
+    QObject* owner = w && w->main ? static_cast<QObject*>(w->main) : QCoreApplication::instance();
+    QPointer<QSocketNotifier>& slot = Notifiers()[fd];
+    Retire(slot);
+    auto* notifier = new QSocketNotifier(fd, forWrite ? QSocketNotifier::Write : QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd] { SocketReady(fd); });
+    slot = notifier;
+}
+
+void UnwatchSocket(int fd) {
+    auto found = Notifiers().find(fd);
+    if (found == Notifiers().end()) return;
+    Retire(found->second);
+    Notifiers().erase(found);
+}
+
+}  // namespace plat

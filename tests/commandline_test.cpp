@@ -1,0 +1,183 @@
+// The command line read at window creation: hosts, ports, switches, the usage box and the timers.
+#include <gtest/gtest.h>
+
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+// Connections go to the loopback address only, so that no name has to be looked up.
+const char* const HOST = "127.0.0.1";
+const int LEVEL_BEFORE = 9;  // the debug level each case starts with
+
+std::string UsageText() {
+    return std::string("pelorin - terminal emulator for Morlane\r\n") + PROJECT_ADDRESS +
+           "\r\n"
+           "\r\n"
+           "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\r\n"
+           "where:\r\n"
+           "dbglevel  is a debug level; 60 is highest\r\n"
+           "macname   is a macro name to run at connect time\r\n"
+           "\r\n"
+           "Settings are read from Application Data\\pelorin.ini\r\n";
+}
+
+std::vector<std::string> CallsStarting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : fake::Rec().calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+// Runs OnCreate on a fresh application whose port is the start-up 23 and which has a macro "login".
+int Create(const std::string& line) {
+    theApp.hostPort = 23;
+    theApp.settings.macros["login"] = "me\\r";
+    debugLog.level = LEVEL_BEFORE;
+    theApp.commandLine = line;
+    return theApp.OnCreate(fake::MainWindow());
+}
+
+void ExpectUsageBox() {
+    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+    EXPECT_EQ(fake::Rec().boxes[0].text, UsageText());
+    EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin command line error");
+    EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_USAGE);
+    EXPECT_EQ(fake::Rec().quitCodes, std::vector<int>{1});
+    EXPECT_TRUE(CallsStarting("StartTimer").empty());
+    EXPECT_TRUE(CallsStarting("WatchSocket").empty()) << "no connection after an error";
+    EXPECT_TRUE(fake::Rec().timers.empty());
+}
+
+struct LineCase {
+    std::string line;
+    std::string host;
+    int port;
+    int level;
+    bool macro;
+};
+
+TEST(CommandLine, SetsHostPortLevelAndMacro) {
+    const std::string h = HOST;
+    const LineCase cases[] = {
+        {h + " 2323 -d:20 -m:login", h, 2323, 20, true},
+        {"-d:20 " + h, h, 23, 20, false},
+        {h + " -d:20", h, 23, 20, false},
+        {h, h, 23, LEVEL_BEFORE, false},
+        {h + " 24 extra 99", h, 24, LEVEL_BEFORE, false},
+        {h + " 80x", h, 80, LEVEL_BEFORE, false},
+        {h + " abc", h, 0, LEVEL_BEFORE, false},
+        {"   " + h + "    2323   ", h, 2323, LEVEL_BEFORE, false},
+        {"-d", "", 23, 0, false},
+        {"-d:", "", 23, 0, false},
+        {"-d:7x", "", 23, 7, false},
+        {"-d:-3", "", 23, -3, false},
+        {"-d:5\t7", "", 23, 5, false},  // a tab does not separate tokens
+        {"-d:5 -d:6", "", 23, 6, false},
+        {"-d:99999999999999999999", "", 23, 2147483647, false},
+        {"-m:", "", 23, LEVEL_BEFORE, false},
+        {"-m", "", 23, LEVEL_BEFORE, false},
+        {"-m:LOGIN", "", 23, LEVEL_BEFORE, true},
+        {"-m:nosuch", "", 23, LEVEL_BEFORE, false},
+        {"-m:\"login\"", "", 23, LEVEL_BEFORE, false},
+        {"-m:login -m:", "", 23, LEVEL_BEFORE, false},
+        {"-m:x -m:login", "", 23, LEVEL_BEFORE, true},
+        {"-m:login:x", "", 23, LEVEL_BEFORE, false},
+        {"", "", 23, LEVEL_BEFORE, false},
+        {"     ", "", 23, LEVEL_BEFORE, false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE("command line [" + c.line + "]");
+        TestHome home;
+        EXPECT_EQ(Create(c.line), 0);
+        EXPECT_EQ(theApp.hwnd, fake::MainWindow());
+        EXPECT_EQ(theApp.hostName, c.host);
+        EXPECT_EQ(theApp.hostPort, c.port);
+        EXPECT_EQ(debugLog.level, c.level);
+        EXPECT_EQ(theApp.macroText, c.macro ? "me\\r" : "");
+        EXPECT_TRUE(fake::Rec().boxes.empty());
+        EXPECT_TRUE(fake::Rec().quitCodes.empty());
+        std::vector<std::string> timers{"StartTimer 1 400"};
+        if (c.macro) timers.insert(timers.begin(), "StartTimer 2 2500");
+        EXPECT_EQ(CallsStarting("StartTimer"), timers) << "the macro timer starts before the blink timer";
+    }
+}
+
+TEST(CommandLine, UnknownSwitchesShowTheUsageBoxAndQuitWith1) {
+    const std::vector<std::string> lines = {"-D:5", "-debug:5", "-x", "-", "--", "-M:login", "-d:1 -x -m:login",
+                                            std::string(HOST) + " -x"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE("command line [" + line + "]");
+        TestHome home;
+        EXPECT_EQ(Create(line), 1);
+        ExpectUsageBox();
+        EXPECT_EQ(theApp.macroText, "");
+    }
+}
+
+TEST(CommandLine, TokensBeforeAndAfterAnErrorAreStillApplied) {
+    TestHome home;
+    EXPECT_EQ(Create(std::string(HOST) + " -bad 2323 -d:4"), 1);
+    EXPECT_EQ(theApp.hostName, HOST);
+    EXPECT_EQ(theApp.hostPort, 2323);
+    EXPECT_EQ(debugLog.level, 4);
+    ExpectUsageBox();
+}
+
+TEST(CommandLine, AbsurdLinesDoNotCrash) {
+    {
+        TestHome home;
+        std::string line = std::string(HOST) + " 2323";
+        for (int i = 0; i < 2499; ++i) line += " -d:3 x";
+        EXPECT_EQ(Create(line), 0);  // 5000 tokens
+        EXPECT_EQ(theApp.hostName, HOST);
+        EXPECT_EQ(theApp.hostPort, 2323);
+        EXPECT_EQ(debugLog.level, 3);
+    }
+    {
+        TestHome home;
+        std::string line;
+        for (int i = 0; i < 5000; ++i) line += "-x ";
+        EXPECT_EQ(Create(line), 1);
+        ExpectUsageBox();  // one box for all of them
+    }
+    {
+        TestHome home;
+        const std::string huge(100 * 1024, 'a');
+        EXPECT_EQ(Create("-m:" + huge + " -d:" + std::string(100 * 1024, '9')), 0);
+        EXPECT_EQ(theApp.macroText, "");
+        EXPECT_EQ(debugLog.level, 2147483647);
+    }
+    {
+        TestHome home;
+        const std::string huge(100 * 1024, 'a');
+        EXPECT_EQ(Create(huge + " " + std::string(100 * 1024, '7') + " -x"), 1);
+        EXPECT_EQ(theApp.hostName, huge);
+        EXPECT_EQ(theApp.hostPort, 2147483647);
+        ExpectUsageBox();
+    }
+    {
+        TestHome home;
+        EXPECT_EQ(Create(std::string(100 * 1024, ' ')), 0);
+        EXPECT_EQ(theApp.hostName, "");
+    }
+}
+
+TEST(CommandLine, ArgumentsAreJoinedWithSingleBlanks) {
+    auto join = [](std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return JoinArguments(static_cast<int>(args.size()), argv.data());
+    };
+    EXPECT_EQ(join({"pelorin"}), "");
+    EXPECT_EQ(join({"pelorin", "myhost", "2323", "-d:20", "-m:login"}), "myhost 2323 -d:20 -m:login");
+    EXPECT_EQ(join({"pelorin", "two words"}), "two words");
+    EXPECT_EQ(join({"pelorin", "", "x"}), " x");
+    EXPECT_EQ(JoinArguments(0, nullptr), "");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// A private temporary folder for one desktop test, with a fresh application object and its main window.
+#include "tests/desktop/DesktopHome.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "desktop/Desktop.h"
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+
+namespace {
+constexpr int MODAL_DEADLINE_MS = 10000;
+constexpr int POLL_MS = 5;
+}  // namespace
+
+DesktopHome::DesktopHome() {
+    std::string templ = (std::filesystem::temp_directory_path() / "pelorin-desktop-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    dir = templ;
+    config = dir + "/config";
+    std::filesystem::create_directory(config);
+    previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    debugLog.level = 0;
+    debugLog.OpenFile();
+    theApp.~PelorinApp();
+    new (&theApp) PelorinApp();
+    hMainWnd = nullptr;
+    desktop::ForgetPostedQuit();
+}
+
+DesktopHome::~DesktopHome() {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (debugLog.logFile) {
+        std::fclose(debugLog.logFile);
+        debugLog.logFile = nullptr;
+    }
+    debugLog.level = 0;
+    hMainWnd = nullptr;
+    std::error_code ec;
+    std::filesystem::current_path(previous, ec);
+    std::filesystem::remove_all(dir, ec);
+}
+
+desktop::MainWindow& DesktopHome::Start(const std::string& commandLine) {
+    GetVersionString(versionString);
+    theApp.Init();
+    theApp.commandLine = commandLine;
+    window = desktop::CreateMainWindow();
+    return *window;
+}
+
+void DesktopHome::WriteSettings(const std::string& text) const {
+    std::ofstream out(config + "/pelorin.ini", std::ios::binary);
+    out << text;
+}
+
+std::string DesktopHome::ReadFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
+    bool acted = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!acted) {
+            acted = true;
+            act(modal);
+        } else if (clock.elapsed() > MODAL_DEADLINE_MS) {
+            ADD_FAILURE() << "a modal widget stayed open";
+            modal->close();
+        }
+    });
+    poll.start(POLL_MS);
+    open();
+    poll.stop();
+    return acted;
+}
+
+bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < deadlineMs) QTest::qWait(POLL_MS);
+    return done();
+}

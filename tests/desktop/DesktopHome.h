@@ -1,0 +1,40 @@
+// A private temporary folder for one desktop test, with a fresh application object and its main window.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/MainWindow.h"
+
+class DesktopHome {
+public:
+    // Makes the folder, enters it, empties the log there, points the settings folder into it and
+    // constructs theApp afresh.
+    DesktopHome();
+    ~DesktopHome();  // closes the window, leaves the folder and removes it
+    DesktopHome(const DesktopHome&) = delete;
+    DesktopHome& operator=(const DesktopHome&) = delete;
+
+    // Start-up as the program makes it: version text, Init, the command line, the window.
+    desktop::MainWindow& Start(const std::string& commandLine = "");
+
+    void WriteSettings(const std::string& text) const;
+    std::string ReadFile(const std::string& path) const;
+
+    std::string dir;
+    std::string config;
+    std::unique_ptr<desktop::MainWindow> window;
+
+private:
+    std::string previous;
+};
+
+// Runs open(), which brings up a modal widget and returns when it closes; as soon as the widget is up,
+// act(widget) runs and must close it. A widget still open after a generous deadline is closed and the
+// test fails, so a fault cannot hang the run. Returns whether act ran.
+bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act);
+
+// Lets the event loop run until done() holds or the deadline passes; returns done().
+bool WaitFor(const std::function<bool()>& done, int deadlineMs = 5000);

@@ -1,0 +1,173 @@
+// The connect dialog: its controls, the digits-only port, focus and tab order, its results, and the
+// Connect command that runs it with the default connection.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "desktop/ConnectDialog.h"
+#include "shell/PelorinApp.h"
+#include "tests/desktop/DesktopHome.h"
+
+namespace {
+
+template <typename T>
+T* Control(QWidget* dialog, const char* name) {
+    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+QLabel* LabelWith(QWidget* dialog, const char* text) {
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == QString::fromLatin1(text)) return label;
+    ADD_FAILURE() << "no label " << text;
+    return nullptr;
+}
+
+TEST(ConnectDialog, ControlsTextsAndLayout) {
+    desktop::ConnectDialog dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "pelorin - connect");
+    QLabel* intro = LabelWith(&dialog, "Enter telnet server to which I should connect.");
+    QLabel* hostLabel = LabelWith(&dialog, "Hostname:");
+    QLabel* portLabel = LabelWith(&dialog, "Port:");
+    ASSERT_TRUE(intro && hostLabel && portLabel);
+    EXPECT_TRUE(hostLabel->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(portLabel->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(intro->alignment() & Qt::AlignLeft);
+
+    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* port = Control<QLineEdit>(&dialog, "1001");
+    auto* ok = Control<QPushButton>(&dialog, "1");
+    auto* cancel = Control<QPushButton>(&dialog, "2");
+    ASSERT_TRUE(host && port && ok && cancel);
+    EXPECT_EQ(host->maxLength(), 255);
+    EXPECT_EQ(port->maxLength(), 255);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(cancel->text(), "Cancel");
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(cancel->isDefault());
+
+    // The dialog-unit grid: labels left of their fields, the buttons side by side below them.
+    QRect area = dialog.rect();
+    for (QWidget* w : std::initializer_list<QWidget*>{intro, hostLabel, portLabel, host, port, ok, cancel})
+        EXPECT_TRUE(area.contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_LT(hostLabel->geometry().right(), host->geometry().left());
+    EXPECT_LT(portLabel->geometry().right(), port->geometry().left());
+    EXPECT_EQ(host->x(), port->x());
+    EXPECT_LT(port->width(), host->width());
+    EXPECT_LT(host->geometry().bottom(), port->geometry().bottom());
+    EXPECT_LT(port->geometry().bottom(), ok->y());
+    EXPECT_EQ(ok->y(), cancel->y());
+    EXPECT_LT(ok->geometry().right(), cancel->x());
+    EXPECT_GT(area.width(), area.height());
+}
+
+TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
+    desktop::ConnectDialog dialog(nullptr);
+    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* port = Control<QLineEdit>(&dialog, "1001");
+    QTest::keyClicks(port, "2a3-b 4");
+    EXPECT_EQ(port->text(), "234");
+    QTest::keyClicks(host, QString(300, 'h'));
+    EXPECT_EQ(host->text().size(), 255);
+    EXPECT_EQ(dialog.Host(), std::string(255, 'h'));
+    EXPECT_EQ(dialog.Port(), "234");
+}
+
+TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortOkCancel) {
+    desktop::ConnectDialog dialog(nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* order[] = {Control<QLineEdit>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
+                        Control<QPushButton>(&dialog, "1"), Control<QPushButton>(&dialog, "2"),
+                        Control<QLineEdit>(&dialog, "1000")};
+    EXPECT_EQ(QApplication::focusWidget(), order[0]);
+    for (int i = 1; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after tab " << i;
+    }
+}
+
+TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> end;
+        int result;
+    };
+    const Case cases[] = {
+        {"OK", [](QWidget* d) { Control<QPushButton>(d, "1")->click(); }, 1},
+        {"Enter", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1001"), Qt::Key_Return); }, 1},
+        {"Cancel", [](QWidget* d) { Control<QPushButton>(d, "2")->click(); }, 2},
+        {"Escape", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1000"), Qt::Key_Escape); }, 2},
+        {"close box", [](QWidget* d) { d->close(); }, 0},
+    };
+    for (const Case& c : cases) {
+        std::string host = "oldhost";
+        std::string port = "23";
+        int result = -1;
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+                               [&](QWidget* dialog) {
+                                   EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "oldhost") << c.name;
+                                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23") << c.name;
+                                   Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                                   Control<QLineEdit>(dialog, "1001")->setText("2323");
+                                   c.end(dialog);
+                               });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(host, c.result == 1 ? "newhost" : "oldhost") << c.name;
+        EXPECT_EQ(port, c.result == 1 ? "2323" : "23") << c.name;
+    }
+}
+
+// Fills the open connect dialog and presses OK.
+void Answer(QWidget* dialog, const char* host, const char* port) {
+    Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+    Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(port));
+    Control<QPushButton>(dialog, "1")->click();
+}
+
+TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
+    DesktopHome home;
+    desktop::MainWindow& window = home.Start();
+    QAction* connect = window.ActionFor(CMD_CONNECT);
+    WithModal([&] { connect->trigger(); },
+              [&](QWidget* dialog) {
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "");
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
+                  Answer(dialog, "127.0.0.1", "");
+              });
+    EXPECT_EQ(theApp.hostName, "127.0.0.1");
+    EXPECT_EQ(theApp.hostPort, 23);
+    EXPECT_NE(home.ReadFile(home.config + "/pelorin.ini").find("127.0.0.1"), std::string::npos);
+
+    WithModal([&] { connect->trigger(); },
+              [&](QWidget* dialog) {
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "127.0.0.1");
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
+                  Control<QPushButton>(dialog, "2")->click();
+              });
+    EXPECT_EQ(theApp.hostName, "127.0.0.1");
+}
+
+TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
+    DesktopHome home;
+    desktop::MainWindow& window = home.Start();
+    for (int round = 0; round < 6; ++round) {
+        const char* host = round % 2 ? "127.0.0.1" : "";
+        WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
+                  [&](QWidget* dialog) { Answer(dialog, host, "1"); });
+        window.ActionFor(CMD_DISCONNECT)->trigger();
+    }
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace

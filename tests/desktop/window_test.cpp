@@ -1,0 +1,153 @@
+// The main window: start-up, menus and their commands, the usage box, the ways out and key delivery.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <utility>
+#include <vector>
+
+#include "desktop/Desktop.h"
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+#include "tests/desktop/DesktopHome.h"
+
+namespace {
+
+using Items = std::vector<std::pair<QString, int>>;
+
+Items MenuItems(QMenu* menu) {
+    Items items;
+    for (QAction* action : menu->actions()) items.emplace_back(action->text(), action->data().toInt());
+    return items;
+}
+
+// The text of the message box that open() brings up; the box is closed with OK.
+QString BoxShownBy(const std::function<void()>& open, QString* caption = nullptr,
+                   QMessageBox::Icon* icon = nullptr) {
+    QString text;
+    bool shown = WithModal(open, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        if (caption) *caption = box->windowTitle();
+        if (icon) *icon = box->icon();
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_TRUE(shown);
+    return text;
+}
+
+TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
+    DesktopHome home;
+    desktop::MainWindow& window = home.Start();
+    EXPECT_EQ(window.windowTitle(), "pelorin");
+    EXPECT_EQ(hMainWnd, window.Handle());
+    EXPECT_EQ(theApp.hwnd, window.Handle());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
+    EXPECT_FALSE(window.TimerRunning(TIMER_MACRO));
+    EXPECT_FALSE(desktop::PostedQuit().has_value());
+
+    QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    EXPECT_EQ(MenuItems(menus[0]->menu()),
+              (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"E&xit", CMD_EXIT}}));
+    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&About ...", CMD_ABOUT}}));
+    EXPECT_EQ(CMD_CONNECT, 32772);
+    EXPECT_EQ(CMD_DISCONNECT, 32771);
+    EXPECT_EQ(CMD_EXIT, 105);
+    EXPECT_EQ(CMD_ABOUT, 104);
+}
+
+TEST(MainWindow, MacroNamedOnTheCommandLineStartsTheMacroTimer) {
+    DesktopHome home;
+    home.WriteSettings("[Macros]\nlogin=user\n");
+    desktop::MainWindow& window = home.Start("-m:login");
+    EXPECT_TRUE(window.TimerRunning(TIMER_MACRO));
+    EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
+}
+
+TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
+    DesktopHome home;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text = BoxShownBy([&] { home.Start("myhost -x"); }, &caption, &icon);
+    EXPECT_EQ(caption, "pelorin command line error");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(text.contains("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\r'));
+    EXPECT_EQ(desktop::PostedQuit(), 1);
+    EXPECT_FALSE(home.window->TimerRunning(TIMER_BLINK));
+    EXPECT_EQ(desktop::RunEventLoop(), 1);
+}
+
+TEST(MainWindow, ExitCloseBoxAndAltF4EndWithZero) {
+    const std::vector<std::pair<const char*, std::function<void(desktop::MainWindow&)>>> ways = {
+        {"Exit", [](desktop::MainWindow& w) { w.ActionFor(CMD_EXIT)->trigger(); }},
+        {"close box", [](desktop::MainWindow& w) { w.close(); }},
+        {"Alt+F4", [](desktop::MainWindow& w) { QTest::keyClick(w.View(), Qt::Key_F4, Qt::AltModifier); }},
+    };
+    for (const auto& [name, close] : ways) {
+        DesktopHome home;
+        desktop::MainWindow& window = home.Start();
+        close(window);
+        EXPECT_EQ(desktop::PostedQuit(), 0) << name;
+        EXPECT_FALSE(window.isVisible()) << name;
+        EXPECT_FALSE(window.TimerRunning(TIMER_BLINK)) << name;
+    }
+}
+
+TEST(MainWindow, AboutBoxFromTheMenuAndAltKeys) {
+    DesktopHome home;
+    desktop::MainWindow& window = home.Start();
+    const std::vector<std::function<void()>> ways = {
+        [&] { window.ActionFor(CMD_ABOUT)->trigger(); },
+        [&] { QTest::keyClick(window.View(), Qt::Key_Slash, Qt::AltModifier); },
+        [&] { QTest::keyClick(window.View(), Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier); },
+    };
+    for (const auto& open : ways) {
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QString text = BoxShownBy(open, &caption, &icon);
+        EXPECT_EQ(caption, "About pelorin");
+        EXPECT_EQ(icon, QMessageBox::NoIcon);
+        EXPECT_TRUE(text.startsWith("pelorin -- Screen-scraping text editor and terminal emulator for Morlane.\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("Version %1, compiled ").arg(versionString))) << text.toStdString();
+    }
+    EXPECT_FALSE(desktop::PostedQuit().has_value());
+}
+
+TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
+    DesktopHome home;
+    desktop::MainWindow& window = home.Start();
+    QWidget* view = window.View();
+    ASSERT_EQ(theApp.fg_insert, 0);
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(theApp.fg_insert, 1);
+    EXPECT_EQ(theApp.keyDownHandled, 1);
+
+    // Held down: one key-down for each repeat.
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(view, &press);
+    }
+    EXPECT_EQ(theApp.fg_insert, 0);
+
+    QTest::keyClick(view, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(theApp.keyDownHandled, 0);  // a key-down with Alt has no action and no character follows
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(theApp.keyDownHandled, 1);  // typed 9
+    EXPECT_EQ(window.focusWidget(), view);
+}
+
+}  // namespace

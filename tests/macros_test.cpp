@@ -1,0 +1,85 @@
+// Macro playback: the batches of each tick, the escapes and the stop of the macro timer.
+#include <gtest/gtest.h>
+
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+// The key map stays empty here, so LookupKey only records the character it was given in inputChar.
+struct Tick {
+    std::uint32_t pos;   // macroPos after the tick
+    int last;            // the last character fed in the tick
+};
+
+struct MacroCase {
+    const char* what;
+    std::string text;
+    std::vector<Tick> ticks;  // the ticks that play; the tick after them stops the timer
+};
+
+TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
+    const MacroCase cases[] = {
+        {"two lines", "abc\\rdef\\n", {{5, 13}, {10, 10}}},
+        {"no escapes", "hello", {{5, 'o'}}},
+        {"two backslashes and r", "\\\\rx", {{4, 'x'}}},
+        {"backslash before another letter", "a\\qb", {{4, 'b'}}},
+        {"capital R is no escape", "a\\Rb", {{4, 'b'}}},
+        {"backslash at the end", "ab\\", {{3, '\\'}}},
+        {"lone backslash", "\\", {{1, '\\'}}},
+        {"ends in an escaped CR", "user\\r", {{6, 13}}},
+        {"line ends only", "\\n\\r", {{2, 10}, {4, 13}}},
+        {"escaped backslash then escape", "\\\\\\r", {{4, 13}}},
+        {"byte above 127", "\xe9", {{1, 0xE9}}},
+    };
+    plat::WindowHandle w = fake::MainWindow();
+    for (const MacroCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        theApp.settings.macros["login"] = c.text;
+        theApp.commandLine = "-m:LOGIN";
+        theApp.OnCreate(w);
+        ASSERT_EQ(theApp.macroText, c.text);
+        for (const Tick& t : c.ticks) {
+            theApp.inputChar = 0;
+            theApp.OnTimer(w, TIMER_MACRO);
+            EXPECT_EQ(theApp.macroPos, t.pos);
+            EXPECT_EQ(theApp.inputChar, t.last);
+            EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
+        }
+        theApp.inputChar = 0;
+        theApp.OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(theApp.macroPos, c.text.size());
+        EXPECT_EQ(theApp.inputChar, 0) << "the stopping tick plays nothing";
+        EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 0u);
+        EXPECT_EQ(fake::Rec().timers.count(TIMER_BLINK), 1u);
+        EXPECT_EQ(fake::Rec().calls.back(), "StopTimer 2");
+    }
+}
+
+TEST(Macros, FindMacroIgnoresTheCaseOfTheName) {
+    TestHome home;
+    theApp.settings.macros["login"] = "abc";
+    EXPECT_EQ(theApp.settings.FindMacro("LOGIN"), "abc");
+    EXPECT_EQ(theApp.settings.FindMacro("LoGiN"), "abc");
+    EXPECT_EQ(theApp.settings.FindMacro("logout"), "");
+    EXPECT_EQ(theApp.settings.FindMacro(""), "");
+}
+
+TEST(Macros, AMacroFromTheSettingsFileIsPlayed) {
+    TestHome home;
+    home.WriteSettings("[Macros]\nLogin=me\\rsecret\\r\n");
+    theApp.settings.ReadSettings();
+    theApp.commandLine = "-m:login";
+    plat::WindowHandle w = fake::MainWindow();
+    theApp.OnCreate(w);
+    theApp.OnTimer(w, TIMER_MACRO);
+    EXPECT_EQ(theApp.macroPos, 4u);
+    theApp.OnTimer(w, TIMER_MACRO);
+    EXPECT_EQ(theApp.macroPos, 12u);
+    theApp.OnTimer(w, TIMER_MACRO);
+    EXPECT_TRUE(fake::Rec().timers.count(TIMER_MACRO) == 0);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The version text, the About box and the connect dialog's logic.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 2;
+    }
+}
+
+// Whether text has the shape: A a capital, a a small letter, 9 a digit, _ a digit or a blank; any
+// other character stands for itself.
+bool HasShape(const std::string& text, const std::string& shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool digit = c >= '0' && c <= '9';
+        bool ok = shape[i] == 'A'   ? (c >= 'A' && c <= 'Z')
+                  : shape[i] == 'a' ? (c >= 'a' && c <= 'z')
+                  : shape[i] == '9' ? digit
+                  : shape[i] == '_' ? (digit || c == ' ')
+                                    : c == shape[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
+TEST(Version, IsTheBuildVersion) {
+    char out[32];
+    std::memset(out, 'x', sizeof out);
+    GetVersionString(out);
+    EXPECT_STREQ(out, "0.4.5.0");
+}
+
+TEST(Version, AboutBoxHasSixLines) {
+    TestHome home;
+    GetVersionString(versionString);
+    ShowAboutBox(fake::MainWindow());
+    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+    const fake::MessageBoxCall& box = fake::Rec().boxes[0];
+    EXPECT_EQ(box.caption, "About pelorin");
+    EXPECT_EQ(box.style, plat::BOX_ABOUT);
+    std::vector<std::string> lines = Lines(box.text);
+    ASSERT_EQ(lines.size(), 6u) << box.text;
+    EXPECT_EQ(lines[0], "pelorin -- Screen-scraping text editor and terminal emulator for Morlane.");
+    EXPECT_NE(lines[1].find(PROJECT_ADDRESS), std::string::npos);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_TRUE(HasShape(lines[3], "Version 0.4.5.0, compiled Aaa _9 9999 99:99:99")) << lines[3];
+    EXPECT_EQ(lines[4], "");
+    EXPECT_FALSE(lines[5].empty());
+}
+
+TEST(Version, AboutBoxWithoutVersionShowsAnEmptyVersion) {
+    TestHome home;
+    char saved[32];
+    std::memcpy(saved, versionString, sizeof saved);
+    versionString[0] = 0;
+    ShowAboutBox(fake::MainWindow());
+    std::memcpy(versionString, saved, sizeof saved);
+    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+    EXPECT_EQ(Lines(fake::Rec().boxes[0].text)[3].rfind("Version , compiled ", 0), 0u);
+}
+
+fake::DialogAnswer Answer(int result, const std::string& host = "", const std::string& port = "") {
+    fake::DialogAnswer a;
+    a.result = result;
+    a.host = host;
+    a.port = port;
+    return a;
+}
+
+TEST(ConnectDialog, FirstUseShowsAnEmptyHostAndPort23) {
+    TestHome home;
+    fake::Rec().dialogAnswers.push_back(Answer(2));
+    EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
+    ASSERT_EQ(fake::Rec().dialogs.size(), 1u);
+    EXPECT_EQ(fake::Rec().dialogs[0].host, "");
+    EXPECT_EQ(fake::Rec().dialogs[0].port, "23");
+}
+
+struct OkCase {
+    const char* what;
+    std::string host, port;  // as typed
+    int storedPort;
+};
+
+TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
+    const OkCase cases[] = {
+        {"host and port", "myhost", "2323", 2323},
+        {"empty port", "myhost", "", 23},
+        {"port without digits", "myhost", "abc", 23},
+        {"port read like atoi", "myhost", "80x", 80},
+        {"port 0", "myhost", "0", 23},
+        {"negative port, no range check", "myhost", "-5", -5},
+        {"empty host", "", "24", 24},
+        {"host exactly as typed", "  my host ", "25", 25},
+    };
+    for (const OkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        theApp.hostName = "previous";
+        theApp.hostPort = 99;
+        fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 1);
+        EXPECT_EQ(theApp.hostName, c.host);
+        EXPECT_EQ(theApp.hostPort, c.storedPort);
+        EXPECT_EQ(theApp.settings.defaultConnection.host, c.host);
+        EXPECT_EQ(theApp.settings.defaultConnection.port, c.storedPort);
+        EXPECT_EQ(home.ReadFile(home.SettingsPath()),
+                  "[Connections]\nDefault=" + c.host + "|" + std::to_string(c.storedPort) + "\n");
+        fake::Rec().dialogAnswers.push_back(Answer(2));
+        ConnectDialogProc(fake::MainWindow());
+        ASSERT_EQ(fake::Rec().dialogs.size(), 2u);
+        EXPECT_EQ(fake::Rec().dialogs[1].host, c.host);
+        EXPECT_EQ(fake::Rec().dialogs[1].port, std::to_string(c.storedPort));
+    }
+}
+
+TEST(ConnectDialog, CancelAndCloseChangeNothing) {
+    for (int result : {2, 0}) {
+        SCOPED_TRACE(result);
+        TestHome home;
+        const std::string ini = "[Connections]\r\nDefault=old|0\r\n";
+        home.WriteSettings(ini);
+        theApp.settings.ReadSettings();
+        theApp.hostName = "current";
+        theApp.hostPort = 4000;
+        fake::Rec().dialogAnswers.push_back(Answer(result, "typed", "1234"));
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), result);
+        EXPECT_EQ(fake::Rec().dialogs[0].host, "old");
+        EXPECT_EQ(fake::Rec().dialogs[0].port, "23");  // port 0 is shown as 23
+        EXPECT_EQ(theApp.hostName, "current");
+        EXPECT_EQ(theApp.hostPort, 4000);
+        EXPECT_EQ(theApp.settings.defaultConnection.host, "old");
+        EXPECT_EQ(theApp.settings.defaultConnection.port, 0);
+        EXPECT_EQ(home.ReadFile(home.SettingsPath()), ini);
+    }
+}
+
+TEST(ConnectDialog, TheConnectCommandRunsTheDialogOwnedByTheMainWindow) {
+    TestHome home;
+    theApp.hostName = "current";
+    theApp.hostPort = 4000;
+    theApp.OnCommand(CMD_CONNECT);  // the fake answers Cancel
+    EXPECT_EQ(fake::Rec().dialogs.size(), 1u);
+    EXPECT_EQ(theApp.hostName, "current");
+    EXPECT_EQ(theApp.hostPort, 4000);
+    fake::Rec().dialogAnswers.push_back(Answer(1, "127.0.0.1", "2323"));
+    theApp.OnCommand(CMD_CONNECT);
+    EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
+    EXPECT_EQ(theApp.hostName, "127.0.0.1");
+    EXPECT_EQ(theApp.hostPort, 2323);
+    theApp.OnCommand(12345);
+    EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
+}
+
+}  // namespace
