@@ -19,15 +19,41 @@ std::vector<std::unique_ptr<CellFont>>& Fonts() {
     return *fonts;
 }
 
+// Faces tried, in order, after the requested one: the common fixed faces whose letters fill most of
+// their cell, as Lucida Console does; then the system's fixed font.
+constexpr const char* FALLBACK_FACES[] = {"DejaVu Sans Mono", "Liberation Mono", "Courier New"};
+
+// Whether the family exists and every character of it is as wide as every other.
+bool IsFixedPitch(const QString& family) {
+    if (family.isEmpty() || !QFontDatabase::hasFamily(family)) return false;
+    QFont font(family);
+    font.setPixelSize(DEFAULT_CELL_HEIGHT);
+    QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(QLatin1Char('W'));
+    for (char c : {'i', 'm', '.', '1'})
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != width) return false;
+    return true;
+}
+
+QString FixedFamily(const std::string& face) {
+    QString requested = QString::fromStdString(face);
+    if (IsFixedPitch(requested)) return requested;
+    for (const char* fallback : FALLBACK_FACES)
+        if (IsFixedPitch(QString::fromLatin1(fallback))) return QString::fromLatin1(fallback);
+    QString system = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    if (IsFixedPitch(system)) return system;
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family)) return family;
+    return system;
+}
+
 QFont FixedFace(const std::string& face) {
-    QFont font;
-    if (!face.empty()) font.setFamily(QString::fromStdString(face));
+    QFont font(FixedFamily(face));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setKerning(false);
-    if (face.empty() || !QFontInfo(font).fixedPitch()) {
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    }
+    // Stems on whole pixels, so that text is crisp in the configured colour.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 constexpr double POINTS_PER_INCH = 72.0;
 
-// The view the first paint will fill: the frame around 24 rows of 80 cells, then the status row.
+// The view the first paint will fill: the frame around 24 rows of 80 cells, then the status row, with
+// a margin's width to spare on the right and below.
 QSize TerminalSize(const MainWindow& window) {
     const AppSettings& settings = theApp.settings;
     int heightPx = static_cast<int>(std::lround(settings.fontSize * window.logicalDpiY() / POINTS_PER_INCH));
@@ -24,7 +25,8 @@ QSize TerminalSize(const MainWindow& window) {
     int left = 2 * cell.cellWidth / 3;
     int top = lineHeight / 2;
     int frameBottom = SCR_ROWS * lineHeight + 2 * top;
-    return QSize(SCR_COLS * cell.cellWidth + 2 * left + 1, frameBottom + 1 + top + lineHeight + top);
+    int frameRight = SCR_COLS * cell.cellWidth + 2 * left;
+    return QSize(frameRight + 1 + left, frameBottom + 1 + top + lineHeight + top);
 }
 
 void SizeToTerminal(MainWindow& window) {

@@ -92,17 +92,22 @@ TEST_F(StoreTest, DumpSkipsTheRestOfABlockAfterABadLength) {
     EXPECT_EQ(fake::Rec().boxes[0].text, ErrorText("DebugDump: bad line length", 3737));
 }
 
-// An index that runs to the end of the index area without its terminator.
+// An index that runs to the end of the index area without its terminator, its last entry naming a
+// block outside the pool.
 TEST_F(StoreTest, DumpReportsAnIndexWithoutTerminator) {
     Store(1, "one");
     for (IndexEntry* slot = theApp.termIndex + 1; slot < theApp.indexAreaEnd; ++slot) *slot = *theApp.termIndex;
+    theApp.indexAreaEnd[-1].block = 252;
     EXPECT_NE(CheckStore(theApp), "");
     std::string log = Dump(home);
     std::string list = "0";
-    for (int i = 1; i < IDX_SLOTS - 2; ++i) list += " 0";
+    for (int i = 1; i < IDX_SLOTS - 3; ++i) list += " 0";
+    list += " 252";
     EXPECT_NE(log.find("\nDebugDump: too many: " + list + "\nThere are 251 term blocks: " + list + "\n"),
               std::string::npos);
-    EXPECT_NE(log.find("\nEnd of terminal mode textblock index; 251 blocks\n"), std::string::npos);
+    EXPECT_NE(log.find("\n  Index entry 250: first line      0.000001;  1 lines\n"
+                       "End of terminal mode textblock index; 251 blocks\n"),
+              std::string::npos);
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
     EXPECT_EQ(fake::Rec().boxes[0].text, ErrorText("DebugDump: too many blocks", 3715));
 }

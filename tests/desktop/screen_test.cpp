@@ -2,7 +2,7 @@
 // status row, the frame, and fonts and window sizes that are out of the ordinary.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <cstring>
 
@@ -31,6 +31,12 @@ int CountColour(const QImage& image, const QRect& area, unsigned colour) {
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) n += At(image, x, y) == colour;
     return n;
+}
+
+// Every character of the font as wide as every other.
+bool FixedPitch(const QFont& font) {
+    QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
 }
 
 class Screen : public ::testing::Test {
@@ -72,7 +78,7 @@ TEST_F(Screen, MeasuresComeFromTheFont) {
     EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
     EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
     EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
-    EXPECT_TRUE(QFontInfo(desktop::FontOf(theApp.font).font).fixedPitch());
+    EXPECT_TRUE(FixedPitch(desktop::FontOf(theApp.font).font));
     QSize view = home.window->View()->size();
     EXPECT_GT(view.width(), FrameRight());
     EXPECT_GE(view.height(), StatusRow().bottom());
@@ -82,7 +88,7 @@ TEST_F(Screen, UnconnectedIsGreyWithGreenTextInsideAGreenFrame) {
     QImage image = Repainted();
     EXPECT_EQ(At(image, 1, 20), GREY_BRUSH);                        // left margin
     EXPECT_EQ(At(image, 20, 1), GREY_BRUSH);                        // top margin
-    EXPECT_EQ(At(image, FrameRight() + 5, 20), GREY_BRUSH);         // right of the frame
+    EXPECT_EQ(At(image, FrameRight() + 2, 20), GREY_BRUSH);         // right of the frame
     EXPECT_EQ(At(image, 20, StatusRow().bottom() + 3), GREY_BRUSH); // below the status row
     EXPECT_EQ(Middle(image, Cell(10, 40)), GREY_CELL);
     EXPECT_EQ(At(image, FrameRight(), 20), FRAME);
@@ -95,7 +101,7 @@ TEST_F(Screen, ConnectedIsBlack) {
     theApp.connected = 1;
     QImage image = Repainted();
     EXPECT_EQ(At(image, 1, 20), BLACK);
-    EXPECT_EQ(At(image, FrameRight() + 5, 20), BLACK);
+    EXPECT_EQ(At(image, FrameRight() + 2, 20), BLACK);
     EXPECT_EQ(Middle(image, Cell(10, 40)), BLACK);
     EXPECT_EQ(At(image, FrameRight(), 20), FRAME);
     EXPECT_GT(CountColour(image, Cell(2, 0, 14), GREEN), 20);
@@ -175,7 +181,7 @@ TEST(ScreenFonts, MissingOrOddFontsStillGiveAFixedPitchScreen) {
         EXPECT_FALSE(image.isNull()) << c.face << " " << c.size;
         EXPECT_GT(theApp.charWidth, 0) << c.face << " " << c.size;
         EXPECT_GT(theApp.lineHeight, 0) << c.face << " " << c.size;
-        EXPECT_TRUE(QFontInfo(desktop::FontOf(theApp.font).font).fixedPitch()) << c.face << " " << c.size;
+        EXPECT_TRUE(FixedPitch(desktop::FontOf(theApp.font).font)) << c.face << " " << c.size;
     }
 }
 
