@@ -110,12 +110,11 @@ void MainWindow::BuildMenus() {
     AddCommand(help, "&About ...", CMD_ABOUT);
 }
 
-QAction* MainWindow::AddCommand(QMenu* menu, const char* text, int command) {
+void MainWindow::AddCommand(QMenu* menu, const char* text, int command) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     actions[command] = action;
-    return action;
 }
 
 // About and Exit are the window's own; every other command goes to the logic.

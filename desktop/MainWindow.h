@@ -73,7 +73,7 @@ protected:
 
 private:
     void BuildMenus();
-    QAction* AddCommand(QMenu* menu, const char* text, int command);
+    void AddCommand(QMenu* menu, const char* text, int command);
     void RunCommand(int command);
 
     plat::Window handle;

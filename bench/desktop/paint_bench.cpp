@@ -32,10 +32,11 @@ void FullPaint(benchmark::State& state) {
 }
 BENCHMARK(FullPaint)->Unit(benchmark::kMicrosecond);
 
+// A whole paint event: OnPaint into the backing image, then the image shown (rendered into a grab).
 void PaintEvent(benchmark::State& state) {
     for (auto _ : state) {
         window->View()->RequestFullPaint();
-        window->View()->repaint();
+        benchmark::DoNotOptimize(window->View()->grab());
     }
 }
 BENCHMARK(PaintEvent)->Unit(benchmark::kMicrosecond);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<desktop::MainWindow> main = desktop::CreateMainWindow();
     window = main.get();
     FillScreen();
-    window->View()->repaint();
+    window->View()->grab();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

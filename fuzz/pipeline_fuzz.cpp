@@ -1,0 +1,200 @@
+// Fuzz target for the whole input pipeline: host reads, keys, typed characters and timer ticks on a
+// fresh application with a small pool, the store and the screen state checked after every event.
+//
+// Input: byte 0 picks the pool size (5 to 8 textblocks); then events, each an opcode byte and its
+// operands:
+//   op % 8 in 0..3  a host read: a length byte n, then n + 1 bytes (fewer at the end of the input),
+//                   written into the socket pair and read by the receive path (FD_READ)
+//   op % 8 == 4     a key going down: a flags byte (bit 0 Shift, 1 Ctrl, 2 Alt) and a virtual-key
+//                   byte, then the character the key makes, if any
+//   op % 8 == 5     a typed character: a flags byte (bit 2 Alt) and the character
+//   op % 8 == 6     a timer tick: timer 1 when bit 3 of op is clear, else timer 2
+//   op % 8 == 7     one of the mapped editing keys, chosen by the next byte
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzHome.h"
+#include "editor/InputCodes.h"
+#include "shell/PelorinApp.h"
+#include "store/BlockWalk.h"
+#include "store/StoreCheck.h"
+#include "tests/support/RecordingPlatform.h"
+
+namespace {
+
+using fuzzhome::Fail;
+using fuzzhome::Require;
+
+constexpr int LAST_COL = LN_EDITCOLS - 1;
+constexpr int MAX_MARGIN = LN_EDITCOLS - SCR_COLS;
+
+// The two ends of the host connection, made once: the application reads and sends on own, the
+// fuzzer writes the host's bytes into peer and throws away what the application sends.
+struct Wire {
+    int own = -1;
+    int peer = -1;
+};
+
+const Wire& GetWire() {
+    static Wire w = [] {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv) != 0) Fail("socketpair");
+        int size = 1 << 20;
+        setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        return Wire{sv[0], sv[1]};
+    }();
+    return w;
+}
+
+void Drain(int fd) {
+    std::uint8_t buf[8192];
+    while (recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+}
+
+// A fresh application as at start-up, connected to the wire.
+void Start(int blocks) {
+    const Wire& w = GetWire();
+    Drain(w.own);
+    Drain(w.peer);
+    fake::ResetApp();
+    fake::Rec().appDataFolder = fuzzhome::Get().config;  // empty: no settings file, the defaults stay
+    theApp.settings.nTextblocks = blocks;
+    theApp.Init();
+    theApp.hwnd = fake::MainWindow();
+    theApp.telnet.sock = w.own;
+    theApp.connected = 1;
+}
+
+void HostRead(const std::uint8_t* data, std::size_t n) {
+    const Wire& w = GetWire();
+    if (send(w.peer, data, n, MSG_DONTWAIT) != static_cast<ssize_t>(n)) Fail("short write into the wire");
+    theApp.OnSocketEvent(FD_READ, 0);
+    Drain(w.own);  // whatever the read left behind (none: a read takes up to 2048 bytes)
+}
+
+// The character a key makes on a US keyboard, 0 for none.
+int KeyChar(int vk, bool shift, bool ctrl) {
+    if (vk >= 'A' && vk <= 'Z') return ctrl ? vk - 'A' + 1 : shift ? vk : vk - 'A' + 'a';
+    if (ctrl) return 0;
+    if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
+    switch (vk) {
+    case 0x08: case 0x09: case 0x0D: case 0x1B: case 0x20: return vk;
+    case 0xBA: return shift ? ':' : ';';
+    case 0xBF: return shift ? '?' : '/';
+    default: return 0;
+    }
+}
+
+void KeyDown(int flags, int vk) {
+    const bool shift = flags & 1, ctrl = flags & 2, alt = flags & 4;
+    theApp.OnKeyDown(shift, ctrl, alt, vk);
+    const int ch = KeyChar(vk, shift, ctrl);
+    if (ch) theApp.OnChar(alt, ch);
+}
+
+const int EDIT_KEYS[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_INSERT, VK_DELETE, VK_F2, VK_F3};
+
+void EditKey(int pick) {
+    constexpr int n = sizeof EDIT_KEYS / sizeof EDIT_KEYS[0];
+    pick %= n + 2;
+    if (pick < n) {
+        KeyDown(0, EDIT_KEYS[pick]);
+    } else {
+        KeyDown(0, pick == n ? 0x0D : 0x08);  // Enter and Backspace act through their characters
+    }
+}
+
+bool IsStored(const std::uint8_t* number, IndexEntry*& idx, std::uint8_t*& rec) {
+    return theApp.findln(number, MODE_TERM, idx, rec) == 1;
+}
+
+// The line 23 lines above the bottom line, or the first line when fewer precede it.
+const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
+    for (int rows = SCR_ROWS - 1; rows > 0 && theApp.prevln(idx, rec); --rows) {
+    }
+    return rec;
+}
+
+void CheckState(const char* after) {
+    const std::string where = std::string(" after ") + after;
+    const std::string fault = CheckStore(theApp);
+    Require(fault.empty(), "store: " + fault + where);
+    Require(fake::Rec().boxes.empty(),
+            "internal error box: " + (fake::Rec().boxes.empty() ? "" : fake::Rec().boxes[0].text) + where);
+    const PelorinApp& a = theApp;
+    Require(a.editCol <= LAST_COL, "editCol " + std::to_string(a.editCol) + where);
+    Require(a.hostCol <= LAST_COL, "hostCol " + std::to_string(a.hostCol) + where);
+    Require(a.editLine.inputCol == LN_NOCOL || a.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
+    Require(a.hostLine.inputCol == LN_NOCOL || a.hostLine.inputCol <= LAST_COL, "hostLine.inputCol" + where);
+    Require(a.leftMargin >= 0 && a.leftMargin <= MAX_MARGIN, "leftMargin " + std::to_string(a.leftMargin) + where);
+    Require(a.editRow >= 0 && a.editRow < SCR_ROWS, "editRow " + std::to_string(a.editRow) + where);
+    Require(a.cursorRow >= 0 && a.cursorRow < SCR_ROWS, "cursorRow " + std::to_string(a.cursorRow) + where);
+    Require(a.cursorCol >= 0 && a.cursorCol <= LAST_COL, "cursorCol " + std::to_string(a.cursorCol) + where);
+    const std::ptrdiff_t rowAt = a.editRowPtr - a.screen;
+    Require(rowAt >= 0 && rowAt <= (SCR_ROWS - 1) * SCR_COLS && rowAt % SCR_COLS == 0, "editRowPtr" + where);
+    for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
+        Require(a.editLine.text[t] == ' ' && a.hostLine.text[t] == ' ', "columns 140 and 141 not blank" + where);
+    IndexEntry* idx = nullptr;
+    std::uint8_t* rec = nullptr;
+    Require(IsStored(a.topLine, idx, rec), "topLine is not a stored line" + where);
+    Require(IsStored(a.hostLine.number, idx, rec), "the bottom line is not stored" + where);
+    const std::uint8_t* limit = TopLimit(idx, rec);
+    Require(theApp.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
+    Require(cmpln(a.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
+    if (a.fg_cobl) {
+        Require(cmpln(a.editLine.number, a.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
+        Require(a.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editRow) + where);
+    }
+    fake::Rec().calls.clear();  // the fake's record of repaint requests grows with every event
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    fuzzhome::Get();
+    Start(5 + data[0] % 4);
+    CheckState("start-up");
+    std::size_t at = 1;
+    auto next = [&]() -> int { return at < size ? data[at++] : 0; };
+    while (at < size) {
+        const int op = data[at++];
+        switch (op % 8) {
+        case 0: case 1: case 2: case 3: {
+            const std::size_t n = static_cast<std::size_t>(next()) + 1;
+            const std::size_t take = n < size - at ? n : size - at;
+            if (take == 0) break;
+            HostRead(data + at, take);
+            at += take;
+            CheckState("a host read");
+            break;
+        }
+        case 4: {
+            const int flags = next();
+            KeyDown(flags, next());
+            CheckState("a key");
+            break;
+        }
+        case 5: {
+            const int flags = next();
+            theApp.OnChar((flags & 4) != 0, next());
+            CheckState("a typed character");
+            break;
+        }
+        case 6:
+            theApp.OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
+            CheckState("a timer tick");
+            break;
+        default:
+            EditKey(next());
+            CheckState("an editing key");
+            break;
+        }
+    }
+    return 0;
+}
