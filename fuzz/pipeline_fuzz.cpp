@@ -3,8 +3,9 @@
 //
 // Input: byte 0 picks the pool size (5 to 8 textblocks); then events, each an opcode byte and its
 // operands:
-//   op % 8 in 0..3  a host read: a length byte n, then n + 1 bytes (fewer at the end of the input),
+//   op % 8 in 0..2  a host read: a length byte n, then n + 1 bytes (fewer at the end of the input),
 //                   written into the socket pair and read by the receive path (FD_READ)
+//   op % 8 == 3     the last host read again, (count byte % 64) + 1 times: long output from short input
 //   op % 8 == 4     a key going down: a flags byte (bit 0 Shift, 1 Ctrl, 2 Alt) and a virtual-key
 //                   byte, then the character the key makes, if any
 //   op % 8 == 5     a typed character: a flags byte (bit 2 Alt) and the character
@@ -162,18 +163,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckState("start-up");
     std::size_t at = 1;
     auto next = [&]() -> int { return at < size ? data[at++] : 0; };
+    const std::uint8_t* last = nullptr;
+    std::size_t lastSize = 0;
     while (at < size) {
         const int op = data[at++];
         switch (op % 8) {
-        case 0: case 1: case 2: case 3: {
+        case 0: case 1: case 2: {
             const std::size_t n = static_cast<std::size_t>(next()) + 1;
             const std::size_t take = n < size - at ? n : size - at;
             if (take == 0) break;
-            HostRead(data + at, take);
+            last = data + at;
+            lastSize = take;
+            HostRead(last, lastSize);
             at += take;
             CheckState("a host read");
             break;
         }
+        case 3:
+            for (int times = next() % 64 + 1; times > 0 && last; --times) {
+                HostRead(last, lastSize);
+                CheckState("a repeated host read");
+            }
+            break;
         case 4: {
             const int flags = next();
             KeyDown(flags, next());
