@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/FuzzHome.h"
+#include "fuzz/FuzzSupport.h"
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "store/BlockWalk.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-using fuzzhome::Fail;
-using fuzzhome::Require;
+using fuzzsupport::Fail;
+using fuzzsupport::Require;
 
 constexpr int LAST_COL = LN_EDITCOLS - 1;
 constexpr int MAX_MARGIN = LN_EDITCOLS - SCR_COLS;
@@ -63,7 +63,7 @@ void Start(int blocks) {
     Drain(w.own);
     Drain(w.peer);
     fake::ResetApp();
-    fake::Rec().appDataFolder = fuzzhome::Get().config;  // empty: no settings file, the defaults stay
+    fake::Rec().appDataFolder = fuzzsupport::Get().config;  // empty: no settings file, the defaults stay
     theApp.settings.nTextblocks = blocks;
     theApp.Init();
     theApp.hwnd = fake::MainWindow();
@@ -158,7 +158,7 @@ void CheckState(const char* after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    fuzzhome::Get();
+    fuzzsupport::Get();
     Start(5 + data[0] % 4);
     CheckState("start-up");
     std::size_t at = 1;

@@ -168,6 +168,8 @@ std::string WithKey(const std::string& text, const std::string& header, const st
     KeySpot spot = FindKey(text, lines, header, key);
     std::string keyLine = key + "=" + value;
     std::string eol = FileLineEnd(text);
+    // After a last line that ends in a carriage return, a lone line feed would join it into a CR LF.
+    if (!text.empty() && text.back() == '\r') eol = "\r\n";
     if (spot.haveKey) {
         const TextLine& l = lines[spot.keyLine];
         return text.substr(0, l.start) + keyLine + text.substr(l.contentEnd);

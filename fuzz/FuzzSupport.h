@@ -1,16 +1,17 @@
-// A private folder for a fuzz run, made once per process: the settings folder and any files a target writes.
+// Support of the fuzz targets: findings, a private folder made once per process, a reference number reader.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 
-namespace fuzzhome {
+namespace fuzzsupport {
 
 // Aborts with a message: a fuzz target's way to report a finding.
 [[noreturn]] inline void Fail(const std::string& what) {
@@ -50,4 +51,18 @@ inline const Home& Get() {
     return *home;
 }
 
-}  // namespace fuzzhome
+// A number read the way atoi reads one: leading white space, an optional sign, the digits that
+// follow, 0 without digits; held at the ends of the int range, as the program's reader holds it.
+inline int ReadNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (v <= 2147483648LL) v = v * 10 + (text[i] - '0');
+    if (negative) return v > 2147483648LL ? INT32_MIN : static_cast<int>(-v);
+    return v > 2147483647LL ? INT32_MAX : static_cast<int>(v);
+}
+
+}  // namespace fuzzsupport

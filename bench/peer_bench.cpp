@@ -1,0 +1,154 @@
+// Peer comparison: the same host output through pelorin's host-output path and through libvterm, a
+// generic terminal state machine, with both throughputs and their ratio from one run.
+//
+//   pelorin_peer_bench [--file PATH] [--bytes N[K|M|G]] [--rounds R] [--only pelorin|vterm]
+//
+// The output is generated (lines of mixed length with tabs and backspaces, mostly CR LF) unless a
+// capture is named with --file; either way it is fed round and round until N bytes (default 200M)
+// have gone through. pelorin gets every byte through OnHostChar and one RefreshScreen per 2048 bytes,
+// as the receive path does after each read; libvterm gets the same 2048-byte blocks through
+// vterm_input_write on a 24x80 terminal with a screen, and a damage flush after each block. The best
+// of R rounds (default 3) counts. --only runs one side, for profiling.
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+#include "store/StoreCheck.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+constexpr std::size_t BLOCK = 2048;  // one read of the receive path
+constexpr std::size_t PATTERN = 16'000'000;
+
+std::string Generate() {
+    std::mt19937 rng(5);
+    std::string out;
+    out.reserve(PATTERN + 512);
+    while (out.size() < PATTERN) {
+        const unsigned kind = rng() % 10;
+        const unsigned len = kind < 4 ? rng() % 40 : kind < 8 ? 40 + rng() % 100 : 140 + rng() % 90;
+        for (unsigned i = 0; i < len; ++i) {
+            const unsigned r = rng() % 60;
+            out += r == 0 ? '\t' : r == 1 ? '\b' : r < 10 ? ' ' : static_cast<char>(33 + rng() % 94);
+        }
+        out += rng() % 32 == 0 ? "\r" : "\r\n";
+    }
+    return out;
+}
+
+std::string ReadCapture(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (!in && s.str().empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    return s.str();
+}
+
+long long ParseSize(const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    const char unit = end ? *end : 0;
+    const double scale = unit == 'G' || unit == 'g' ? 1e9 : unit == 'M' || unit == 'm' ? 1e6 : unit == 'K' || unit == 'k' ? 1e3 : 1;
+    return static_cast<long long>(v * scale);
+}
+
+// Calls feed(block, n) for total bytes of data, in blocks of up to 2048 bytes, wrapping around.
+template <class Feed>
+double Timed(const std::string& data, long long total, Feed feed) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t at = 0;
+    for (long long done = 0; done < total;) {
+        const std::size_t n = std::min({BLOCK, data.size() - at, static_cast<std::size_t>(total - done)});
+        feed(reinterpret_cast<const unsigned char*>(data.data()) + at, n);
+        done += static_cast<long long>(n);
+        at = (at + n) % data.size();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double RunPelorin(const std::string& data, long long total) {
+    TestHome home;
+    GetVersionString(versionString);
+    theApp.Init();
+    const double s = Timed(data, total, [](const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) theApp.OnHostChar(p[i]);
+        theApp.RefreshScreen();
+        fake::Rec().calls.clear();  // the fake's record of repaint requests
+    });
+    const std::string fault = CheckStore(theApp);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "store: %s\n", fault.c_str());
+        std::exit(1);
+    }
+    return s;
+}
+
+double RunVterm(const std::string& data, long long total) {
+    VTerm* vt = vterm_new(24, 80);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    const double s = Timed(data, total, [vt, screen](const unsigned char* p, std::size_t n) {
+        vterm_input_write(vt, reinterpret_cast<const char*>(p), n);
+        vterm_screen_flush_damage(screen);
+    });
+    vterm_free(vt);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* file = nullptr;
+    long long total = 200'000'000;
+    int rounds = 3;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--file" && hasValue) {
+            file = argv[++i];
+        } else if (a == "--bytes" && hasValue) {
+            total = ParseSize(argv[++i]);
+        } else if (a == "--rounds" && hasValue) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--only" && hasValue) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--file PATH] [--bytes N[K|M|G]] [--rounds R] [--only pelorin|vterm]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const std::string data = file ? ReadCapture(file) : Generate();
+    if (data.empty() || total <= 0) {
+        std::fprintf(stderr, "nothing to feed\n");
+        return 2;
+    }
+    std::printf("peer: %lld bytes of %s, %d rounds, best round counts\n", total, file ? file : "generated output",
+                rounds);
+    double best[2] = {1e300, 1e300};
+    for (int r = 0; r < rounds; ++r) {
+        if (only != "vterm") best[0] = std::min(best[0], RunPelorin(data, total));
+        if (only != "pelorin") best[1] = std::min(best[1], RunVterm(data, total));
+    }
+    const double mbs[2] = {total / best[0] / 1e6, total / best[1] / 1e6};
+    if (only != "vterm") std::printf("pelorin   %8.1f MB/s\n", mbs[0]);
+    if (only != "pelorin") std::printf("libvterm  %8.1f MB/s\n", mbs[1]);
+    if (only.empty()) std::printf("ratio pelorin/libvterm %.2f\n", mbs[0] / mbs[1]);
+    return 0;
+}
