@@ -81,13 +81,19 @@ double Timed(const std::string& data, long long total, Feed feed) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One read's worth through pelorin; kept out of line so that a profiler can collect just this
+// (valgrind --tool=callgrind --toggle-collect='*FeedPelorin*').
+__attribute__((noinline)) void FeedPelorin(const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) theApp.OnHostChar(p[i]);
+    theApp.RefreshScreen();
+}
+
 double RunPelorin(const std::string& data, long long total) {
     TestHome home;
     GetVersionString(versionString);
     theApp.Init();
     const double s = Timed(data, total, [](const unsigned char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) theApp.OnHostChar(p[i]);
-        theApp.RefreshScreen();
+        FeedPelorin(p, n);
         fake::Rec().calls.clear();  // the fake's record of repaint requests
     });
     const std::string fault = CheckStore(theApp);

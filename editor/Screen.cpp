@@ -46,7 +46,7 @@ void PelorinApp::InitEditor() {
     initidx();
     newbtm();
     char banner[BANNER_SIZE];
-    std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", versionString, __DATE__, __TIME__,
+    std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", versionString, BUILD_DATE, BUILD_TIME,
                   PROJECT_ADDRESS);
     copytext(banner, hostLine.text);
     savbtm();

@@ -9,6 +9,8 @@ char versionString[32];
 const char* const windowTitle = "pelorin";
 plat::WindowHandle hMainWnd = nullptr;
 const char* const PROJECT_ADDRESS = "https://pelorin.example.org/";
+const char* const BUILD_DATE = __DATE__;
+const char* const BUILD_TIME = __TIME__;
 
 namespace {
 constexpr int VERSION_TEXT = 24;  // the smallest buffer GetVersionString is given
@@ -33,7 +35,7 @@ void ShowAboutBox(plat::WindowHandle window) {
                   "Version %s, compiled %s %s\r\n"
                   "\r\n"
                   "Written by the pelorin developers; see the project pages for the licence.",
-                  PROGRAM_NAME, PROJECT_ADDRESS, versionString, __DATE__, __TIME__);
+                  PROGRAM_NAME, PROJECT_ADDRESS, versionString, BUILD_DATE, BUILD_TIME);
     char caption[ABOUT_CAPTION];
     std::snprintf(caption, sizeof caption, "About %s", PROGRAM_NAME);
     plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);

@@ -7,6 +7,10 @@ extern char versionString[32];
 extern const char* const windowTitle;      // "pelorin"
 extern plat::WindowHandle hMainWnd;       // the main window, owner of the connect dialog
 extern const char* const PROJECT_ADDRESS;  // the project's web address
+// When the program was built, as the compiler's date and time macros give it; one stamp for the
+// banner and the About box alike.
+extern const char* const BUILD_DATE;
+extern const char* const BUILD_TIME;
 
 void GetVersionString(char* out);
 void ShowAboutBox(plat::WindowHandle window);

@@ -79,7 +79,7 @@ void PelorinApp::DebugDump(const char* message) {
     entries = 0;
     for (cursor = termIndex; isentry(*this, cursor); ++cursor) {
         char number[NUMBER_TEXT] = {};
-        fmtln(cursor->first, number);
+        if (logging()) fmtln(cursor->first, number);  // the dump runs at every recycle: no text unless logged
         LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
         ++entries;
         if (cursor->block >= nTextblocks) continue;

@@ -42,28 +42,32 @@ void PelorinApp::clb2int(const LineBuffer& line) {
     packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + i - 1);
 }
 
+// Whole runs are dropped and written at once: the screen composition expands 24 rows per line feed.
 void int2clb(const std::uint8_t* record, char* out, unsigned n, int skip) {
     const std::uint8_t* p = record + LN_HDLEN;
     const std::uint8_t* end = record + (record[REC_LEN] > LN_HDLEN ? record[REC_LEN] : LN_HDLEN);
-    int dropped = 0;
     while (n > 0 && p < end) {
         std::uint8_t b = *p++;
-        int times = 1;
+        unsigned times = 1;
         if (b & RUN_MARK) {
             if (p == end) break;  // a run without its count
             times = *p++;
         }
-        char c = static_cast<char>(b & CHAR_MASK);
-        for (; times > 0 && n > 0; --times) {
-            if (dropped < skip) {
-                ++dropped;
-            } else {
-                *out++ = c;
-                --n;
-            }
+        if (skip > 0) {
+            unsigned dropped = times < static_cast<unsigned>(skip) ? times : static_cast<unsigned>(skip);
+            skip -= static_cast<int>(dropped);
+            times -= dropped;
         }
+        if (times > n) times = n;
+        const std::uint8_t c = b & CHAR_MASK;
+        if (times == 1)
+            *out = static_cast<char>(c);
+        else
+            fillmem(out, times, c);
+        out += times;
+        n -= times;
     }
-    for (; n > 0; --n) *out++ = ' ';
+    fillmem(out, n, ' ');
 }
 
 int trimlen(const char* start, const char* end) {

@@ -16,10 +16,18 @@ bool EndsWithShellPrompt(const std::string& row) {
     return row.ends_with("#") || row.ends_with("$");
 }
 
-TEST(Peers, ShellCommandThroughBusyBoxTelnetd) {
+// The program in a home of its own, with no demo host.
+class Peers : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (home.window) theApp.Disconnect();
+    }
+    DesktopHome home;
+};
+
+TEST_F(Peers, ShellCommandThroughBusyBoxTelnetd) {
     const std::string busybox = TelnetdProcess::Binary();
     if (busybox.empty()) GTEST_SKIP() << "BusyBox with telnetd not found in /bin or /usr/bin: install busybox-static";
-    DesktopHome home;
     TelnetdProcess telnetd(busybox);
     ASSERT_TRUE(telnetd.WaitListening()) << "busybox telnetd is not listening on port " << telnetd.port;
     desktop::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(telnetd.port));
@@ -34,7 +42,6 @@ TEST(Peers, ShellCommandThroughBusyBoxTelnetd) {
     bool echoed = false;
     for (const std::string& line : StoredLines()) echoed = echoed || line.ends_with("echo pelorin$((6*7))");
     EXPECT_TRUE(echoed);
-    theApp.Disconnect();
 }
 
 // The numbers k of the stored lines "line k of 10000", in store order.
