@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
-  busybox-static libvterm-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  busybox-static libvterm-dev pkg-config
 )
 
 missing=()
