@@ -33,6 +33,7 @@ bool isentry(const PelorinApp& app, const IndexEntry* slot) {
 void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
     std::uint8_t* end = recend(block);
     char text[RECORD_TEXT];
+    const bool log = logging();
     for (std::uint8_t* r = block + TB_HEAD; isrec(r, end);) {
         int len = r[REC_LEN];
         if (len < LN_HDLEN) {
@@ -40,7 +41,7 @@ void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
             app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
             return;
         }
-        if (logging()) {
+        if (log) {
             int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
             fmtln(r, number);
             printable(r + LN_HDLEN, n, text);
@@ -76,16 +77,22 @@ void PelorinApp::DebugDump(const char* message) {
         InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
     }
     LogPrintf("There are %d term blocks: %s", entries, list);
+    // The dump runs at every recycle of a block: without logging only the walk and its checks run.
+    const bool log = logging();
     entries = 0;
     for (cursor = termIndex; isentry(*this, cursor); ++cursor) {
         char number[NUMBER_TEXT] = {};
-        if (logging()) fmtln(cursor->first, number);  // the dump runs at every recycle: no text unless logged
-        LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
+        if (log) {
+            fmtln(cursor->first, number);
+            LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
+        }
         ++entries;
         if (cursor->block >= nTextblocks) continue;
         std::uint8_t* block = blkaddr(cursor->block);
-        LogPrintf("  Textblock %2d starts at %x; has %d bytes", cursor->block,
-                  static_cast<unsigned>(block - textblocks), tblen(block));
+        if (log) {
+            LogPrintf("  Textblock %2d starts at %x; has %d bytes", cursor->block,
+                      static_cast<unsigned>(block - textblocks), tblen(block));
+        }
         dumpblock(*this, block, number);
     }
     LogPrintf("End of terminal mode textblock index; %d blocks", entries);

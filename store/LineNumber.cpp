@@ -1,6 +1,9 @@
 // Packed-BCD line numbers IIIIII.FFFFFF: comparison, copy, decimal addition and the text form.
 #include "store/LineNumber.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 constexpr int LN_BYTES = 6;
@@ -16,15 +19,27 @@ std::uint8_t adddigit(int x, int y, std::uint8_t& carry) {
     return static_cast<std::uint8_t>(carry ? s - 10 : s);
 }
 
+// The six bytes read as one big-endian number compare like the bytes one by one; the store compares
+// numbers at every step of its walks.
+std::uint64_t lnvalue(const std::uint8_t* n) {
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, n, LN_BYTES);
+        v = __builtin_bswap64(v);
+    } else {
+        for (int k = 0; k < LN_BYTES; ++k) v = v << 8 | n[k];
+    }
+    return v;
+}
+
 }  // namespace
 
 const LineNumber LN_INCREMENT = {0, 0, 0, 0, 0, 1};
 
 int cmpln(const std::uint8_t* a, const std::uint8_t* b) {
-    for (int k = 0; k < LN_BYTES; ++k) {
-        if (a[k] != b[k]) return a[k] > b[k] ? 1 : -1;
-    }
-    return 0;
+    const std::uint64_t x = lnvalue(a);
+    const std::uint64_t y = lnvalue(b);
+    return x > y ? 1 : x < y ? -1 : 0;
 }
 
 void cpyln(const std::uint8_t* src, std::uint8_t* dst) {

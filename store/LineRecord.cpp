@@ -42,30 +42,56 @@ void PelorinApp::clb2int(const LineBuffer& line) {
     packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + i - 1);
 }
 
-// Whole runs are dropped and written at once: the screen composition expands 24 rows per line feed.
+namespace {
+
+// Copies a stretch of single characters (bytes without the run mark) at once, after dropping what
+// is left of skip; p and the counts move on. The screen composition expands 24 rows per line feed.
+void expandplain(const std::uint8_t*& p, const std::uint8_t* end, char*& out, unsigned& n, int& skip) {
+    // Bytes past skip + n are not needed; the scan goes eight bytes at a time while it can.
+    const std::uint8_t* limit = end - p > static_cast<std::ptrdiff_t>(skip) + n ? p + skip + n : end;
+    const std::uint8_t* q = p;
+    constexpr std::uint64_t MARKS = 0x8080808080808080ULL;
+    for (std::uint64_t w; limit - q >= 8; q += 8) {
+        std::memcpy(&w, q, sizeof w);
+        if (w & MARKS) break;
+    }
+    while (q < limit && !(*q & RUN_MARK)) ++q;
+    std::size_t len = static_cast<std::size_t>(q - p);
+    std::size_t dropped = len < static_cast<std::size_t>(skip) ? len : static_cast<std::size_t>(skip);
+    skip -= static_cast<int>(dropped);
+    std::size_t copied = len - dropped < n ? len - dropped : n;
+    copymem(p + dropped, out, copied);
+    out += copied;
+    n -= static_cast<unsigned>(copied);
+    p = q;
+}
+
+// A run: its character, count times; a run mark as the last byte has no count and ends the record.
+bool expandrun(const std::uint8_t*& p, const std::uint8_t* end, char*& out, unsigned& n, int& skip) {
+    const std::uint8_t c = *p++ & CHAR_MASK;
+    if (p == end) return false;
+    unsigned times = *p++;
+    unsigned dropped = times < static_cast<unsigned>(skip) ? times : static_cast<unsigned>(skip);
+    skip -= static_cast<int>(dropped);
+    times -= dropped;
+    if (times > n) times = n;
+    fillmem(out, times, c);
+    out += times;
+    n -= times;
+    return true;
+}
+
+}  // namespace
+
 void int2clb(const std::uint8_t* record, char* out, unsigned n, int skip) {
     const std::uint8_t* p = record + LN_HDLEN;
     const std::uint8_t* end = record + (record[REC_LEN] > LN_HDLEN ? record[REC_LEN] : LN_HDLEN);
+    if (skip < 0) skip = 0;
     while (n > 0 && p < end) {
-        std::uint8_t b = *p++;
-        unsigned times = 1;
-        if (b & RUN_MARK) {
-            if (p == end) break;  // a run without its count
-            times = *p++;
-        }
-        if (skip > 0) {
-            unsigned dropped = times < static_cast<unsigned>(skip) ? times : static_cast<unsigned>(skip);
-            skip -= static_cast<int>(dropped);
-            times -= dropped;
-        }
-        if (times > n) times = n;
-        const std::uint8_t c = b & CHAR_MASK;
-        if (times == 1)
-            *out = static_cast<char>(c);
-        else
-            fillmem(out, times, c);
-        out += times;
-        n -= times;
+        if (!(*p & RUN_MARK))
+            expandplain(p, end, out, n, skip);
+        else if (!expandrun(p, end, out, n, skip))
+            break;
     }
     fillmem(out, n, ' ');
 }

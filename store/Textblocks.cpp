@@ -56,13 +56,31 @@ int PelorinApp::previdx(IndexEntry*& cursor) {
 }
 
 // Before the indexes are laid out there is no index to search: no cursor, result 0.
+namespace {
+
+// The first marker slot from the index start on: the index's terminator. The mode's block count
+// places it without a walk over the index when the slots agree with the count; otherwise the walk
+// finds it. Every line lookup starts here.
+IndexEntry* terminator(PelorinApp& app, int mode) {
+    IndexEntry* start = app.idxstart(mode);
+    const int count = mode == MODE_EDIT ? app.editBlockCount : app.termBlockCount;
+    if (count >= 0 && count < app.indexAreaEnd - start) {
+        IndexEntry* t = start + count;
+        if (ismarker(t) && (count == 0 || !ismarker(t - 1))) return t;
+    }
+    IndexEntry* cursor = start;
+    app.previdx(cursor);
+    while (app.nextidx(cursor)) {
+    }
+    return cursor;
+}
+
+}  // namespace
+
 int PelorinApp::findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
     cursor = nullptr;
     if (!termIndex) return 0;
-    cursor = idxstart(mode);
-    previdx(cursor);
-    while (nextidx(cursor)) {
-    }
+    cursor = terminator(*this, mode);
     while (previdx(cursor)) {
         if (cmpln(cursor->first, number) <= 0) return 1;
     }
