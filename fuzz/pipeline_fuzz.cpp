@@ -20,7 +20,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
-#include "store/BlockWalk.h"
 #include "store/StoreCheck.h"
 #include "tests/support/RecordingPlatform.h"
 

@@ -101,16 +101,16 @@ bool ReadsBackAs(const ConnectionInfo& c, ConnectionInfo& back) {
     return true;
 }
 
-// The lines for a report, each cut to 60 characters, non-printable bytes in hexadecimal.
-// The reader takes a line of 2047 characters or more as several lines, the writer as one; where
-// the pieces hold section headers or Default keys the two can disagree, in the design as on the
-// original platform, so such files are left out of the read-back comparison.
+// The reader takes a line of 2047 characters or more as several lines, the profile writer (like the
+// Windows one) as one; where the pieces hold section headers or Default keys the two can disagree,
+// so such files are left out of the read-back comparison.
 bool HasLongLine(const std::string& text) {
     for (const std::string& line : Lines(text))
         if (line.size() >= 2047) return true;
     return false;
 }
 
+// The lines for a report, each cut to 60 characters, non-printable bytes in hexadecimal.
 std::string Show(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) {

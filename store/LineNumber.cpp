@@ -22,14 +22,15 @@ std::uint8_t adddigit(int x, int y, std::uint8_t& carry) {
 // The six bytes read as one big-endian number compare like the bytes one by one; the store compares
 // numbers at every step of its walks.
 std::uint64_t lnvalue(const std::uint8_t* n) {
-    std::uint64_t v = 0;
+    std::uint32_t high = 0;
+    std::uint16_t low = 0;
+    std::memcpy(&high, n, sizeof high);
+    std::memcpy(&low, n + sizeof high, sizeof low);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, n, LN_BYTES);
-        v = __builtin_bswap64(v);
-    } else {
-        for (int k = 0; k < LN_BYTES; ++k) v = v << 8 | n[k];
+        high = __builtin_bswap32(high);
+        low = __builtin_bswap16(low);
     }
-    return v;
+    return std::uint64_t{high} << 16 | low;
 }
 
 }  // namespace
