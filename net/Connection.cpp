@@ -42,8 +42,10 @@ int MakeNonBlocking(int fd) {
     return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
-// The data bytes of one read to the log, as text (cut at a NUL byte) and in hexadecimal.
+// The data bytes of one read to the log, as text (cut at a NUL byte) and in hexadecimal. With logging
+// off the log writes nothing, so the two texts are not built either.
 void LogData(const std::uint8_t* data, int n) {
+    if (debugLog.level <= 0) return;
     char text[RX_SIZE + 1];
     char hex[3 * RX_SIZE + 1];
     std::memcpy(text, data, static_cast<std::size_t>(n));
