@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "bench/GeneratedOutput.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
@@ -31,22 +31,6 @@ namespace {
 
 constexpr std::size_t BLOCK = 2048;  // one read of the receive path
 constexpr std::size_t PATTERN = 16'000'000;
-
-std::string Generate() {
-    std::mt19937 rng(5);
-    std::string out;
-    out.reserve(PATTERN + 512);
-    while (out.size() < PATTERN) {
-        const unsigned kind = rng() % 10;
-        const unsigned len = kind < 4 ? rng() % 40 : kind < 8 ? 40 + rng() % 100 : 140 + rng() % 90;
-        for (unsigned i = 0; i < len; ++i) {
-            const unsigned r = rng() % 60;
-            out += r == 0 ? '\t' : r == 1 ? '\b' : r < 10 ? ' ' : static_cast<char>(33 + rng() % 94);
-        }
-        out += rng() % 32 == 0 ? "\r" : "\r\n";
-    }
-    return out;
-}
 
 std::string ReadCapture(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -140,7 +124,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string data = file ? ReadCapture(file) : Generate();
+    const std::string data = file ? ReadCapture(file) : GenerateHostOutput(PATTERN, 5, false);
     if (data.empty() || total <= 0) {
         std::fprintf(stderr, "nothing to feed\n");
         return 2;

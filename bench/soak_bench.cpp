@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/GeneratedOutput.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
@@ -41,29 +41,6 @@ constexpr int PUMP_TIMEOUT_MS = 10'000;
 constexpr long MAX_GROWTH_KB = 1024;  // allowed growth of the peak after the first checkpoint
 constexpr double MAX_SLOWDOWN = 1.5;   // allowed ratio of the last interval's time per byte to the first's
 
-// Lines of 0 to 229 characters with tabs and backspaces, mostly CR LF, with telnet commands between
-// lines: option offers and requests, a terminal-type request, go-ahead and a doubled IAC.
-std::string MakePattern() {
-    static const std::string commands[] = {
-        "\xFF\xFB\x01", "\xFF\xFD\x18", std::string("\xFF\xFA\x18\x01\xFF\xF0", 6), "\xFF\xF9",
-        "\xFF\xFF", "\xFF\xFC\x03", "\xFF\xFD\x1F", "\xFF\xFB\x00\xFF\xFD\x00",
-    };
-    std::mt19937 rng(11);
-    std::string out;
-    out.reserve(PATTERN + 512);
-    while (out.size() < PATTERN) {
-        const unsigned kind = rng() % 10;
-        const unsigned len = kind < 4 ? rng() % 40 : kind < 8 ? 40 + rng() % 100 : 140 + rng() % 90;
-        for (unsigned i = 0; i < len; ++i) {
-            const unsigned r = rng() % 60;
-            out += r == 0 ? '\t' : r == 1 ? '\b' : r < 10 ? ' ' : static_cast<char>(33 + rng() % 94);
-        }
-        const unsigned end = rng() % 32;
-        out += end == 0 ? "\r" : end == 1 ? "\n" : "\r\n";
-        if (rng() % 40 == 0) out += commands[rng() % (sizeof commands / sizeof commands[0])];
-    }
-    return out;
-}
 
 struct Host {
     int listener = -1;
@@ -162,7 +139,7 @@ int main(int argc, char** argv) {
 
     Host host;
     host.total = total;
-    host.pattern = MakePattern();
+    host.pattern = GenerateHostOutput(PATTERN, 11, true);
     host.listener = Listen(host.port);
     std::thread hostThread(RunHost, &host);
 
