@@ -132,7 +132,7 @@ public:
     void loadln(const std::uint8_t* record);
     void sendtxt(const char* text, int n);
 
-    // Members, in the order of the design
+    // Members
     std::map<std::uint32_t, std::int32_t> keyMap;
     std::string commandLine;
     std::string hostName;

@@ -17,7 +17,7 @@ using DeviceHandle = Device*;
 using FontHandle = int;        // 0: none
 using PenHandle = int;         // 0: none
 
-// Colours are 0x00BBGGRR values, as the design gives them.
+// Colours are 0x00BBGGRR values: 0x00FF00 is pure green, 0x7F7F7F a middle grey.
 using Colour = std::uint32_t;
 constexpr Colour STOCK_BLACK_BRUSH = 0x000000;
 constexpr Colour STOCK_GRAY_BRUSH = 0x808080;

@@ -32,7 +32,7 @@ std::map<std::uint32_t, std::int32_t> ExpectedMap() {
     return m;
 }
 
-TEST(KeyMap, HoldsExactlyTheDesignedTable) {
+TEST(KeyMap, HoldsExactlyTheTableOfEveryMappedCode) {
     TestHome home;
     theApp.BuildKeyMap();
     EXPECT_EQ(theApp.keyMap.size(), 264u);

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Data(const std::uint8_t* record) {
     return std::vector<std::uint8_t>(record + LN_HDLEN, record + record[REC_LEN]);
 }
 
-TEST(LineRecord, PacksTheDesignedExamples) {
+TEST(LineRecord, PacksTheWorkedExamples) {
     TestHome home;
     const std::uint8_t X = 'X' | 0x80, A = 'A' | 0x80, blank = ' ' | 0x80;
     const struct {
