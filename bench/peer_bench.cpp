@@ -16,16 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "bench/GeneratedOutput.h"
+#include "bench/BenchSupport.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -33,22 +32,12 @@ constexpr std::size_t BLOCK = 2048;  // one read of the receive path
 constexpr std::size_t PATTERN = 16'000'000;
 
 std::string ReadCapture(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (!in && s.str().empty()) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(2);
     }
-    return s.str();
-}
-
-long long ParseSize(const char* text) {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    const char unit = end ? *end : 0;
-    const double scale = unit == 'G' || unit == 'g' ? 1e9 : unit == 'M' || unit == 'm' ? 1e6 : unit == 'K' || unit == 'k' ? 1e3 : 1;
-    return static_cast<long long>(v * scale);
+    return text;
 }
 
 // Calls feed(block, n) for total bytes of data, in blocks of up to 2048 bytes, wrapping around.

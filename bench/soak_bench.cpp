@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/GeneratedOutput.h"
+#include "bench/BenchSupport.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
@@ -98,14 +98,6 @@ long StatusKb(const char* field) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-long long ParseSize(const char* text) {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    const char unit = end ? *end : 0;
-    const double scale = unit == 'G' || unit == 'g' ? 1e9 : unit == 'M' || unit == 'm' ? 1e6 : unit == 'K' || unit == 'k' ? 1e3 : 1;
-    return static_cast<long long>(v * scale);
 }
 
 struct Checkpoint {

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "settings/AppSettings.h"
 #include "tests/support/RecordingPlatform.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ void WriteFile(const std::string& text) {
     if (!out) Fail("cannot write the settings file");
 }
 
-std::string ReadFile() {
-    std::ifstream in(Path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadFile() { return ReadWholeFile(Path()); }
 
 // Lines without their line ends: a line feed, and a carriage return directly before it.
 std::vector<std::string> Lines(const std::string& text) {

@@ -10,14 +10,13 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 #include "desktop/Desktop.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 constexpr int MODAL_DEADLINE_MS = 10000;
@@ -63,17 +62,9 @@ desktop::MainWindow& DesktopHome::Start(const std::string& commandLine) {
     return *window;
 }
 
-void DesktopHome::WriteSettings(const std::string& text) const {
-    std::ofstream out(config + "/pelorin.ini", std::ios::binary);
-    out << text;
-}
+void DesktopHome::WriteSettings(const std::string& text) const { WriteWholeFile(config + "/pelorin.ini", text); }
 
-std::string DesktopHome::ReadFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string DesktopHome::ReadFile(const std::string& path) const { return ReadWholeFile(path); }
 
 bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
     bool acted = false;

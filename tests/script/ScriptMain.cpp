@@ -4,24 +4,10 @@
 // Each file runs in a private folder of its own; every failed expectation is reported as
 // FILE:LINE: expected ..., actual ...; the last line counts the expectations. Exit code 0 when all held.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "tests/script/ScriptRun.h"
-
-namespace {
-
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
-}  // namespace
+#include "tests/support/WholeFile.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -32,7 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string name = std::filesystem::path(argv[i]).filename().string();
         std::string text;
-        if (!ReadWhole(argv[i], text)) {
+        if (!ReadWholeFile(argv[i], text)) {
             std::cout << name << ": cannot be read\n";
             ++failed;
             continue;

@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "shell/DebugLog.h"
 #include "tests/support/RecordingPlatform.h"
+#include "tests/support/WholeFile.h"
 
 TestHome::TestHome() {
     std::filesystem::path base = std::filesystem::temp_directory_path();
@@ -39,17 +38,9 @@ TestHome::~TestHome() {
 
 std::string TestHome::SettingsPath() const { return config + "/pelorin.ini"; }
 
-void TestHome::WriteSettings(const std::string& text) const {
-    std::ofstream out(SettingsPath(), std::ios::binary);
-    out << text;
-}
+void TestHome::WriteSettings(const std::string& text) const { WriteWholeFile(SettingsPath(), text); }
 
-std::string TestHome::ReadFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string TestHome::ReadFile(const std::string& path) const { return ReadWholeFile(path); }
 
 std::string TestHome::LogText() const {
     if (debugLog.logFile) std::fflush(debugLog.logFile);

@@ -1,7 +1,8 @@
-// Generated host output for the benchmarks: lines of mixed length with tabs and backspaces.
+// What the benchmarks share: generated host output and sizes read from their command lines.
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -29,4 +30,13 @@ inline std::string GenerateHostOutput(std::size_t size, unsigned seed, bool nego
         if (negotiation && rng() % 40 == 0) out += commands[rng() % (sizeof commands / sizeof commands[0])];
     }
     return out;
+}
+
+// A size such as 200M: a decimal number with an optional K, M or G (powers of 1000).
+inline long long ParseSize(const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    const char unit = end ? *end : 0;
+    const double scale = unit == 'G' || unit == 'g' ? 1e9 : unit == 'M' || unit == 'm' ? 1e6 : unit == 'K' || unit == 'k' ? 1e3 : 1;
+    return static_cast<long long>(v * scale);
 }
