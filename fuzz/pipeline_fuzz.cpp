@@ -4,7 +4,7 @@
 // Input: byte 0 picks the pool size (5 to 8 textblocks); then events, each an opcode byte and its
 // operands:
 //   op % 8 in 0..2  a host read: a length byte n, then n + 1 bytes (fewer at the end of the input),
-//                   written into the socket pair and read by the receive path (FD_READ)
+//                   written into the socket pair and read by the receive path (SN_READ)
 //   op % 8 == 3     the last host read again, (count byte % 64) + 1 times: long output from short input
 //   op % 8 == 4     a key going down: a flags byte (bit 0 Shift, 1 Ctrl, 2 Alt) and a virtual-key
 //                   byte, then the character the key makes, if any
@@ -73,7 +73,7 @@ void Start(int blocks) {
 void HostRead(const std::uint8_t* data, std::size_t n) {
     const Wire& w = GetWire();
     if (send(w.peer, data, n, MSG_DONTWAIT) != static_cast<ssize_t>(n)) Fail("short write into the wire");
-    theApp.OnSocketEvent(FD_READ, 0);
+    theApp.OnSocketEvent(SN_READ, 0);
     Drain(w.own);  // whatever the read left behind (none: a read takes up to 2048 bytes)
 }
 

@@ -1,15 +1,12 @@
 // Socket readiness to notifications: connect completion, data arrival and close of the host socket.
 //
-// The platform reports level-triggered readiness; this turns it into FD_CONNECT, FD_READ and FD_CLOSE
+// The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ and SN_CLOSE
 // for OnSocketEvent, in the order they happen. Only the socket the session holds gets notifications.
 #include "net/SocketEvents.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <map>
 
+#include "net/Sockets.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -20,10 +17,8 @@ std::map<int, Phase> phases;  // descriptors with a connect started, by fd
 
 // Writability while connecting: the connect has finished, with success or an error.
 void ConnectFinished(int fd) {
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    theApp.OnSocketEvent(FD_CONNECT, err);
+    const int err = PendingSocketError(fd);
+    theApp.OnSocketEvent(SN_CONNECT, err);
     if (err != 0) {
         ForgetSocket(fd);
         return;
@@ -34,22 +29,24 @@ void ConnectFinished(int fd) {
 
 // Readability once connected: data (read by OnSocketEvent), the host's close, or a failure.
 void ReadReady(int fd) {
-    std::uint8_t peek;
-    ssize_t n = recv(fd, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
+    const int n = PeekSocket(fd);
     if (n > 0) {
-        theApp.OnSocketEvent(FD_READ, 0);
+        theApp.OnSocketEvent(SN_READ, 0);
         return;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    theApp.OnSocketEvent(FD_CLOSE, n == 0 ? 0 : errno);
+    const int err = n == 0 ? 0 : SocketError();
+    if (n < 0 && WouldBlock(err)) return;
+    theApp.OnSocketEvent(SN_CLOSE, err);
     ForgetSocket(fd);
 }
 
 }  // namespace
 
-void WatchConnect(int fd) {
+int WatchConnect(int fd) {
     phases[fd] = Phase::Connecting;
-    plat::WatchSocket(theApp.hwnd, fd, true);
+    if (plat::WatchSocket(theApp.hwnd, fd, true)) return 1;
+    phases.erase(fd);
+    return 0;
 }
 
 void ForgetSocket(int fd) {

@@ -1,9 +1,7 @@
 // The telnet session: the command filter with its fixed option replies, and the sends to the host.
 #include "net/TelnetSession.h"
 
-#include <sys/socket.h>
-
-#include <cstddef>
+#include "net/Sockets.h"
 
 namespace {
 
@@ -85,11 +83,10 @@ int TelnetSession::SendByte(int b) {
     return SendBytes(&byte, 1);
 }
 
-// One send; MSG_NOSIGNAL keeps a host that went away from raising SIGPIPE. Without a socket nothing
-// is touched and the bytes are lost, as any refused send's are.
+// One send. Without a socket nothing is touched and the bytes are lost, as any refused send's are.
 int TelnetSession::SendBytes(const std::uint8_t* data, int len) {
     if (sock == NO_SOCKET) return -1;
-    return static_cast<int>(send(sock, data, static_cast<std::size_t>(len), MSG_NOSIGNAL));
+    return SendSocket(sock, data, len);
 }
 
 void TelnetSession::SendOption(int command, int option) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "net/Sockets.h"
+
 constexpr int TN_IAC = 255;
 constexpr int TN_DONT = 254;
 constexpr int TN_DO = 253;
@@ -28,7 +30,6 @@ constexpr int TS_SB_QUAL = 7;
 constexpr int TS_SB_DATA = 8;
 
 constexpr int RX_SIZE = 2048;  // largest read, size of both buffers
-constexpr int NO_SOCKET = -1;  // no descriptor can have this value
 
 class TelnetSession {
 public:

@@ -21,4 +21,4 @@ port=${first_line##* }
 echo "demo host: $first_line"
 
 cd build/demo
-../desktop/pelorin 127.0.0.1 "$port" "$@"
+../qt/pelorin 127.0.0.1 "$port" "$@"

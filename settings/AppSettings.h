@@ -35,6 +35,3 @@ std::string LowerCase(const std::string& text);
 // A number read the way atoi reads it: leading blanks, an optional sign, the digits that follow;
 // 0 without digits. Values beyond the int range are held at its ends.
 int atoiText(const char* text);
-// The per-user configuration folder on POSIX: $XDG_CONFIG_HOME, else $HOME/.config, else the
-// password database's home folder + "/.config"; empty when none is known.
-std::string ConfigFolderFromEnv();

@@ -20,10 +20,11 @@ constexpr int DEFAULT_PORT = 23;
 const char* const PROGRAM_NAME = "pelorin";
 }  // namespace
 
-// The version is the build's own: major, minor, patch and tweak numbers of the project.
+// The file version the platform reads from the running program; empty when it carries none.
 void GetVersionString(char* out) {
-    std::snprintf(out, VERSION_TEXT, "%d.%d.%d.%d", PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR,
-                  PELORIN_VERSION_PATCH, PELORIN_VERSION_TWEAK);
+    out[0] = 0;
+    int v[4];
+    if (plat::ReadFileVersion(v)) std::snprintf(out, VERSION_TEXT, "%d.%d.%d.%d", v[0], v[1], v[2], v[3]);
 }
 
 void ShowAboutBox(plat::WindowHandle window) {

@@ -52,7 +52,7 @@ plat::FontHandle MakeFont(PelorinApp& app, plat::DeviceHandle d) {
 void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,
              plat::Colour bg) {
     if (n <= 0) return;
-    plat::DrawText(d, app.leftMarginPx + col * app.charWidth, app.topMargin + row * app.lineHeight,
+    plat::DrawCells(d, app.leftMarginPx + col * app.charWidth, app.topMargin + row * app.lineHeight,
                    &app.screen[row * SCR_COLS + col], n, fg, bg);
 }
 
@@ -86,8 +86,8 @@ void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush
 void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
     std::string status(STATUS_LEN, ' ');
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
-    plat::DrawText(d, 0, statusY, " ", 1, app.textColor, app.backColor);
-    plat::DrawText(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
+    plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
+    plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
 }
 
 void DrawFrame(const PelorinApp& app, plat::DeviceHandle d) {

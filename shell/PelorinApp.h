@@ -18,10 +18,10 @@ constexpr int TIMER_MACRO = 2;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
 
-// Socket notification events
-constexpr int FD_READ = 1;
-constexpr int FD_CONNECT = 16;
-constexpr int FD_CLOSE = 32;
+// Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
+constexpr int SN_READ = 1;
+constexpr int SN_CONNECT = 16;
+constexpr int SN_CLOSE = 32;
 
 // Menu commands
 constexpr int CMD_ABOUT = 104;

@@ -44,10 +44,16 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
 std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
+// The running program's file version, as major, minor, build and revision; false when the program
+// carries no version information.
+bool ReadFileVersion(int version[4]);
 
-// Socket notifications: while a descriptor is watched, the platform calls SocketReady(fd) on the GUI
-// thread whenever it is writable (forWrite) or readable (otherwise). Watching again replaces the mode.
-void WatchSocket(WindowHandle w, int fd, bool forWrite);
+// Socket notifications, asked for before the connect starts. A platform that reports readiness calls
+// SocketReady(fd) on the GUI thread whenever a watched socket is writable (forWrite) or readable
+// (otherwise); watching again replaces the mode. A platform that reports the events themselves (the
+// Windows program's window messages) delivers connect, read and close to OnSocketEvent for the
+// session's socket and ignores the mode. Returns 0 when the notifications cannot be set up.
+int WatchSocket(WindowHandle w, int fd, bool forWrite);
 void UnwatchSocket(int fd);
 
 // Drawing
@@ -68,7 +74,7 @@ struct FontMetrics {
 FontMetrics GetFontMetrics(DeviceHandle d);  // of the selected font
 int TextWidth(DeviceHandle d, const char* text, int n);
 // Opaque text: every character cell is filled with bg.
-void DrawText(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg);
+void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg);
 // Covers left and top edges, not right and bottom.
 void FillRect(DeviceHandle d, int left, int top, int right, int bottom, Colour brush);
 PenHandle CreatePen(Colour colour, int width);

@@ -1,13 +1,13 @@
 // The telnet filter: data it leaves, replies it sends, commands split over reads, and hostile input.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "net/TelnetSession.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -19,14 +19,13 @@ const Bytes TTYPE_IS_DUMB = {255, 250, 24, 0, 100, 117, 109, 98, 255, 240};
 class Wire {
 public:
     Wire() {
-        int sv[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv) != 0) std::abort();
-        session.sock = sv[0];
-        peer = sv[1];
+        if (!SocketPair(session.sock, peer)) std::abort();
+        MakeNonBlocking(session.sock);
+        MakeNonBlocking(peer);
     }
     ~Wire() {
-        close(session.sock);
-        close(peer);
+        CloseSocket(session.sock);
+        CloseSocket(peer);
     }
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
@@ -44,9 +43,7 @@ public:
     // Everything sent since the last call.
     Bytes Sent() {
         Bytes out;
-        std::uint8_t buf[4096];
-        ssize_t n;
-        while ((n = recv(peer, buf, sizeof buf, 0)) > 0) out.insert(out.end(), buf, buf + n);
+        for (char c : ReadWaiting(peer)) out.push_back(static_cast<unsigned char>(c));
         return out;
     }
 
@@ -190,10 +187,10 @@ TEST(TelnetFilterBadInput, FloodOfRequests) {
 // Any byte in any state keeps the filter in its nine states with at most one data byte, and
 // two more bytes and an SE always bring it back to data.
 TEST(TelnetFilterBadInput, EveryByteInEveryState) {
+    Wire w;
     for (int state = TS_DATA; state <= TS_SB_DATA; ++state) {
         for (int b = 0; b <= 255; ++b) {
             SCOPED_TRACE("state " + std::to_string(state) + " byte " + std::to_string(b));
-            Wire w;
             w.session.state = state;
             w.session.sbOption = TOPT_TTYPE;
             Bytes data = w.Read({b});
@@ -202,6 +199,7 @@ TEST(TelnetFilterBadInput, EveryByteInEveryState) {
             EXPECT_LE(w.session.state, TS_SB_DATA);
             w.Read({0, 0, 240});
             EXPECT_EQ(w.session.state, TS_DATA);
+            w.Sent();
         }
     }
 }

@@ -39,20 +39,20 @@ protected:
     }
 
     static std::string Row(int r, int col, int n, const char* fg, const char* bg) {
-        return "DrawText paint " + std::to_string(LEFT + col * 8) + " " + std::to_string(TOP + r * 16) + " " + fg +
+        return "DrawCells paint " + std::to_string(LEFT + col * 8) + " " + std::to_string(TOP + r * 16) + " " + fg +
                " " + bg + " [" + std::string(n, static_cast<char>('a' + r % 26)) + "]";
     }
 
     TestHome home;
 };
 
-// The y of a "DrawText paint x y ..." line, -1 for other lines.
+// The y of a "DrawCells paint x y ..." line, -1 for other lines.
 int TextY(const std::string& line) {
     std::istringstream in(line);
     std::string verb, device;
     int x = 0, y = -1;
     in >> verb >> device >> x >> y;
-    return verb == "DrawText" && device == "paint" ? y : -1;
+    return verb == "DrawCells" && device == "paint" ? y : -1;
 }
 
 std::vector<std::string> Fills(const std::string& brush) {
@@ -134,8 +134,8 @@ TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
     for (const std::string& f : Fills("808080")) expected.push_back(f);
     std::string status(512, ' ');
     status.replace(67, 6, "Insert");
-    expected.push_back("DrawText paint 0 409 00ff00 7f7f7f [ ]");
-    expected.push_back("DrawText paint 5 409 00ff00 7f7f7f [" + status + "]");
+    expected.push_back("DrawCells paint 0 409 00ff00 7f7f7f [ ]");
+    expected.push_back("DrawCells paint 5 409 00ff00 7f7f7f [" + status + "]");
     expected.push_back("FillRect 0 425 9999 9999 808080");
     expected.push_back("DrawLine 2 0 400 650 400");
     expected.push_back("DrawLine 2 650 400 650 0");
@@ -153,7 +153,7 @@ TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
     std::vector<std::string> fills;
     for (const std::string& line : draws) {
         if (line.rfind("FillRect", 0) == 0) fills.push_back(line);
-        if (line.rfind("DrawText", 0) == 0) {
+        if (line.rfind("DrawCells", 0) == 0) {
             EXPECT_NE(line.find(" 00ff00 000000 ["), std::string::npos) << line;
         }
     }
@@ -161,7 +161,7 @@ TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
     expected.push_back("FillRect 0 425 9999 9999 000000");
     EXPECT_EQ(fills, expected);
     EXPECT_NE(std::find(draws.begin(), draws.end(),
-                        "DrawText paint 5 409 00ff00 000000 [" + std::string(512, ' ') + "]"),
+                        "DrawCells paint 5 409 00ff00 000000 [" + std::string(512, ' ') + "]"),
               draws.end());
 }
 
@@ -200,14 +200,14 @@ TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
     int repaints = fake::Rec().repaints;
     theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
     EXPECT_EQ(theApp.cursorBlinkOn, 1);
-    std::vector<std::string> on = {"GetDevice", "SelectFont dc 1", "DrawText dc 85 40 7f7f7f 00ff00 [c]",
+    std::vector<std::string> on = {"GetDevice", "SelectFont dc 1", "DrawCells dc 85 40 7f7f7f 00ff00 [c]",
                                    "SelectFont dc 0", "ReleaseDevice"};
     EXPECT_EQ(fake::Rec().draws, on);
 
     fake::Rec().draws.clear();
     theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
     EXPECT_EQ(theApp.cursorBlinkOn, 0);
-    EXPECT_EQ(fake::Rec().draws[2], "DrawText dc 85 40 00ff00 7f7f7f [c]");
+    EXPECT_EQ(fake::Rec().draws[2], "DrawCells dc 85 40 00ff00 7f7f7f [c]");
     EXPECT_EQ(fake::Rec().repaints, repaints);
 }
 
@@ -217,14 +217,14 @@ TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {
     theApp.cursorCol = 0;
     fake::Rec().draws.clear();
     theApp.BlinkStep(fake::MainWindow());
-    EXPECT_EQ(fake::Rec().draws[2], "DrawText dc 5 376 000000 00ff00 [x]");
+    EXPECT_EQ(fake::Rec().draws[2], "DrawCells dc 5 376 000000 00ff00 [x]");
 }
 
 TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
     theApp.cursorRow = 1;
     theApp.cursorCol = 3;
     theApp.BlinkStep(fake::MainWindow());
-    std::vector<std::string> expected = {"GetDevice", "SelectFont dc 0", "DrawText dc 5 5 000000 00ff00 [b]",
+    std::vector<std::string> expected = {"GetDevice", "SelectFont dc 0", "DrawCells dc 5 5 000000 00ff00 [b]",
                                          "SelectFont dc 0", "ReleaseDevice"};
     EXPECT_EQ(fake::Rec().draws, expected);
 }

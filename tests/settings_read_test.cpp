@@ -1,7 +1,5 @@
 // The settings file reader: its text helpers, the settings path and the parsing rules of "pelorin.ini".
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -123,43 +121,6 @@ TEST(SettingsPath, IsTheFolderAndTheFileNameOrEmpty) {
     EXPECT_EQ(s.GetSettingsPath(), "/some/folder/pelorin.ini");
     fake::Rec().appDataFolder = "";
     EXPECT_EQ(s.GetSettingsPath(), "");
-}
-
-// Sets or clears environment variables for one test and puts them back afterwards.
-class EnvGuard {
-public:
-    explicit EnvGuard(std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            const char* v = std::getenv(n);
-            saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-        }
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-TEST(SettingsPath, ConfigFolderFollowsXdgThenHomeThenThePasswordDatabase) {
-    EnvGuard guard{"XDG_CONFIG_HOME", "HOME"};
-    setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
-    setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(ConfigFolderFromEnv(), "/xdg/config");
-    setenv("XDG_CONFIG_HOME", "", 1);
-    EXPECT_EQ(ConfigFolderFromEnv(), "/home/someone/.config");
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(ConfigFolderFromEnv(), "/home/someone/.config");
-    setenv("HOME", "", 1);
-    const passwd* pw = getpwuid(getuid());
-    ASSERT_NE(pw, nullptr);
-    EXPECT_EQ(ConfigFolderFromEnv(), std::string(pw->pw_dir) + "/.config");
-    unsetenv("HOME");
-    EXPECT_EQ(ConfigFolderFromEnv(), std::string(pw->pw_dir) + "/.config");
 }
 
 TEST(ReadSettings, WithoutFileOrFolderTheDefaultsStay) {

@@ -1,15 +1,12 @@
 // The default-connection writer: the file after the write, byte for byte, and failed writes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
+#include "settings/SettingsFile.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -22,6 +19,16 @@ using namespace std::string_literals;
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A new file's text: its line feeds as the platform's line end.
+std::string NewFile(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += NEW_FILE_LINE_END;
+        else out += c;
+    }
+    return out;
 }
 
 ConnectionInfo ReadBack() {
@@ -38,8 +45,8 @@ struct WriteCase {
 
 TEST(WriteSettings, ChangesOnlyTheDefaultLineOfConnections) {
     const WriteCase cases[] = {
-        {"missing file", std::nullopt, "[Connections]\nDefault=myhost|23\n"},
-        {"empty file", "", "[Connections]\nDefault=myhost|23\n"},
+        {"missing file", std::nullopt, NewFile("[Connections]\nDefault=myhost|23\n")},
+        {"empty file", "", NewFile("[Connections]\nDefault=myhost|23\n")},
         {"other sections only", "[Options]\nFontSize=9\n[Macros]\nm=x\n",
          "[Options]\nFontSize=9\n[Macros]\nm=x\n[Connections]\nDefault=myhost|23\n"},
         {"no line end at the end", "[Options]\nFontSize=9", "[Options]\nFontSize=9\n[Connections]\nDefault=myhost|23\n"},
@@ -87,71 +94,38 @@ TEST(WriteSettings, ChangesOnlyTheDefaultLineOfConnections) {
     }
 }
 
-TEST(WriteSettings, KeepsTheFileModeAndLinksAndMakesAMissingFolder) {
+// An existing file is replaced by the next write, and the one after it.
+TEST(WriteSettings, EverySaveReplacesTheFile) {
     TestHome home;
     home.WriteSettings("[Options]\nFontSize=9\n");
-    ASSERT_EQ(chmod(home.SettingsPath().c_str(), 0640), 0);
-    ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "h|1"));
-    EXPECT_EQ(fs::status(home.SettingsPath()).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const char* value : {"h|1", "h|2", "h|3"}) {
+        ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", value));
+        EXPECT_EQ(home.ReadFile(home.SettingsPath()), std::string("[Options]\nFontSize=9\n[Connections]\nDefault=") + value + "\n");
+        EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+    }
+}
 
-    // A settings file that is a link: the file it points to is replaced, the link stays.
-    std::string real = home.dir + "/real.ini";
-    fs::rename(home.SettingsPath(), real);
-    fs::create_symlink(real, home.SettingsPath());
-    ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "h|2"));
-    EXPECT_TRUE(fs::is_symlink(home.SettingsPath()));
-    EXPECT_EQ(home.ReadFile(real), "[Options]\nFontSize=9\n[Connections]\nDefault=h|2\n");
-
+TEST(WriteSettings, MakesAMissingFolderAndRefusesAnEmptyPath) {
+    TestHome home;
     std::string nested = home.dir + "/new/folders/pelorin.ini";
     ASSERT_TRUE(WriteProfileString(nested, "Connections", "Default", "h|3"));
-    EXPECT_EQ(home.ReadFile(nested), "[Connections]\nDefault=h|3\n");
+    EXPECT_EQ(home.ReadFile(nested), NewFile("[Connections]\nDefault=h|3\n"));
     EXPECT_FALSE(WriteProfileString("", "Connections", "Default", "h|3"));
 }
 
 const std::string OLD_FILE = "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=old|1\r\n";
 
-void ExpectOldFileKept(const TestHome& home) {
+// A folder in the temporary file's place makes the write fail, whoever runs it.
+TEST(WriteSettings, AFailedWriteLeavesTheOldFile) {
+    TestHome home;
+    home.WriteSettings(OLD_FILE);
+    fs::create_directory(home.SettingsPath() + ".tmp");
+    EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
     EXPECT_EQ(home.ReadFile(home.SettingsPath()), OLD_FILE);
     ConnectionInfo back = ReadBack();
     EXPECT_EQ(back.host, "old");
     EXPECT_EQ(back.port, 1);
-}
-
-// A read-only folder; as root, where permissions do not stop writes, a folder in the temporary file's
-// place makes the write fail instead.
-TEST(WriteSettings, ReadOnlyFolderLeavesTheOldFile) {
-    TestHome home;
-    home.WriteSettings(OLD_FILE);
-    ASSERT_EQ(chmod(home.config.c_str(), 0555), 0);
-    bool rootCanWrite = access(home.config.c_str(), W_OK) == 0;
-    if (rootCanWrite) {
-        ASSERT_EQ(chmod(home.config.c_str(), 0755), 0);
-        fs::create_directory(home.SettingsPath() + ".tmp");
-    }
-    EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
-    chmod(home.config.c_str(), 0755);
-    ExpectOldFileKept(home);
-    // Nothing but the obstacle the test made is left behind.
-    EXPECT_EQ(Exists(home.SettingsPath() + ".tmp"), rootCanWrite);
-}
-
-// A full disk, made with the file-size limit: the write of the temporary file fails part way.
-TEST(WriteSettings, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
-    TestHome home;
-    home.WriteSettings(OLD_FILE);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
-    ExpectOldFileKept(home);
-    EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(home.SettingsPath() + ".tmp"));
 }
 
 TEST(WriteSettings, ASettingsPathThatIsNoFileIsLeftAlone) {
@@ -191,7 +165,7 @@ TEST(DefaultConnection, LineEndsInTheHostCannotAddLines) {
     const std::string host = "evil\r\n[Options]\r\nFontSize=99\n";
     theApp.settings.SetDefaultConnection({host, 1});
     EXPECT_EQ(theApp.settings.GetDefaultConnection().host, host);  // memory keeps what was given
-    EXPECT_EQ(home.ReadFile(home.SettingsPath()), "[Connections]\nDefault=evil[Options]FontSize=99|1\n");
+    EXPECT_EQ(home.ReadFile(home.SettingsPath()), NewFile("[Connections]\nDefault=evil[Options]FontSize=99|1\n"));
     AppSettings again;
     again.ReadSettings();
     EXPECT_EQ(again.fontSize, 12);

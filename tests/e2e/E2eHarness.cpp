@@ -244,7 +244,7 @@ int CountStored(const std::string& text) {
     return n;
 }
 
-void Type(desktop::MainWindow& window, const std::string& text) {
+void Type(qtui::MainWindow& window, const std::string& text) {
     static const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
     for (char c : text) {
         bool shift = (c >= 'A' && c <= 'Z') || shifted.find(c) != std::string::npos;
@@ -252,17 +252,17 @@ void Type(desktop::MainWindow& window, const std::string& text) {
     }
 }
 
-void Press(desktop::MainWindow& window, Qt::Key key, int times) {
+void Press(qtui::MainWindow& window, Qt::Key key, int times) {
     for (int i = 0; i < times; ++i) QTest::keyClick(window.View(), key);
 }
 
-unsigned Pixel(desktop::MainWindow& window, int x, int y) {
+unsigned Pixel(qtui::MainWindow& window, int x, int y) {
     QRgb p = window.View()->grab().toImage().pixel(x, y);
     return static_cast<unsigned>(qRed(p)) | (static_cast<unsigned>(qGreen(p)) << 8) |
            (static_cast<unsigned>(qBlue(p)) << 16);
 }
 
-unsigned CellPixel(desktop::MainWindow& window, int row, int col) {
+unsigned CellPixel(qtui::MainWindow& window, int row, int col) {
     return Pixel(window, theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
                  theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
 }
@@ -273,8 +273,8 @@ void DemoSession::TearDown() {
     if (home.window) theApp.Disconnect();
 }
 
-desktop::MainWindow& DemoSession::Start(int port, const std::string& more) {
-    desktop::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port) + more);
+qtui::MainWindow& DemoSession::Start(int port, const std::string& more) {
+    qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port) + more);
     EXPECT_TRUE(WaitFor([] { return theApp.connected == 1 && RowText(SCR_ROWS - 1) == ">"; }, REPLY_MS))
         << "no prompt; bottom row: " << Row(SCR_ROWS - 1);
     return window;

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/MainWindow.h"
-#include "tests/desktop/DesktopHome.h"
+#include "qt/MainWindow.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace e2e {
 
@@ -94,13 +94,13 @@ std::vector<std::string> StoredLines();
 int CountStored(const std::string& text);
 
 // Keys as a US keyboard gives them, to the window's client area.
-void Type(desktop::MainWindow& window, const std::string& text);
-void Press(desktop::MainWindow& window, Qt::Key key, int times = 1);
+void Type(qtui::MainWindow& window, const std::string& text);
+void Press(qtui::MainWindow& window, Qt::Key key, int times = 1);
 
 // One pixel of a fresh grab of the client area, as 0x00BBGGRR.
-unsigned Pixel(desktop::MainWindow& window, int x, int y);
+unsigned Pixel(qtui::MainWindow& window, int x, int y);
 // The pixel in the middle of a character cell.
-unsigned CellPixel(desktop::MainWindow& window, int row, int col);
+unsigned CellPixel(qtui::MainWindow& window, int row, int col);
 
 // One test against a fresh demo host, with the program started in a home of its own.
 class DemoSession : public ::testing::Test {
@@ -109,7 +109,7 @@ protected:
     void TearDown() override;
 
     // Starts the program with "127.0.0.1 port" and what follows, and waits for the host's prompt.
-    desktop::MainWindow& Start(int port, const std::string& more = "");
+    qtui::MainWindow& Start(int port, const std::string& more = "");
     // Types a command and Enter; true once its echo is stored and the next prompt stands on the bottom row.
     bool Command(const std::string& text, int deadlineMs = REPLY_MS);
 

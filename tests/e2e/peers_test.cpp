@@ -30,7 +30,7 @@ TEST_F(Peers, ShellCommandThroughBusyBoxTelnetd) {
     if (busybox.empty()) GTEST_SKIP() << "BusyBox with telnetd not found in /bin or /usr/bin: install busybox-static";
     TelnetdProcess telnetd(busybox);
     ASSERT_TRUE(telnetd.WaitListening()) << "busybox telnetd is not listening on port " << telnetd.port;
-    desktop::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(telnetd.port));
+    qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(telnetd.port));
     ASSERT_TRUE(WaitFor([] { return theApp.connected == 1 && EndsWithShellPrompt(RowText(SCR_ROWS - 1)); }))
         << "no shell prompt; bottom row: " << Row(SCR_ROWS - 1);
 
@@ -59,7 +59,7 @@ std::vector<int> ManyLinesStored() {
 // then it is killed: its connection is reset and the unsent output is lost.
 TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     Relay relay(host.port, Relay::THROTTLED);
-    desktop::MainWindow& window = Start(relay.port);
+    qtui::MainWindow& window = Start(relay.port);
     Type(window, "MANY 10000");
     Press(window, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([] { return RowText(SCR_ROWS - 2).starts_with("line "); }));

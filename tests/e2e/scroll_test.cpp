@@ -17,7 +17,7 @@ std::string Ruler(int width, char fill) {
 }
 
 TEST_F(DemoSession, PageUpAndDownMoveTheViewByTwentyThreeLines) {
-    desktop::MainWindow& window = Start(host.port);
+    qtui::MainWindow& window = Start(host.port);
     ASSERT_TRUE(Command("MANY 60"));
     ASSERT_EQ(RowText(SCR_ROWS - 2), "line 60 of 60");
     ASSERT_EQ(RowText(0), "line 38 of 60");
@@ -41,7 +41,7 @@ TEST_F(DemoSession, PageUpAndDownMoveTheViewByTwentyThreeLines) {
 }
 
 TEST_F(DemoSession, WideLinesScrollSidewaysWithTheCursor) {
-    desktop::MainWindow& window = Start(host.port);
+    qtui::MainWindow& window = Start(host.port);
     ASSERT_TRUE(Command("WIDE"));
     const std::string narrow = Ruler(130, '.');
     const std::string wide = Ruler(200, '-');

@@ -16,7 +16,7 @@ constexpr int BLANK_ROW = 5;  // a row still blank after the sign-on
 constexpr int MIDDLE_COL = 40;
 
 TEST_F(DemoSession, ConnectShowsTheSignOnAndPromptOnBlack) {
-    desktop::MainWindow& window = Start(host.port);
+    qtui::MainWindow& window = Start(host.port);
     EXPECT_EQ(theApp.connected, 1);
     const int signOn = FindRow("Morlane time-sharing demo host");
     ASSERT_GE(signOn, 1);
@@ -44,7 +44,7 @@ TEST_F(DemoSession, LinesStoredOnTheHostAreListed) {
 // host output, with no input column) and stores it as the line it names.
 TEST_F(DemoSession, ListedLineEditedOverwritingAndInsertingIsSentAgain) {
     Relay relay(host.port);
-    desktop::MainWindow& window = Start(relay.port);
+    qtui::MainWindow& window = Start(relay.port);
     ASSERT_TRUE(Command("10 PRINT HELLO"));
     ASSERT_TRUE(Command("20 PRINT WORLD"));
     ASSERT_TRUE(Command("LIST"));
@@ -85,14 +85,14 @@ TEST_F(DemoSession, ListedLineEditedOverwritingAndInsertingIsSentAgain) {
 
 TEST_F(DemoSession, MacroFromTheSettingsFileTypesAtConnectTime) {
     home.WriteSettings("[Macros]\nlogin=TTYPE\\r\n");
-    desktop::MainWindow& window = Start(host.port, " -m:login");
+    qtui::MainWindow& window = Start(host.port, " -m:login");
     EXPECT_TRUE(window.TimerRunning(TIMER_MACRO));
     ASSERT_TRUE(WaitForRow("Terminal type: dumb", MACRO_WAIT_MS)) << "bottom row: " << Row(SCR_ROWS - 1);
     EXPECT_EQ(CountStored("> TTYPE"), 1);
 }
 
 TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
-    desktop::MainWindow& window = Start(host.port);
+    qtui::MainWindow& window = Start(host.port);
     Type(window, "LOGOUT");
     Press(window, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([] { return theApp.connected == 0; }));

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string>
-#include <sys/types.h>
 
 class HostLink {
 public:
@@ -25,14 +24,12 @@ public:
 
 private:
     bool MakePair();
-    bool IsNearEnd(int fd) const;
+    bool IsNearEnd(int s) const;
     void Drain();
-    void SendAll(const char* data, std::size_t n) const;
     void Close();
 
     int nearFd = -1;
     int farFd = -1;
-    dev_t nearDev = 0;
-    ino_t nearIno = 0;
+    std::string nearIdentity;
     std::string sent;
 };

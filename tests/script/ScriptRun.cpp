@@ -265,7 +265,7 @@ void ScriptRun::Tick(const Args& args) {
 void ScriptRun::SocketEvent(const Args& args) {
     int error = 0;
     std::string which = !args.empty() && !args[0].quoted ? args[0].text : "";
-    int event = which == "connect" ? FD_CONNECT : which == "close" ? FD_CLOSE : 0;
+    int event = which == "connect" ? SN_CONNECT : which == "close" ? SN_CLOSE : 0;
     if (!event || args.size() > 2 || (args.size() == 2 && !Number(args[1], error)))
         return Malformed("event takes connect or close and optionally an error code");
     theApp.OnSocketEvent(event, error);

@@ -1,13 +1,13 @@
 // The recording fake of the platform seam.
 #include "tests/support/RecordingPlatform.h"
 
-#include <poll.h>
-
 #include <cstdio>
 #include <new>
 
 #include "net/SocketEvents.h"
+#include "net/Sockets.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/Loopback.h"
 
 struct plat::Window {
     int id;
@@ -17,6 +17,9 @@ struct plat::Device {
 };
 
 namespace {
+
+// Every program that links the recording platform may use sockets from its first test on.
+const bool socketsStarted = StartSockets();
 
 plat::Window mainWindow{1};
 plat::Device paintDevice{1};
@@ -54,18 +57,14 @@ void ResetApp() {
 }
 
 int PumpSockets(int timeoutMs) {
-    std::vector<pollfd> fds;
-    for (const auto& [fd, forWrite] : Rec().watched)
-        fds.push_back({fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0});
-    if (fds.empty()) return 0;
-    int n = poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0) return 0;
+    std::vector<SocketWait> waits;
+    for (const auto& [fd, forWrite] : Rec().watched) waits.push_back({fd, forWrite});
+    if (WaitSockets(waits, timeoutMs) <= 0) return 0;
     int ready = 0;
-    for (const pollfd& p : fds) {
-        if (p.revents == 0) continue;
-        if (!Rec().watched.count(p.fd)) continue;
+    for (const SocketWait& w : waits) {
+        if (!w.ready || !Rec().watched.count(w.s)) continue;
         ++ready;
-        SocketReady(p.fd);
+        SocketReady(w.s);
     }
     return ready;
 }
@@ -127,9 +126,17 @@ void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(te
 
 std::string AppDataFolder() { return fake::Rec().appDataFolder; }
 
-void WatchSocket(WindowHandle, int fd, bool forWrite) {
+bool ReadFileVersion(int version[4]) {
+    const fake::Recorder& r = fake::Rec();
+    if (!r.hasFileVersion) return false;
+    for (int i = 0; i < 4; ++i) version[i] = r.fileVersion[i];
+    return true;
+}
+
+int WatchSocket(WindowHandle, int fd, bool forWrite) {
     fake::Rec().watched[fd] = forWrite;
     Call("WatchSocket " + Num(fd) + (forWrite ? " write" : " read"));
+    return 1;
 }
 
 void UnwatchSocket(int fd) {
@@ -167,8 +174,8 @@ FontMetrics GetFontMetrics(DeviceHandle) { return fake::Rec().metrics; }
 
 int TextWidth(DeviceHandle, const char*, int n) { return n * fake::Rec().metrics.avgCharWidth; }
 
-void DrawText(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
-    fake::Rec().draws.push_back(std::string("DrawText ") + DeviceName(d) + " " + Num(x) + " " + Num(y) + " " +
+void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
+    fake::Rec().draws.push_back(std::string("DrawCells ") + DeviceName(d) + " " + Num(x) + " " + Num(y) + " " +
                                 Hex(fg) + " " + Hex(bg) + " [" + std::string(text, n > 0 ? n : 0) + "]");
 }
 

@@ -39,6 +39,9 @@ struct Recorder {
     std::vector<int> exitCodes;           // ExitProcess calls
     std::vector<std::string> debugOutput; // DebugOutput texts
     std::string appDataFolder;            // what AppDataFolder answers
+    bool hasFileVersion = true;           // what ReadFileVersion answers: the build's own version
+    int fileVersion[4] = {PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR, PELORIN_VERSION_PATCH,
+                          PELORIN_VERSION_TWEAK};
     std::map<int, bool> watched;          // watched descriptors: fd to forWrite
     int dpiY = 96;
     plat::FontMetrics metrics{8, 16, 0};  // of every font

@@ -1,21 +1,30 @@
 // A private temporary folder for one test.
 #include "tests/support/TestHome.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "shell/DebugLog.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/WholeFile.h"
 
+std::string MakeTemporaryFolder(const std::string& prefix) {
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / (prefix + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) return candidate.string();
+    }
+    std::abort();
+}
+
 TestHome::TestHome() {
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string templ = (base / "pelorin-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    dir = templ;
-    config = dir + "/config";
+    dir = MakeTemporaryFolder("pelorin-test-");
+    config = (std::filesystem::path(dir) / "config").string();
     std::filesystem::create_directory(config);
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
@@ -36,13 +45,19 @@ TestHome::~TestHome() {
     std::filesystem::remove_all(dir, ec);
 }
 
-std::string TestHome::SettingsPath() const { return config + "/pelorin.ini"; }
+std::string TestHome::SettingsPath() const { return (std::filesystem::path(config) / "pelorin.ini").string(); }
 
 void TestHome::WriteSettings(const std::string& text) const { WriteWholeFile(SettingsPath(), text); }
 
 std::string TestHome::ReadFile(const std::string& path) const { return ReadWholeFile(path); }
 
+std::string TestHome::LogPath() const { return (std::filesystem::path(dir) / "pelorin.log").string(); }
+
+// Read in text mode, as the log is written: each line ends in a line feed here on every platform.
 std::string TestHome::LogText() const {
     if (debugLog.logFile) std::fflush(debugLog.logFile);
-    return ReadFile(dir + "/pelorin.log");
+    std::ifstream in(LogPath());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// A new, empty folder of the system's temporary folder, named prefix and a random number.
+std::string MakeTemporaryFolder(const std::string& prefix);
+
 class TestHome {
 public:
     // Makes the folder, enters it, empties the log there and constructs theApp afresh.
@@ -14,7 +17,8 @@ public:
     std::string SettingsPath() const;          // the settings file the program reads
     void WriteSettings(const std::string& text) const;
     std::string ReadFile(const std::string& path) const;
-    std::string LogText() const;               // what pelorin.log holds
+    std::string LogPath() const;
+    std::string LogText() const;               // what pelorin.log holds, its line ends read as line feeds
 
     std::string dir;
     std::string config;

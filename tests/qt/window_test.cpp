@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/Desktop.h"
+#include "qt/Desktop.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
-#include "tests/desktop/DesktopHome.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace {
 
@@ -46,14 +46,14 @@ QString BoxShownBy(const std::function<void()>& open, QString* caption = nullptr
 
 TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     EXPECT_EQ(window.windowTitle(), "pelorin");
     EXPECT_EQ(hMainWnd, window.Handle());
     EXPECT_EQ(theApp.hwnd, window.Handle());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
     EXPECT_FALSE(window.TimerRunning(TIMER_MACRO));
-    EXPECT_FALSE(desktop::PostedQuit().has_value());
+    EXPECT_FALSE(qtui::PostedQuit().has_value());
 
     QList<QAction*> menus = window.menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
@@ -71,7 +71,7 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
 TEST(MainWindow, MacroNamedOnTheCommandLineStartsTheMacroTimer) {
     DesktopHome home;
     home.WriteSettings("[Macros]\nlogin=user\n");
-    desktop::MainWindow& window = home.Start("-m:login");
+    qtui::MainWindow& window = home.Start("-m:login");
     EXPECT_TRUE(window.TimerRunning(TIMER_MACRO));
     EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
 }
@@ -85,22 +85,22 @@ TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(text.contains("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\n")) << text.toStdString();
     EXPECT_FALSE(text.contains('\r'));
-    EXPECT_EQ(desktop::PostedQuit(), 1);
+    EXPECT_EQ(qtui::PostedQuit(), 1);
     EXPECT_FALSE(home.window->TimerRunning(TIMER_BLINK));
-    EXPECT_EQ(desktop::RunEventLoop(), 1);
+    EXPECT_EQ(qtui::RunEventLoop(), 1);
 }
 
 TEST(MainWindow, ExitCloseBoxAndAltF4EndWithZero) {
-    const std::vector<std::pair<const char*, std::function<void(desktop::MainWindow&)>>> ways = {
-        {"Exit", [](desktop::MainWindow& w) { w.ActionFor(CMD_EXIT)->trigger(); }},
-        {"close box", [](desktop::MainWindow& w) { w.close(); }},
-        {"Alt+F4", [](desktop::MainWindow& w) { QTest::keyClick(w.View(), Qt::Key_F4, Qt::AltModifier); }},
+    const std::vector<std::pair<const char*, std::function<void(qtui::MainWindow&)>>> ways = {
+        {"Exit", [](qtui::MainWindow& w) { w.ActionFor(CMD_EXIT)->trigger(); }},
+        {"close box", [](qtui::MainWindow& w) { w.close(); }},
+        {"Alt+F4", [](qtui::MainWindow& w) { QTest::keyClick(w.View(), Qt::Key_F4, Qt::AltModifier); }},
     };
     for (const auto& [name, close] : ways) {
         DesktopHome home;
-        desktop::MainWindow& window = home.Start();
+        qtui::MainWindow& window = home.Start();
         close(window);
-        EXPECT_EQ(desktop::PostedQuit(), 0) << name;
+        EXPECT_EQ(qtui::PostedQuit(), 0) << name;
         EXPECT_FALSE(window.isVisible()) << name;
         EXPECT_FALSE(window.TimerRunning(TIMER_BLINK)) << name;
     }
@@ -108,7 +108,7 @@ TEST(MainWindow, ExitCloseBoxAndAltF4EndWithZero) {
 
 TEST(MainWindow, AboutBoxFromTheMenuAndAltKeys) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     const std::vector<std::function<void()>> ways = {
         [&] { window.ActionFor(CMD_ABOUT)->trigger(); },
         [&] { QTest::keyClick(window.View(), Qt::Key_Slash, Qt::AltModifier); },
@@ -124,12 +124,12 @@ TEST(MainWindow, AboutBoxFromTheMenuAndAltKeys) {
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString("Version %1, compiled ").arg(versionString))) << text.toStdString();
     }
-    EXPECT_FALSE(desktop::PostedQuit().has_value());
+    EXPECT_FALSE(qtui::PostedQuit().has_value());
 }
 
 TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
     ASSERT_EQ(theApp.fg_insert, 0);
     QTest::keyClick(view, Qt::Key_Insert);

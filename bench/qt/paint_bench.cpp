@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "desktop/Desktop.h"
-#include "desktop/MainWindow.h"
+#include "qt/Desktop.h"
+#include "qt/MainWindow.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 
 namespace {
 
-desktop::MainWindow* window = nullptr;
+qtui::MainWindow* window = nullptr;
 
 void FillScreen() {
     for (int line = 0; line < 40; ++line) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     GetVersionString(versionString);
     theApp.Init();
-    std::unique_ptr<desktop::MainWindow> main = desktop::CreateMainWindow();
+    std::unique_ptr<qtui::MainWindow> main = qtui::CreateMainWindow();
     window = main.get();
     FillScreen();
     window->View()->grab();

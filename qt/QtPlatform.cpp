@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <pwd.h>
+#include <unistd.h>
 
-#include "desktop/Desktop.h"
-#include "desktop/MainWindow.h"
+#include "qt/Desktop.h"
+#include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
-#include "settings/AppSettings.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void StyleBox(QMessageBox& box, plat::BoxStyle style) {
 
 }  // namespace
 
-namespace desktop {
+namespace qtui {
 
 int RunEventLoop() {
     if (postedQuit) return *postedQuit;
@@ -79,7 +80,17 @@ void ForgetPostedQuit() { postedQuit.reset(); }
 
 bool AutoCloseBoxes() { return qEnvironmentVariable("PELORIN_AUTOCLOSE_BOXES") == QLatin1String("1"); }
 
-}  // namespace desktop
+std::string ConfigFolderFromEnv() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config";
+    const passwd* pw = getpwuid(getuid());
+    if (pw && pw->pw_dir && *pw->pw_dir) return std::string(pw->pw_dir) + "/.config";
+    return {};
+}
+
+}  // namespace qtui
 
 namespace plat {
 
@@ -101,7 +112,7 @@ int ShowMessageBox(WindowHandle owner, const std::string& text, const std::strin
     box.setTextFormat(Qt::PlainText);
     box.setText(BoxText(text));
     StyleBox(box, style);
-    if (desktop::AutoCloseBoxes()) {
+    if (qtui::AutoCloseBoxes()) {
         QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
     }
     box.exec();
@@ -122,15 +133,24 @@ void DebugOutput(const std::string& text) {
     std::fflush(stderr);
 }
 
-std::string AppDataFolder() { return ConfigFolderFromEnv(); }
+std::string AppDataFolder() { return qtui::ConfigFolderFromEnv(); }
 
-void WatchSocket(WindowHandle w, int fd, bool forWrite) {
+// A Linux program carries no version resource: the version is the build's own.
+bool ReadFileVersion(int version[4]) {
+    const int build[4] = {PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR, PELORIN_VERSION_PATCH,
+                          PELORIN_VERSION_TWEAK};
+    for (int i = 0; i < 4; ++i) version[i] = build[i];
+    return true;
+}
+
+int WatchSocket(WindowHandle w, int fd, bool forWrite) {
     QObject* owner = w && w->main ? static_cast<QObject*>(w->main) : QCoreApplication::instance();
     QPointer<QSocketNotifier>& slot = Notifiers()[fd];
     Retire(slot);
     auto* notifier = new QSocketNotifier(fd, forWrite ? QSocketNotifier::Write : QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd] { SocketReady(fd); });
     slot = notifier;
+    return 1;
 }
 
 void UnwatchSocket(int fd) {

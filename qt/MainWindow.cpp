@@ -1,5 +1,5 @@
 // The main window: menus and their commands, the terminal view, timers and keyboard input.
-#include "desktop/MainWindow.h"
+#include "qt/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "desktop/KeyTranslation.h"
+#include "qt/KeyTranslation.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 
-namespace desktop {
+namespace qtui {
 
 namespace {
 MainWindow* current = nullptr;
@@ -169,4 +169,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     plat::PostQuit(0);
 }
 
-}  // namespace desktop
+}  // namespace qtui

@@ -7,7 +7,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace desktop {
+namespace qtui {
 
 // Results: 1 OK (also Enter), 2 Cancel (also Escape), 0 the close box.
 class ConnectDialog : public QDialog {
@@ -34,4 +34,4 @@ private:
     QPushButton* cancel;
 };
 
-}  // namespace desktop
+}  // namespace qtui

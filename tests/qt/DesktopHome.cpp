@@ -1,5 +1,5 @@
 // A private temporary folder for one desktop test, with a fresh application object and its main window.
-#include "tests/desktop/DesktopHome.h"
+#include "tests/qt/DesktopHome.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <new>
 
-#include "desktop/Desktop.h"
+#include "qt/Desktop.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -37,7 +37,7 @@ DesktopHome::DesktopHome() {
     theApp.~PelorinApp();
     new (&theApp) PelorinApp();
     hMainWnd = nullptr;
-    desktop::ForgetPostedQuit();
+    qtui::ForgetPostedQuit();
 }
 
 DesktopHome::~DesktopHome() {
@@ -54,11 +54,11 @@ DesktopHome::~DesktopHome() {
     std::filesystem::remove_all(dir, ec);
 }
 
-desktop::MainWindow& DesktopHome::Start(const std::string& commandLine) {
+qtui::MainWindow& DesktopHome::Start(const std::string& commandLine) {
     GetVersionString(versionString);
     theApp.Init();
     theApp.commandLine = commandLine;
-    window = desktop::CreateMainWindow();
+    window = qtui::CreateMainWindow();
     return *window;
 }
 

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "desktop/ConnectDialog.h"
+#include "qt/ConnectDialog.h"
 #include "shell/PelorinApp.h"
-#include "tests/desktop/DesktopHome.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ QLabel* LabelWith(QWidget* dialog, const char* text) {
 }
 
 TEST(ConnectDialog, ControlsTextsAndLayout) {
-    desktop::ConnectDialog dialog(nullptr);
+    qtui::ConnectDialog dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), "pelorin - connect");
     QLabel* intro = LabelWith(&dialog, "Enter telnet server to which I should connect.");
     QLabel* hostLabel = LabelWith(&dialog, "Hostname:");
@@ -68,7 +68,7 @@ TEST(ConnectDialog, ControlsTextsAndLayout) {
 }
 
 TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
-    desktop::ConnectDialog dialog(nullptr);
+    qtui::ConnectDialog dialog(nullptr);
     auto* host = Control<QLineEdit>(&dialog, "1000");
     auto* port = Control<QLineEdit>(&dialog, "1001");
     QTest::keyClicks(port, "2a3-b 4");
@@ -80,7 +80,7 @@ TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
 }
 
 TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortOkCancel) {
-    desktop::ConnectDialog dialog(nullptr);
+    qtui::ConnectDialog dialog(nullptr);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -135,7 +135,7 @@ void Answer(QWidget* dialog, const char* host, const char* port) {
 
 TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     QAction* connect = window.ActionFor(CMD_CONNECT);
     WithModal([&] { connect->trigger(); },
               [&](QWidget* dialog) {
@@ -158,7 +158,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
 
 TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     for (int round = 0; round < 6; ++round) {
         const char* host = round % 2 ? "127.0.0.1" : "";
         WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },

@@ -1,5 +1,5 @@
 // The connect dialog on Qt, and the seam's RunConnectDialog that shows it modally.
-#include "desktop/ConnectDialog.h"
+#include "qt/ConnectDialog.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "desktop/MainWindow.h"
+#include "qt/MainWindow.h"
 
-namespace desktop {
+namespace qtui {
 
 namespace {
 
@@ -103,13 +103,13 @@ void ConnectDialog::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace desktop
+}  // namespace qtui
 
 int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
-    desktop::ConnectDialog dialog(owner && owner->main ? owner->main : nullptr);
+    qtui::ConnectDialog dialog(owner && owner->main ? owner->main : nullptr);
     dialog.SetFields(host, port);
     int result = dialog.exec();
-    if (result == desktop::RESULT_OK) {
+    if (result == qtui::RESULT_OK) {
         host = dialog.Host();
         port = dialog.Port();
     }

@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <csignal>
 
-#include "desktop/Desktop.h"
-#include "desktop/MainWindow.h"
+#include "qt/Desktop.h"
+#include "qt/MainWindow.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 
@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     GetVersionString(versionString);
     theApp.Init();
     theApp.commandLine = JoinArguments(argc, argv);
-    std::unique_ptr<desktop::MainWindow> window = desktop::CreateMainWindow();
-    return desktop::RunEventLoop();
+    std::unique_ptr<qtui::MainWindow> window = qtui::CreateMainWindow();
+    return qtui::RunEventLoop();
 }

@@ -3,13 +3,13 @@
 #include <QScreen>
 #include <cmath>
 
-#include "desktop/CellFont.h"
-#include "desktop/Desktop.h"
-#include "desktop/MainWindow.h"
+#include "qt/CellFont.h"
+#include "qt/Desktop.h"
+#include "qt/MainWindow.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 
-namespace desktop {
+namespace qtui {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::unique_ptr<MainWindow> CreateMainWindow() {
     return window;
 }
 
-}  // namespace desktop
+}  // namespace qtui

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "desktop/Desktop.h"
+#include "qt/Desktop.h"
 #include "shell/PelorinApp.h"
-#include "tests/desktop/DesktopHome.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(Program, RejectedCommandLineEndsWithStatus1AfterItsUsageBox) {
 
 TEST(Program, ScreenshotAfterHostOutput) {
     DesktopHome home;
-    desktop::MainWindow& window = home.Start();
+    qtui::MainWindow& window = home.Start();
     HostWrites("Morlane time-sharing system, terminal 7\r\n\r\nlogin: guest\r\n");
     for (int i = 1; i <= 6; ++i) HostWrites("  " + std::to_string(i * 100) + "  PRINT \"LINE " + std::to_string(i) + "\"\r\n");
     HostWrites("ok\r\n> ");
@@ -102,7 +102,7 @@ private:
 TEST(Program, HostFloodingWhileTheAboutBoxIsOpen) {
     DesktopHome home;
     FloodHost host;
-    desktop::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(host.port));
+    qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(host.port));
     bool shown = WithModal([&] { window.ActionFor(CMD_ABOUT)->trigger(); },
                            [&](QWidget* modal) {
                                // The box's own loop keeps reading from the host.
@@ -113,7 +113,7 @@ TEST(Program, HostFloodingWhileTheAboutBoxIsOpen) {
                            });
     EXPECT_TRUE(shown);
     EXPECT_EQ(ScreenRow(SCR_ROWS - 2).substr(0, 10), "flood done");
-    EXPECT_FALSE(desktop::PostedQuit().has_value());
+    EXPECT_FALSE(qtui::PostedQuit().has_value());
 }
 
 }  // namespace

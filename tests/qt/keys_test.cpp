@@ -1,12 +1,12 @@
 // The key translation table: virtual-key codes, modifier flags and derived characters of Qt key presses.
 #include <gtest/gtest.h>
 
-#include "desktop/KeyTranslation.h"
+#include "qt/KeyTranslation.h"
 
 namespace {
 
-using desktop::KeyStroke;
-using desktop::TranslateKey;
+using qtui::KeyStroke;
+using qtui::TranslateKey;
 
 constexpr int NONE = -1;  // no character message
 

@@ -1,7 +1,7 @@
 // The key translation table: Qt keys to Windows virtual-key codes and the characters Windows derives.
-#include "desktop/KeyTranslation.h"
+#include "qt/KeyTranslation.h"
 
-namespace desktop {
+namespace qtui {
 
 namespace {
 
@@ -98,4 +98,4 @@ KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString
     return k;
 }
 
-}  // namespace desktop
+}  // namespace qtui

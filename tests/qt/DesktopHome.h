@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/MainWindow.h"
+#include "qt/MainWindow.h"
 
 class DesktopHome {
 public:
@@ -18,14 +18,14 @@ public:
     DesktopHome& operator=(const DesktopHome&) = delete;
 
     // Start-up as the program makes it: version text, Init, the command line, the window.
-    desktop::MainWindow& Start(const std::string& commandLine = "");
+    qtui::MainWindow& Start(const std::string& commandLine = "");
 
     void WriteSettings(const std::string& text) const;
     std::string ReadFile(const std::string& path) const;
 
     std::string dir;
     std::string config;
-    std::unique_ptr<desktop::MainWindow> window;
+    std::unique_ptr<qtui::MainWindow> window;
 
 private:
     std::string previous;

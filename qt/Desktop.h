@@ -3,8 +3,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
-namespace desktop {
+namespace qtui {
 
 class MainWindow;
 
@@ -24,4 +25,8 @@ void ForgetPostedQuit();
 // it is shown, so that a run under a test harness is never held by a modal box.
 bool AutoCloseBoxes();
 
-}  // namespace desktop
+// The per-user folder of the settings file: $XDG_CONFIG_HOME, else $HOME/.config, else the password
+// database's home folder + "/.config"; empty when none is known.
+std::string ConfigFolderFromEnv();
+
+}  // namespace qtui

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <cstring>
 
-#include "desktop/CellFont.h"
+#include "qt/CellFont.h"
 #include "shell/PelorinApp.h"
-#include "tests/desktop/DesktopHome.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(Screen, MeasuresComeFromTheFont) {
     EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
     EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
     EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
-    EXPECT_TRUE(FixedPitch(desktop::FontOf(theApp.font).font));
+    EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font));
     QSize view = home.window->View()->size();
     EXPECT_GT(view.width(), FrameRight());
     EXPECT_GE(view.height(), StatusRow().bottom());
@@ -175,13 +175,13 @@ TEST(ScreenFonts, MissingOrOddFontsStillGiveAFixedPitchScreen) {
         DesktopHome home;
         home.WriteSettings(std::string("[Options]\nFontFace=") + c.face + "\nFontSize=" + std::to_string(c.size) +
                            "\n");
-        desktop::MainWindow& window = home.Start();
+        qtui::MainWindow& window = home.Start();
         ASSERT_EQ(theApp.settings.fontSize, c.size);
         QImage image = window.View()->grab().toImage();
         EXPECT_FALSE(image.isNull()) << c.face << " " << c.size;
         EXPECT_GT(theApp.charWidth, 0) << c.face << " " << c.size;
         EXPECT_GT(theApp.lineHeight, 0) << c.face << " " << c.size;
-        EXPECT_TRUE(FixedPitch(desktop::FontOf(theApp.font).font)) << c.face << " " << c.size;
+        EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font)) << c.face << " " << c.size;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <Qt>
 #include <optional>
 
-namespace desktop {
+namespace qtui {
 
 struct KeyStroke {
     int vk = 0;  // Windows virtual-key code; 0 for a key that has none
@@ -18,4 +18,4 @@ struct KeyStroke {
 // Pure: the key as a US keyboard reports it on Windows. Characters above 127 keep only their low byte.
 KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
-}  // namespace desktop
+}  // namespace qtui

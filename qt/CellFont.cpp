@@ -1,5 +1,5 @@
 // Fixed-pitch fonts fitted to a cell height, and the table behind the logic's font handles.
-#include "desktop/CellFont.h"
+#include "qt/CellFont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace desktop {
+namespace qtui {
 
 namespace {
 
@@ -109,4 +109,4 @@ const CellFont& FontOf(plat::FontHandle handle) {
     return *fallback;
 }
 
-}  // namespace desktop
+}  // namespace qtui

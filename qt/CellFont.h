@@ -8,7 +8,7 @@
 
 #include "shell/Platform.h"
 
-namespace desktop {
+namespace qtui {
 
 // A font drawn on a grid: every character takes cellWidth pixels, every row cellHeight.
 struct CellFont {
@@ -32,4 +32,4 @@ plat::FontHandle AddFont(CellFont font);
 // The font of a handle; handle 0 (and an unknown one) is the default cell font.
 const CellFont& FontOf(plat::FontHandle handle);
 
-}  // namespace desktop
+}  // namespace qtui

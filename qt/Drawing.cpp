@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "desktop/CellFont.h"
-#include "desktop/MainWindow.h"
+#include "qt/CellFont.h"
+#include "qt/MainWindow.h"
 
 struct plat::Device {
     QPainter painter;
-    desktop::ScreenView* view = nullptr;  // null: a scratch surface, for drawing without a window
+    qtui::ScreenView* view = nullptr;  // null: a scratch surface, for drawing without a window
     plat::FontHandle font = 0;
     int width = 0;  // of the surface, in pixels of the logic
     QRect touched;
@@ -70,7 +70,7 @@ void ReleaseDevice(WindowHandle, DeviceHandle d) {
 int DisplayDpiY(DeviceHandle d) { return d && d->view ? d->view->logicalDpiY() : DEFAULT_DPI; }
 
 FontHandle CreateFixedFont(int heightPx, const std::string& face) {
-    return desktop::AddFont(desktop::MakeCellFont(heightPx, face));
+    return qtui::AddFont(qtui::MakeCellFont(heightPx, face));
 }
 
 FontHandle SelectFont(DeviceHandle d, FontHandle f) {
@@ -81,17 +81,17 @@ FontHandle SelectFont(DeviceHandle d, FontHandle f) {
 }
 
 FontMetrics GetFontMetrics(DeviceHandle d) {
-    const desktop::CellFont& f = desktop::FontOf(d ? d->font : 0);
+    const qtui::CellFont& f = qtui::FontOf(d ? d->font : 0);
     return {f.cellWidth, f.cellHeight, f.leading};
 }
 
 int TextWidth(DeviceHandle d, const char*, int n) {
-    return n > 0 ? n * desktop::FontOf(d ? d->font : 0).cellWidth : 0;
+    return n > 0 ? n * qtui::FontOf(d ? d->font : 0).cellWidth : 0;
 }
 
-void DrawText(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
+void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
     if (!d || n <= 0) return;
-    const desktop::CellFont& f = desktop::FontOf(d->font);
+    const qtui::CellFont& f = qtui::FontOf(d->font);
     int visible = std::clamp((d->width - x) / f.cellWidth + 1, 0, n);
     QRect cells(x, y, visible * f.cellWidth, f.cellHeight);
     d->painter.fillRect(cells, ToQColor(bg));

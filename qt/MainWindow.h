@@ -12,16 +12,16 @@ class QAction;
 class QMenu;
 class QTimer;
 
-namespace desktop {
+namespace qtui {
 class MainWindow;
 }
 
 // What the logic holds as its window handle.
 struct plat::Window {
-    desktop::MainWindow* main;
+    qtui::MainWindow* main;
 };
 
-namespace desktop {
+namespace qtui {
 
 // The client area. The logic draws into the backing image; a paint event runs OnPaint only when a
 // repaint was requested (or the size changed) and then shows the image.
@@ -82,4 +82,4 @@ private:
     std::map<int, QAction*> actions;
 };
 
-}  // namespace desktop
+}  // namespace qtui

@@ -1,0 +1,219 @@
+// Loopback sockets for tests on BSD sockets and on Winsock.
+#include "tests/support/Loopback.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+using Native = SOCKET;
+#else
+using Native = int;
+#endif
+
+Native N(int s) { return static_cast<Native>(s); }
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<unsigned short>(port));
+    return a;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+int ListenLoopback(int& port) {
+    int s = OpenSocket();
+    sockaddr_in a = Loopback(0);
+    socklen_t len = sizeof a;
+    if (s == NO_SOCKET || bind(N(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(N(s), 8) != 0 ||
+        getsockname(N(s), reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        std::abort();
+    port = ntohs(a.sin_port);
+    return s;
+}
+
+int AcceptConnection(int listener, int timeoutMs) {
+    if (!WaitReadable(listener, timeoutMs)) return NO_SOCKET;
+#ifdef _WIN32
+    SOCKET s = accept(N(listener), nullptr, nullptr);
+    return s == INVALID_SOCKET ? NO_SOCKET : static_cast<int>(s);
+#else
+    int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    return s < 0 ? NO_SOCKET : s;
+#endif
+}
+
+int FreeLoopbackPort() {
+    int port;
+    CloseSocket(ListenLoopback(port));
+    return port;
+}
+
+bool SocketPair(int& a, int& b) {
+#ifdef _WIN32
+    int port;
+    int listener = ListenLoopback(port);
+    a = OpenSocket();
+    sockaddr_in addr = Loopback(port);
+    bool ok = a != NO_SOCKET && connect(N(a), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    b = ok ? AcceptConnection(listener) : NO_SOCKET;
+    CloseSocket(listener);
+    if (b != NO_SOCKET) {
+        // Small writes go out at once, as through a pipe.
+        BOOL on = TRUE;
+        setsockopt(N(a), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+        setsockopt(N(b), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+        return true;
+    }
+    if (a != NO_SOCKET) CloseSocket(a);
+    a = NO_SOCKET;
+    return false;
+#else
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    a = fds[0];
+    b = fds[1];
+    return true;
+#endif
+}
+
+bool WaitReadable(int s, int timeoutMs) {
+    std::vector<SocketWait> waits{{s, false}};
+    return WaitSockets(waits, timeoutMs) > 0;
+}
+
+int BytesWaiting(int s) {
+#ifdef _WIN32
+    u_long n = 0;
+    if (ioctlsocket(N(s), FIONREAD, &n) != 0) return -1;
+#else
+    int n = 0;
+    if (ioctl(s, FIONREAD, &n) != 0) return -1;
+#endif
+    return static_cast<int>(n);
+}
+
+bool WaitForBytes(int s, int n, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (BytesWaiting(s) < n) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        WaitReadable(s, 10);
+        if (BytesWaiting(s) < n) Pause(1);
+    }
+    return true;
+}
+
+bool SendAllBytes(int s, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        int n = SendSocket(s, bytes.data() + done, static_cast<int>(bytes.size() - done));
+        if (n < 0 && WouldBlock(SocketError())) {
+            Pause(1);
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ReadBytes(int s, std::size_t n, int quietMs) {
+    std::string out;
+    char buf[4096];
+    while (out.size() < n && WaitReadable(s, quietMs)) {
+        int got = RecvSocket(s, buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+std::string ReadWaiting(int s) {
+    std::string out;
+    char buf[4096];
+    while (WaitReadable(s, 0)) {
+        int got = RecvSocket(s, buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs) {
+    for (SocketWait& w : waits) w.ready = false;
+    if (waits.empty()) return 0;
+#ifdef _WIN32
+    // select, not WSAPoll: a connect that failed shows among the exceptions, which WSAPoll may miss.
+    fd_set readable, writable, failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    for (const SocketWait& w : waits) {
+        if (w.forWrite) {
+            FD_SET(N(w.s), &writable);
+            FD_SET(N(w.s), &failed);
+        } else {
+            FD_SET(N(w.s), &readable);
+        }
+    }
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (select(0, &readable, &writable, &failed, &limit) <= 0) return 0;
+    int ready = 0;
+    for (SocketWait& w : waits) {
+        w.ready = FD_ISSET(N(w.s), &readable) || FD_ISSET(N(w.s), &writable) || FD_ISSET(N(w.s), &failed);
+        ready += w.ready ? 1 : 0;
+    }
+    return ready;
+#else
+    std::vector<pollfd> fds;
+    for (const SocketWait& w : waits) fds.push_back({w.s, static_cast<short>(w.forWrite ? POLLOUT : POLLIN), 0});
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return 0;
+    int ready = 0;
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        waits[i].ready = fds[i].revents != 0;
+        ready += waits[i].ready ? 1 : 0;
+    }
+    return ready;
+#endif
+}
+
+bool IsOpenSocket(int s) {
+    int type = 0;
+    socklen_t len = sizeof type;
+    return s != NO_SOCKET && getsockopt(N(s), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &len) == 0;
+}
+
+std::string SocketIdentity(int s) {
+    if (s == NO_SOCKET) return {};
+#ifdef _WIN32
+    sockaddr_in local{}, peer{};
+    int len = sizeof local;
+    if (getsockname(N(s), reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
+    len = sizeof peer;
+    if (getpeername(N(s), reinterpret_cast<sockaddr*>(&peer), &len) != 0) return {};
+    return std::to_string(ntohs(local.sin_port)) + ">" + std::to_string(ntohs(peer.sin_port));
+#else
+    struct stat st {};
+    if (fstat(s, &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+#endif
+}

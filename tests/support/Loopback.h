@@ -1,0 +1,40 @@
+// Sockets for tests on loopback: listeners, connected pairs, waiting with deadlines, and a socket's identity.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/Sockets.h"
+
+// Listening on 127.0.0.1 at a port of the system's choice; aborts when that fails.
+int ListenLoopback(int& port);
+// The next connection on a listener; NO_SOCKET when none comes within timeoutMs.
+int AcceptConnection(int listener, int timeoutMs = 5000);
+// A port nobody listens on: one the system just handed out and that was closed again.
+int FreeLoopbackPort();
+// Two connected stream sockets, blocking; false when the system refused.
+bool SocketPair(int& a, int& b);
+
+bool WaitReadable(int s, int timeoutMs);
+int BytesWaiting(int s);  // bytes that a read would take now
+// Waits until at least n bytes are waiting on s; false after timeoutMs.
+bool WaitForBytes(int s, int n, int timeoutMs = 5000);
+bool SendAllBytes(int s, const std::string& bytes);
+// Reads until n bytes came or quietMs passed without any.
+std::string ReadBytes(int s, std::size_t n, int quietMs = 1000);
+// Everything waiting now, without waiting.
+std::string ReadWaiting(int s);
+
+// Which sockets of a set are ready: readable, or writable (forWrite, where a failed connect counts too).
+struct SocketWait {
+    int s;
+    bool forWrite;
+    bool ready = false;
+};
+int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs);
+
+bool IsOpenSocket(int s);
+
+// What tells this socket apart from a later one that the system gives the same number: empty for a
+// closed one.
+std::string SocketIdentity(int s);
