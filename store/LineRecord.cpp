@@ -48,7 +48,8 @@ namespace {
 // is left of skip; p and the counts move on. The screen composition expands 24 rows per line feed.
 void expandplain(const std::uint8_t*& p, const std::uint8_t* end, char*& out, unsigned& n, int& skip) {
     // Bytes past skip + n are not needed; the scan goes eight bytes at a time while it can.
-    const std::uint8_t* limit = end - p > static_cast<std::ptrdiff_t>(skip) + n ? p + skip + n : end;
+    const std::ptrdiff_t wanted = static_cast<std::ptrdiff_t>(skip) + static_cast<std::ptrdiff_t>(n);
+    const std::uint8_t* limit = end - p > wanted ? p + wanted : end;
     const std::uint8_t* q = p;
     constexpr std::uint64_t MARKS = 0x8080808080808080ULL;
     for (std::uint64_t w; limit - q >= 8; q += 8) {

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The log as another reader sees it, without flushing or closing the program's stream.
-std::string LogOnDisk(const TestHome& home) { return home.ReadFile(home.dir + "/pelorin.log"); }
+// The log's bytes; it is written in text mode, so its lines end in CR LF on Windows.
+std::string LogOnDisk(const TestHome& home) { return home.ReadFile(home.LogPath()); }
 
 TEST(DebugLog, ConstructionCreatesOrEmptiesTheLog) {
     TestHome home;
@@ -44,9 +45,9 @@ TEST(DebugLog, AnyPositiveLevelWritesOneFlushedLinePerCall) {
         TestHome home;
         debugLog.level = level;
         LogPrintf("delblk called for block %d", 3);
-        EXPECT_EQ(LogOnDisk(home), "delblk called for block 3\n");
+        EXPECT_EQ(LogOnDisk(home), WithPlatformLineEnds("delblk called for block 3\n"));
         debugLog.LogPrintf("Got %d bytes: %s (%s)", 2, "ok", "6f6b");
-        EXPECT_EQ(LogOnDisk(home), "delblk called for block 3\nGot 2 bytes: ok (6f6b)\n");
+        EXPECT_EQ(LogOnDisk(home), WithPlatformLineEnds("delblk called for block 3\nGot 2 bytes: ok (6f6b)\n"));
     }
 }
 
@@ -57,7 +58,7 @@ TEST(DebugLog, LinesAreCutAt11998Characters) {
         debugLog.level = 1;
         const std::string text(length, 'x');
         LogPrintf("%s", text.c_str());
-        EXPECT_EQ(LogOnDisk(home), text.substr(0, 11998) + "\n");
+        EXPECT_EQ(LogOnDisk(home), WithPlatformLineEnds(text.substr(0, 11998) + "\n"));
     }
 }
 
@@ -66,7 +67,7 @@ TEST(DebugLog, AFormatWithItsOwnLineFeedGivesAnEmptyLine) {
     debugLog.level = 1;
     LogPrintf("first\n");
     LogPrintf("second");
-    EXPECT_EQ(LogOnDisk(home), "first\n\nsecond\n");
+    EXPECT_EQ(LogOnDisk(home), WithPlatformLineEnds("first\n\nsecond\n"));
 }
 
 TEST(DebugLog, WithoutALogFileLinesGoToTheDebuggerOutput) {

@@ -180,7 +180,14 @@ TEST(TelnetFilterBadInput, FloodOfRequests) {
     Bytes full;
     while (full.size() + 6 <= RX_SIZE) full = Concat({full, {255, 251, 1, 255, 253, 24}});
     full = Concat({full, {'h', 'i'}});
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(w.Read(full), (Bytes{'h', 'i'}));  // nobody reads the replies
+    // Nobody reads the replies: well past what the socket buffers hold (fewer rounds on Windows, where
+    // under wine every refused send is slow).
+#ifdef _WIN32
+    constexpr int ROUNDS = 40;
+#else
+    constexpr int ROUNDS = 200;
+#endif
+    for (int i = 0; i < ROUNDS; ++i) ASSERT_EQ(w.Read(full), (Bytes{'h', 'i'}));
     EXPECT_EQ(w.session.state, TS_DATA);
 }
 

@@ -117,8 +117,13 @@ TEST(SettingsText, SplitAtMatchSectionAndLowerCase) {
 TEST(SettingsPath, IsTheFolderAndTheFileNameOrEmpty) {
     TestHome home;
     AppSettings s;
+#ifdef _WIN32
+    fake::Rec().appDataFolder = "C:\\Users\\someone\\AppData\\Roaming";
+    EXPECT_EQ(s.GetSettingsPath(), "C:\\Users\\someone\\AppData\\Roaming\\pelorin.ini");
+#else
     fake::Rec().appDataFolder = "/some/folder";
     EXPECT_EQ(s.GetSettingsPath(), "/some/folder/pelorin.ini");
+#endif
     fake::Rec().appDataFolder = "";
     EXPECT_EQ(s.GetSettingsPath(), "");
 }

@@ -6,7 +6,6 @@
 
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
-#include "settings/SettingsFile.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -19,16 +18,6 @@ using namespace std::string_literals;
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
-}
-
-// A new file's text: its line feeds as the platform's line end.
-std::string NewFile(std::string text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += NEW_FILE_LINE_END;
-        else out += c;
-    }
-    return out;
 }
 
 ConnectionInfo ReadBack() {
@@ -45,8 +34,8 @@ struct WriteCase {
 
 TEST(WriteSettings, ChangesOnlyTheDefaultLineOfConnections) {
     const WriteCase cases[] = {
-        {"missing file", std::nullopt, NewFile("[Connections]\nDefault=myhost|23\n")},
-        {"empty file", "", NewFile("[Connections]\nDefault=myhost|23\n")},
+        {"missing file", std::nullopt, WithPlatformLineEnds("[Connections]\nDefault=myhost|23\n")},
+        {"empty file", "", WithPlatformLineEnds("[Connections]\nDefault=myhost|23\n")},
         {"other sections only", "[Options]\nFontSize=9\n[Macros]\nm=x\n",
          "[Options]\nFontSize=9\n[Macros]\nm=x\n[Connections]\nDefault=myhost|23\n"},
         {"no line end at the end", "[Options]\nFontSize=9", "[Options]\nFontSize=9\n[Connections]\nDefault=myhost|23\n"},
@@ -109,7 +98,7 @@ TEST(WriteSettings, MakesAMissingFolderAndRefusesAnEmptyPath) {
     TestHome home;
     std::string nested = home.dir + "/new/folders/pelorin.ini";
     ASSERT_TRUE(WriteProfileString(nested, "Connections", "Default", "h|3"));
-    EXPECT_EQ(home.ReadFile(nested), NewFile("[Connections]\nDefault=h|3\n"));
+    EXPECT_EQ(home.ReadFile(nested), WithPlatformLineEnds("[Connections]\nDefault=h|3\n"));
     EXPECT_FALSE(WriteProfileString("", "Connections", "Default", "h|3"));
 }
 
@@ -165,7 +154,7 @@ TEST(DefaultConnection, LineEndsInTheHostCannotAddLines) {
     const std::string host = "evil\r\n[Options]\r\nFontSize=99\n";
     theApp.settings.SetDefaultConnection({host, 1});
     EXPECT_EQ(theApp.settings.GetDefaultConnection().host, host);  // memory keeps what was given
-    EXPECT_EQ(home.ReadFile(home.SettingsPath()), NewFile("[Connections]\nDefault=evil[Options]FontSize=99|1\n"));
+    EXPECT_EQ(home.ReadFile(home.SettingsPath()), WithPlatformLineEnds("[Connections]\nDefault=evil[Options]FontSize=99|1\n"));
     AppSettings again;
     again.ReadSettings();
     EXPECT_EQ(again.fontSize, 12);

@@ -121,7 +121,7 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
         EXPECT_EQ(theApp.settings.defaultConnection.host, c.host);
         EXPECT_EQ(theApp.settings.defaultConnection.port, c.storedPort);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()),
-                  "[Connections]\nDefault=" + c.host + "|" + std::to_string(c.storedPort) + "\n");
+                  WithPlatformLineEnds("[Connections]\nDefault=" + c.host + "|" + std::to_string(c.storedPort) + "\n"));
         fake::Rec().dialogAnswers.push_back(Answer(2));
         ConnectDialogProc(fake::MainWindow());
         ASSERT_EQ(fake::Rec().dialogs.size(), 2u);

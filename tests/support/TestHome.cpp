@@ -22,6 +22,19 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
     std::abort();
 }
 
+std::string WithPlatformLineEnds(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
 TestHome::TestHome() {
     dir = MakeTemporaryFolder("pelorin-test-");
     config = (std::filesystem::path(dir) / "config").string();

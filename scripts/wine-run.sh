@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine in the given prefix (made on first use), for ctest and the test
+# command: pelorin-wine-run PREFIX PROGRAM ARGS... Wine's output goes to files that are printed when it
+# ends, so that no wine process holds the caller's pipes; the exit status is the program's.
+set -u
+prefix=$1
+shift
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+
+# One prefix for many parallel tests: the first to come makes it, with the null display driver, so
+# that windows can be made without a display.
+if [ ! -f "$prefix/.pelorin-ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$prefix/.pelorin-ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${PELORIN_WINE_GRAPHICS:-null}" /f >/dev/null 2>&1
+      wineserver -w
+      touch "$prefix/.pelorin-ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+wine "$@" >"$out" 2>"$err" </dev/null
+status=$?
+cat "$out"
+cat "$err" >&2
+exit $status
