@@ -1,0 +1,20 @@
+// Numbers of the Windows program's resources, shared by pelorin.rc and the Windows layer.
+#pragma once
+
+#define IDS_TITLE 103            // the window title
+#define IDI_PELORIN 107          // large class icon
+#define IDI_PELORIN_SMALL 108    // small class icon
+#define IDR_MAINMENU 109         // the main menu and its accelerator table
+#define IDD_CONNECT 130          // the connect dialog
+#define IDC_HOST 1000            // its host field
+#define IDC_PORT 1001            // its port field
+
+// Menu commands; the same numbers as the logic's CMD_ constants.
+#define IDM_ABOUT 104
+#define IDM_EXIT 105
+#define IDM_DISCONNECT 32771
+#define IDM_CONNECT 32772
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

@@ -1,0 +1,174 @@
+// A private temporary folder for one test of the Windows layer, with a fresh application object and its real main window.
+#include "tests/win32/WinHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <random>
+
+#include "net/Sockets.h"
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/WholeFile.h"
+
+namespace {
+
+constexpr UINT POLL_MS = 5;
+constexpr DWORD MODAL_DEADLINE_MS = 10000;
+
+std::optional<int> quitCode;
+
+// A new, empty folder of the system's temporary folder.
+std::string MakeFolder(const std::string& prefix) {
+    static std::mt19937 random{std::random_device{}() ^ GetCurrentProcessId()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / (prefix + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) return candidate.string();
+    }
+    std::abort();
+}
+
+void HandleWaiting() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quitCode = static_cast<int>(message.wParam);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+struct ModalWatch {
+    const std::function<void(HWND)>& act;
+    DWORD started;
+    bool acted = false;
+};
+ModalWatch* watch = nullptr;
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || ClassOf(window) != L"#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog || !watch) return;
+    if (!watch->acted) {
+        watch->acted = true;
+        watch->act(dialog);
+    } else if (GetTickCount() - watch->started > MODAL_DEADLINE_MS) {
+        ADD_FAILURE() << "a modal box stayed open";
+        EndDialog(dialog, IDCANCEL);
+    }
+}
+
+}  // namespace
+
+WinHome::WinHome() {
+    dir = MakeFolder("pelorin-win32-");
+    previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    debugLog.level = 0;
+    debugLog.OpenFile();
+    theApp.~PelorinApp();
+    new (&theApp) PelorinApp();
+    hMainWnd = nullptr;
+    HandleWaiting();
+    quitCode.reset();
+}
+
+WinHome::~WinHome() {
+    if (window && IsWindow(window)) DestroyWindow(window);
+    if (theApp.telnet.sock != NO_SOCKET) CloseSocket(theApp.telnet.sock);
+    theApp.telnet.sock = NO_SOCKET;
+    HandleWaiting();
+    quitCode.reset();
+    hMainWnd = nullptr;
+    if (debugLog.logFile) {
+        std::fclose(debugLog.logFile);
+        debugLog.logFile = nullptr;
+    }
+    debugLog.level = 0;
+    std::error_code ec;
+    std::filesystem::current_path(previous, ec);
+    std::filesystem::remove_all(dir, ec);
+}
+
+HWND WinHome::Start(const std::string& commandLine) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    GetVersionString(versionString);
+    winui::PrepareMainClass(instance);
+    theApp.Init();
+    theApp.commandLine = commandLine;
+    EXPECT_EQ(winui::CreateMainWindow(instance, SW_SHOWNORMAL), 1);
+    window = winui::ToHwnd(hMainWnd);
+    return window;
+}
+
+SettingsGuard::SettingsGuard() {
+    existed = ReadWholeFile(Path(), saved);
+    std::error_code ec;
+    std::filesystem::remove(Path(), ec);
+}
+
+SettingsGuard::~SettingsGuard() {
+    std::error_code ec;
+    if (existed) {
+        WriteWholeFile(Path(), saved);
+    } else {
+        std::filesystem::remove(Path(), ec);
+    }
+}
+
+std::string SettingsGuard::Path() const { return (std::filesystem::path(plat::AppDataFolder()) / "pelorin.ini").string(); }
+
+std::string SettingsGuard::Text() const { return ReadWholeFile(Path()); }
+
+bool PumpUntil(const std::function<bool()>& done, int deadlineMs) {
+    const DWORD started = GetTickCount();
+    while (!done() && GetTickCount() - started < static_cast<DWORD>(deadlineMs)) {
+        HandleWaiting();
+        if (done()) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, POLL_MS, QS_ALLINPUT);
+    }
+    return done();
+}
+
+std::optional<int> PostedQuit() {
+    HandleWaiting();
+    std::optional<int> code = quitCode;
+    quitCode.reset();
+    return code;
+}
+
+bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act) {
+    ModalWatch current{act, GetTickCount()};
+    ModalWatch* outer = watch;
+    watch = &current;
+    UINT_PTR timer = SetTimer(nullptr, 0, POLL_MS, PollModal);
+    open();
+    KillTimer(nullptr, timer);
+    watch = outer;
+    return current.acted;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[1024] = L"";
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    return name;
+}

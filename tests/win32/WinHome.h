@@ -1,0 +1,60 @@
+// A private temporary folder for one test of the Windows layer, with a fresh application object and its real main window.
+#pragma once
+
+#include "win32/Win32.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class WinHome {
+public:
+    // Makes the folder, enters it, empties the log there and constructs theApp afresh.
+    WinHome();
+    // Destroys the window, closes the session's socket, drops what is left in the queue, leaves the
+    // folder and removes it.
+    ~WinHome();
+    WinHome(const WinHome&) = delete;
+    WinHome& operator=(const WinHome&) = delete;
+
+    // Start-up as WinMain makes it: version text, class, Init, the command line, the shown window.
+    HWND Start(const std::string& commandLine = "");
+
+    std::string dir;
+    HWND window = nullptr;
+
+private:
+    std::string previous;
+};
+
+// Keeps the settings file of the application-data folder as it was: it is put aside while the test
+// runs without one, and put back afterwards.
+class SettingsGuard {
+public:
+    SettingsGuard();
+    ~SettingsGuard();
+    SettingsGuard(const SettingsGuard&) = delete;
+    SettingsGuard& operator=(const SettingsGuard&) = delete;
+
+    std::string Path() const;
+    std::string Text() const;  // what the file holds now; empty when there is none
+
+private:
+    bool existed = false;
+    std::string saved;
+};
+
+// Handles the messages of the thread until done() holds or the deadline passes; returns done(). A quit
+// message met on the way is kept for PostedQuit.
+bool PumpUntil(const std::function<bool()>& done, int deadlineMs = 5000);
+// The code of a quit message posted since the last call, after handling what is in the queue.
+std::optional<int> PostedQuit();
+
+// Runs open(), which brings up a modal dialog or message box of this thread and returns when it
+// closes; as soon as it is up, act(dialog) runs (from a timer of the modal loop) and must close it. A
+// box still open after a generous deadline is ended and the test fails, so that a fault cannot hang the
+// run. Returns whether act ran.
+bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act);
+
+std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);

@@ -1,0 +1,237 @@
+// The connect dialog from its template: controls, layout, font, focus and tab order, limits, its results,
+// and the Connect command that runs it with the default connection.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/Loopback.h"
+#include "tests/win32/WinHome.h"
+
+namespace {
+
+constexpr int NO_ID = 0xFFFF;  // a static text's number in the template
+
+std::string FieldA(HWND dialog, int id) {
+    char text[1024] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+using Corners = std::array<LONG, 4>;  // left, top, right, bottom
+
+Corners Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A rectangle of the template, in dialog units, as pixels of the dialog's client area: its corner and
+// its size, each converted on its own as the dialog manager places a control.
+Corners Mapped(HWND dialog, int x, int y, int w, int h) {
+    RECT corner{x, y, 0, 0};
+    RECT size{w, h, 0, 0};
+    MapDialogRect(dialog, &corner);
+    MapDialogRect(dialog, &size);
+    return {corner.left, corner.top, corner.left + size.left, corner.top + size.top};
+}
+
+Corners ClientRectOf(HWND dialog, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return Of(r);
+}
+
+
+// Runs the dialog owned by owner, opened with oldhost and 23, and lets act answer it.
+int RunDialog(HWND owner, std::string& host, std::string& port, const std::function<void(HWND)>& act) {
+    int result = -1;
+    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port); }, act);
+    EXPECT_TRUE(shown);
+    return result;
+}
+
+class WinConnectDialog : public ::testing::Test {
+protected:
+    void SetUp() override { window = home.Start(); }
+
+    WinHome home;
+    HWND window = nullptr;
+    std::string host = "oldhost";
+    std::string port = "23";
+};
+
+TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndStyles) {
+    struct Control {
+        const char* name;
+        const wchar_t* cls;
+        int id;
+        const wchar_t* text;
+        int x, y, w, h;
+        LONG style;  // the bits it must carry; for a static text its alignment
+    };
+    const Control controls[] = {
+        {"intro", L"Static", NO_ID, L"Enter telnet server to which I should connect.", 7, 7, 173, 14, SS_LEFT},
+        {"host label", L"Static", NO_ID, L"Hostname:", 11, 31, 65, 8, SS_RIGHT},
+        {"host", L"Edit", 1000, L"oldhost", 82, 30, 87, 12, WS_TABSTOP | ES_AUTOHSCROLL},
+        {"port label", L"Static", NO_ID, L"Port:", 35, 45, 41, 9, SS_RIGHT},
+        {"port", L"Edit", 1001, L"23", 82, 44, 26, 12, WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
+        {"OK", L"Button", 1, L"OK", 34, 74, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"Cancel", L"Button", 2, L"Cancel", 107, 74, 50, 14, WS_TABSTOP},
+    };
+    int result = RunDialog(window, host, port, [&](HWND dialog) {
+        EXPECT_EQ(WindowText(dialog), L"pelorin - connect");
+        const LONG frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        EXPECT_EQ(GetWindowLongW(dialog, GWL_STYLE) & frame, frame);
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(Of(client), Mapped(dialog, 0, 0, 187, 95));
+        // At 0,0 of the owner's client area.
+        POINT owners{0, 0}, own{0, 0};
+        ClientToScreen(window, &owners);
+        ClientToScreen(dialog, &own);
+        EXPECT_EQ(own.x, owners.x);
+        EXPECT_EQ(own.y, owners.y);
+
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(std::wstring(font.lfFaceName), L"MS Shell Dlg");
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+        ReleaseDC(nullptr, screen);
+
+        HWND child = GetWindow(dialog, GW_CHILD);
+        for (const Control& c : controls) {
+            ASSERT_NE(child, nullptr) << "missing: " << c.name;
+            EXPECT_EQ(ClassOf(child), c.cls) << c.name;
+            EXPECT_EQ(GetDlgCtrlID(child), c.id) << c.name;
+            EXPECT_EQ(WindowText(child), c.text) << c.name;
+            EXPECT_EQ(ClientRectOf(dialog, child), Mapped(dialog, c.x, c.y, c.w, c.h)) << c.name;
+            const LONG style = GetWindowLongW(child, GWL_STYLE);
+            if (c.id == NO_ID) {
+                EXPECT_EQ(style & SS_TYPEMASK, c.style) << c.name;
+                EXPECT_EQ(style & WS_TABSTOP, 0) << c.name;
+            } else {
+                EXPECT_EQ(style & c.style, c.style) << c.name;
+            }
+            if (ClassOf(child) == L"Edit") {  // the field takes WS_BORDER out of its style and draws it
+                RECT outer, inner;
+                GetWindowRect(child, &outer);
+                GetClientRect(child, &inner);
+                EXPECT_GE((outer.right - outer.left) - inner.right, 2) << c.name;
+            }
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(child, nullptr);
+        EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
+
+        // The focus starts in the host field; tab goes host, port, OK, Cancel and round again.
+        HWND expected[] = {GetDlgItem(dialog, 1000), GetDlgItem(dialog, 1001), GetDlgItem(dialog, IDOK),
+                           GetDlgItem(dialog, IDCANCEL), GetDlgItem(dialog, 1000)};
+        EXPECT_EQ(GetFocus(), expected[0]);
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(GetNextDlgTabItem(dialog, expected[i - 1], FALSE), expected[i]) << "tab " << i;
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(result, 2);
+}
+
+TEST_F(WinConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> end;
+        int result;
+    };
+    auto post = [](HWND target, UINT message, WPARAM wParam) { PostMessageW(target, message, wParam, 0); };
+    const Case cases[] = {
+        {"OK", [](HWND d) { SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, 1},
+        {"Enter", [&](HWND d) { post(GetDlgItem(d, 1001), WM_KEYDOWN, VK_RETURN); }, 1},
+        {"Cancel", [](HWND d) { SendMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }, 2},
+        {"Escape", [&](HWND d) { post(GetDlgItem(d, 1000), WM_KEYDOWN, VK_ESCAPE); }, 2},
+        {"close box", [&](HWND d) { post(d, WM_SYSCOMMAND, SC_CLOSE); }, 0},
+    };
+    for (const Case& c : cases) {
+        host = "oldhost";
+        port = "23";
+        int result = RunDialog(window, host, port, [&](HWND dialog) {
+            EXPECT_EQ(FieldA(dialog, 1000), "oldhost") << c.name;
+            EXPECT_EQ(FieldA(dialog, 1001), "23") << c.name;
+            SetDlgItemTextA(dialog, 1000, "newhost");
+            SetDlgItemTextA(dialog, 1001, "2323");
+            c.end(dialog);
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(host, c.result == 1 ? "newhost" : "oldhost") << c.name;
+        EXPECT_EQ(port, c.result == 1 ? "2323" : "23") << c.name;
+    }
+}
+
+TEST_F(WinConnectDialog, FieldsGiveAtMost255CharactersAndThePortTakesDigitsOnly) {
+    int result = RunDialog(nullptr, host, port, [](HWND dialog) {
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+        SetDlgItemTextA(dialog, 1000, std::string(300, 'h').c_str());
+        HWND portField = GetDlgItem(dialog, 1001);
+        SetWindowTextA(portField, "");
+        for (char c : std::string("2a3-b 4")) SendMessageW(portField, WM_CHAR, static_cast<WPARAM>(c), 1);
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(host, std::string(255, 'h'));
+    EXPECT_EQ(port, "234");
+}
+
+// Fills the open connect dialog and presses OK.
+void Answer(HWND dialog, const std::string& hostText, const std::string& portText) {
+    SetDlgItemTextA(dialog, 1000, hostText.c_str());
+    SetDlgItemTextA(dialog, 1001, portText.c_str());
+    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
+    SettingsGuard settings;
+    WinHome home;
+    HWND window = home.Start();
+    int port = 0;
+    int listener = ListenLoopback(port);
+    const std::string portText = std::to_string(port);
+    auto connect = [&] { SendMessageW(window, WM_COMMAND, IDM_CONNECT, 0); };
+
+    EXPECT_TRUE(WithModal(connect, [&](HWND dialog) {
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
+        EXPECT_EQ(FieldA(dialog, 1000), "");
+        EXPECT_EQ(FieldA(dialog, 1001), "23");
+        Answer(dialog, "127.0.0.1", portText);
+    }));
+    EXPECT_EQ(theApp.hostName, "127.0.0.1");
+    EXPECT_EQ(theApp.hostPort, port);
+    EXPECT_NE(settings.Text().find("[Connections]\r\nDefault=127.0.0.1|" + portText + "\r\n"), std::string::npos)
+        << settings.Text();
+    int peer = AcceptConnection(listener);
+    ASSERT_NE(peer, NO_SOCKET);
+    EXPECT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+
+    // Cancel leaves the connection alone.
+    const int sock = theApp.telnet.sock;
+    EXPECT_TRUE(WithModal(connect, [&](HWND dialog) {
+        EXPECT_EQ(FieldA(dialog, 1000), "127.0.0.1");
+        EXPECT_EQ(FieldA(dialog, 1001), portText);
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    }));
+    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(theApp.telnet.sock, sock);
+
+    // OK again drops the connection first; an empty port is 23, and the saved connection is replaced.
+    EXPECT_TRUE(WithModal(connect, [&](HWND dialog) { Answer(dialog, "127.0.0.1", ""); }));
+    EXPECT_EQ(theApp.hostPort, 23);
+    const std::string saved = settings.Text();
+    EXPECT_NE(saved.find("Default=127.0.0.1|23\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Default=127.0.0.1|" + portText), std::string::npos) << saved;
+    ASSERT_TRUE(WaitReadable(peer, 5000));
+    char byte;
+    EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);
+    CloseSocket(peer);
+    CloseSocket(listener);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The painted window on GDI: measures from a fixed-pitch font, a window that holds the terminal, the
+// colours of margins, cells, text and frame, the cursor cell and its blink, the status row, and the
+// fall-back to a fixed-pitch face.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/PelorinApp.h"
+#include "tests/win32/WinHome.h"
+
+namespace {
+
+constexpr COLORREF GREEN = 0x00FF00;
+constexpr COLORREF FRAME = 0x00A000;
+constexpr COLORREF GREY_CELL = 0x7F7F7F;
+constexpr COLORREF GREY_BRUSH = 0x808080;
+constexpr COLORREF BLACK = 0x000000;
+
+class WinScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = home.Start();  // its first paint takes the font and the measures
+        ASSERT_NE(theApp.font, 0);
+        std::memset(theApp.screen, ' ', sizeof theApp.screen);
+        std::memcpy(&theApp.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
+        theApp.cursorRow = 5;
+        theApp.cursorCol = 10;
+        theApp.cursorBlinkOn = 0;
+    }
+
+    void Repaint() {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+
+    COLORREF At(int x, int y) const {
+        HDC dc = GetDC(window);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(window, dc);
+        return c;
+    }
+    int CountColour(const RECT& area, COLORREF colour) const {
+        HDC dc = GetDC(window);
+        int n = 0;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) n += GetPixel(dc, x, y) == colour;
+        ReleaseDC(window, dc);
+        return n;
+    }
+    COLORREF Middle(const RECT& r) const { return At((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+    RECT Cell(int row, int col, int n = 1) const {
+        LONG left = theApp.leftMarginPx + col * theApp.charWidth;
+        LONG top = theApp.topMargin + row * theApp.lineHeight;
+        return {left, top, left + n * theApp.charWidth, top + theApp.lineHeight};
+    }
+    RECT StatusRow() const {
+        LONG top = theApp.screenRows * theApp.lineHeight + 3 * theApp.topMargin + 1;
+        return {0, top, FrameRight(), top + theApp.lineHeight};
+    }
+    int FrameRight() const { return theApp.textWidthPx + 2 * theApp.leftMarginPx; }
+    int FrameBottom() const { return theApp.screenRows * theApp.lineHeight + 2 * theApp.topMargin; }
+
+    WinHome home;
+    HWND window = nullptr;
+};
+
+TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
+    EXPECT_GT(theApp.charWidth, 4);
+    EXPECT_GE(theApp.lineHeight, 16);  // 12 points at 96 dpi
+    EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
+    EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
+    EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
+
+    plat::DeviceHandle d = plat::GetDevice(winui::ToHandle(window));
+    plat::FontHandle previous = plat::SelectFont(d, theApp.font);
+    EXPECT_EQ(previous, 0);
+    EXPECT_EQ(plat::TextWidth(d, "i", 1), plat::TextWidth(d, "W", 1));
+    EXPECT_EQ(plat::SelectFont(d, previous), theApp.font);
+    plat::ReleaseDevice(winui::ToHandle(window), d);
+
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_GT(client.right, FrameRight());
+    EXPECT_GE(client.bottom, StatusRow().bottom);
+}
+
+TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
+    struct Case {
+        int connected;
+        COLORREF brush;  // the margins and everything outside the frame
+        COLORREF cell;   // behind the characters
+    };
+    for (const Case& c : {Case{0, GREY_BRUSH, GREY_CELL}, Case{1, BLACK, BLACK}}) {
+        theApp.connected = c.connected;
+        Repaint();
+        EXPECT_EQ(At(1, 20), c.brush) << c.connected;                         // left margin
+        EXPECT_EQ(At(20, 1), c.brush) << c.connected;                         // top margin
+        EXPECT_EQ(At(FrameRight() + 2, 20), c.brush) << c.connected;          // right of the frame
+        EXPECT_EQ(At(20, StatusRow().bottom + 3), c.brush) << c.connected;    // below the status row
+        EXPECT_EQ(Middle(Cell(10, 40)), c.cell) << c.connected;
+        EXPECT_EQ(At(FrameRight(), 20), FRAME) << c.connected;
+        EXPECT_EQ(At(20, FrameBottom()), FRAME) << c.connected;
+        EXPECT_GT(CountColour(Cell(2, 0, 14), GREEN), 20) << c.connected;
+        EXPECT_EQ(CountColour(Cell(3, 0, 80), GREEN), 0) << c.connected;
+    }
+}
+
+TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
+    theApp.cursorBlinkOn = 1;
+    Repaint();
+    EXPECT_EQ(Middle(Cell(5, 10)), GREEN);
+    EXPECT_EQ(Middle(Cell(5, 9)), GREY_CELL);
+    EXPECT_EQ(Middle(Cell(5, 11)), GREY_CELL);
+
+    // Changed without a repaint: only a full paint would show it.
+    std::memcpy(&theApp.screen[7 * SCR_COLS], "WWWW", 4);
+    SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
+    EXPECT_EQ(theApp.cursorBlinkOn, 0);
+    EXPECT_EQ(Middle(Cell(5, 10)), GREY_CELL);
+    EXPECT_EQ(CountColour(Cell(7, 0, 4), GREEN), 0);
+    SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
+    EXPECT_EQ(Middle(Cell(5, 10)), GREEN);
+}
+
+TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
+    Repaint();
+    EXPECT_EQ(CountColour(StatusRow(), GREEN), 0);
+    theApp.fg_insert = 1;
+    Repaint();
+    RECT status = StatusRow();
+    RECT insert{theApp.leftMarginPx + 67 * theApp.charWidth, status.top, theApp.leftMarginPx + 73 * theApp.charWidth,
+                status.bottom};
+    EXPECT_GT(CountColour(insert, GREEN), 10);
+    EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN));
+}
+
+// A cell font in a face and whether the mapper gave it one pitch.
+struct Chosen {
+    bool fixed;
+    LONG height;
+};
+Chosen Inspect(HFONT font) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return {!(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH), metrics.tmHeight};
+}
+
+// Every face gives a fixed-pitch font of the cell height, also one that the mapper serves with a
+// proportional font when asked for it with a fixed pitch ("Arial" on Windows, "DejaVu Sans" under wine).
+TEST(WinFonts, EveryFaceGivesAFixedPitchFontOfTheCellHeight) {
+    int proportional = 0;
+    for (const char* face : {"Arial", "DejaVu Sans", "Lucida Console", "Courier New", "no such face", ""}) {
+        HFONT asked = CreateFontA(16, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, face);
+        proportional += Inspect(asked).fixed ? 0 : 1;
+        DeleteObject(asked);
+        HFONT font = winui::MakeFixedFont(16, face);
+        ASSERT_NE(font, nullptr) << face;
+        Chosen chosen = Inspect(font);
+        EXPECT_TRUE(chosen.fixed) << face;
+        EXPECT_EQ(chosen.height, 16) << face;
+        DeleteObject(font);
+    }
+    EXPECT_GT(proportional, 0) << "no face tried needed the fall-back";
+}
+
+}  // namespace

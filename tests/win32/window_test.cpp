@@ -1,0 +1,228 @@
+// The main window and its message table: start-up, keys, characters, timers, socket notices, the
+// commands, the usage box and the ways out, driven by messages to the real window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "shell/PelorinApp.h"
+#include "settings/Version.h"
+#include "tests/support/Loopback.h"
+#include "tests/win32/WinHome.h"
+
+namespace {
+
+constexpr LPARAM ALT_HELD = LPARAM{1} << 29;
+constexpr WPARAM VK_X = 'X';
+
+// A keystroke as the message loop delivers it: the key-down, then the character it makes.
+void Type(HWND window, WPARAM unit, WPARAM key = VK_X) {
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    SendMessageW(window, WM_CHAR, unit, 1);
+}
+
+bool ScreenShows(const std::string& text) {
+    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+}
+
+// Shift and Ctrl as GetKeyState reports them to the thread.
+void HoldKeys(bool shift, bool ctrl) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
+    WinHome home;
+    HWND window = home.Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(theApp.hwnd, winui::ToHandle(window));
+    EXPECT_EQ(winui::hInst, GetModuleHandleW(nullptr));
+    EXPECT_EQ(WindowText(window), L"pelorin");
+    EXPECT_EQ(ClassOf(window), L"pelorin-class");
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetClassLongW(window, GCL_STYLE), static_cast<DWORD>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0u);
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICONSM), 0u);
+    HMENU menu = GetMenu(window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_FALSE(PostedQuit().has_value());
+}
+
+TEST(WinMainWindow, KeyDownsCarryShiftAndCtrlFromTheKeyStateAndAltFromTheMessage) {
+    struct Case {
+        const char* name;
+        UINT message;
+        LPARAM lParam;
+        bool shift;
+        bool ctrl;
+        bool acts;  // Insert alone switches insert mode; with a modifier it has no action
+    };
+    const Case cases[] = {
+        {"Insert", WM_KEYDOWN, 1, false, false, true},
+        {"Shift+Insert", WM_KEYDOWN, 1, true, false, false},
+        {"Ctrl+Insert", WM_KEYDOWN, 1, false, true, false},
+        {"Alt+Insert", WM_KEYDOWN, 1 | ALT_HELD, false, false, false},
+        {"system key Insert", WM_SYSKEYDOWN, 1, false, false, true},
+        {"system key Alt+Insert", WM_SYSKEYDOWN, 1 | ALT_HELD, false, false, false},
+    };
+    WinHome home;
+    HWND window = home.Start();
+    for (const Case& c : cases) {
+        HoldKeys(c.shift, c.ctrl);
+        const int before = theApp.fg_insert;
+        SendMessageW(window, c.message, VK_INSERT, c.lParam);
+        EXPECT_EQ(theApp.fg_insert != before, c.acts) << c.name;
+        EXPECT_EQ(theApp.keyDownHandled, c.acts ? 1 : 0) << c.name;
+    }
+    HoldKeys(false, false);
+
+    // F4 without Alt is a key like any other, with no action.
+    SendMessageW(window, WM_SYSKEYDOWN, VK_INSERT, 1);
+    ASSERT_EQ(theApp.keyDownHandled, 1);
+    SendMessageW(window, WM_SYSKEYDOWN, VK_F4, 1);
+    EXPECT_EQ(theApp.keyDownHandled, 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(PostedQuit().has_value());
+}
+
+TEST(WinMainWindow, ExitCloseBoxAndAltF4DestroyTheWindowAndQuitWithZero) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"Exit", WM_COMMAND, IDM_EXIT, 0},
+        {"close box", WM_SYSCOMMAND, SC_CLOSE, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | ALT_HELD},
+    };
+    for (const Case& c : cases) {
+        WinHome home;
+        HWND window = home.Start();
+        SendMessageW(window, c.message, c.wParam, c.lParam);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); })) << c.name;
+        EXPECT_EQ(PostedQuit(), 0) << c.name;
+    }
+}
+
+TEST(WinMainWindow, TimerOneBlinksTheCursor) {
+    WinHome home;
+    HWND window = home.Start();
+    const int phase = theApp.cursorBlinkOn;
+    SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
+    EXPECT_NE(theApp.cursorBlinkOn, phase);
+    SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
+    EXPECT_EQ(theApp.cursorBlinkOn, phase);
+    SendMessageW(window, WM_TIMER, 77, 0);
+    EXPECT_EQ(theApp.cursorBlinkOn, phase);
+    // The timer that window creation started.
+    EXPECT_TRUE(PumpUntil([&] { return theApp.cursorBlinkOn != phase; }, 3000));
+}
+
+TEST(WinMainWindow, SocketNoticesReachTheSessionOnlyForItsOwnSocket) {
+    constexpr int SESSION = 0x1234;
+    struct Case {
+        const char* name;
+        int sessionSocket;
+        WPARAM noticeSocket;
+        LPARAM notice;
+        int connectedBefore;
+        int connectedAfter;
+    };
+    const Case cases[] = {
+        {"connect", SESSION, SESSION, SN_CONNECT, 0, 1},
+        {"connect failed", SESSION, SESSION, MAKELPARAM(SN_CONNECT, WSAECONNREFUSED), 0, 0},
+        {"close", SESSION, SESSION, SN_CLOSE, 1, 0},
+        {"connect of another socket", SESSION, SESSION + 4, SN_CONNECT, 0, 0},
+        {"close of another socket", SESSION, SESSION + 4, SN_CLOSE, 1, 1},
+        {"error of another socket", SESSION, SESSION + 4, MAKELPARAM(SN_READ, WSAECONNRESET), 1, 1},
+        {"connect with no session socket", NO_SOCKET, static_cast<WPARAM>(NO_SOCKET), SN_CONNECT, 0, 0},
+    };
+    WinHome home;
+    HWND window = home.Start();
+    for (const Case& c : cases) {
+        theApp.telnet.sock = c.sessionSocket;
+        theApp.connected = c.connectedBefore;
+        EXPECT_EQ(SendMessageW(window, winui::WM_SOCKET_EVENT, c.noticeSocket, c.notice), 0) << c.name;
+        EXPECT_EQ(theApp.connected, c.connectedAfter) << c.name;
+    }
+    theApp.telnet.sock = NO_SOCKET;
+}
+
+TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
+    WinHome home;
+    std::wstring caption, text;
+    HWND owner = nullptr;
+    bool shown = WithModal([&] { home.Start("myhost -x"); },
+                           [&](HWND box) {
+                               caption = WindowText(box);
+                               text = WindowText(GetDlgItem(box, 0xFFFF));
+                               owner = GetWindow(box, GW_OWNER);
+                               EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+                               SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+                           });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, L"pelorin command line error");
+    EXPECT_NE(text.find(L"\r\nUsage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\r\n"), std::wstring::npos);
+    EXPECT_EQ(owner, home.window);
+    EXPECT_EQ(PostedQuit(), 1);
+}
+
+// A session with a host on loopback, connected through the window's socket notices.
+class WinSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listener = ListenLoopback(port);
+        window = home.Start("127.0.0.1 " + std::to_string(port));
+        peer = AcceptConnection(listener);
+        ASSERT_NE(peer, NO_SOCKET);
+        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+    }
+    void TearDown() override {
+        if (peer != NO_SOCKET) CloseSocket(peer);
+        CloseSocket(listener);
+    }
+
+    WinHome home;
+    HWND window = nullptr;
+    int port = 0;
+    int listener = NO_SOCKET;
+    int peer = NO_SOCKET;
+};
+
+TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
+    Type(window, 'x');
+    Type(window, 0xE9, VK_OEM_7);  // é
+    Type(window, 0x20AC, 'E');     // the euro sign
+    SendMessageW(window, WM_CHAR, 0xD83D, 1);  // a surrogate pair
+    SendMessageW(window, WM_CHAR, 0xDE00, 1);
+    Type(window, 'y', 'Y');
+    EXPECT_EQ(ReadBytes(peer, 3, 500), "xy");
+}
+
+TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
+    ASSERT_TRUE(SendAllBytes(peer, "MORLANE READY\r\n"));
+    EXPECT_TRUE(PumpUntil([] { return ScreenShows("MORLANE READY"); }));
+    CloseSocket(peer);
+    peer = NO_SOCKET;
+    EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+}
+
+TEST_F(WinSession, DisconnectCommandClosesTheSocket) {
+    SendMessageW(window, WM_COMMAND, IDM_DISCONNECT, 0);
+    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    ASSERT_TRUE(WaitReadable(peer, 5000));
+    char byte;
+    EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);
+}
+
+}  // namespace

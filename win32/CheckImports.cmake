@@ -1,0 +1,37 @@
+# Checks a Windows program's headers: an i386 image of the GUI subsystem that imports only DLLs of Windows
+# itself. cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
+cmake_minimum_required(VERSION 3.20)
+set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL WS2_32.DLL WSOCK32.DLL SHELL32.DLL COMDLG32.DLL COMCTL32.DLL
+  ADVAPI32.DLL VERSION.DLL MSVCRT.DLL)
+
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE _headers RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+
+set(_faults "")
+if(NOT _headers MATCHES "file format pei-i386")
+  list(APPEND _faults "not an i386 image")
+endif()
+if(NOT _headers MATCHES "\nSubsystem[ \t]+0*2[ \t]+\\(Windows GUI\\)")
+  list(APPEND _faults "not of the GUI subsystem")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" _lines "${_headers}")
+if(NOT _lines)
+  list(APPEND _faults "no imports found")
+endif()
+foreach(_line IN LISTS _lines)
+  string(REGEX REPLACE "DLL Name: *" "" _dll "${_line}")
+  string(STRIP "${_dll}" _dll)
+  string(TOUPPER "${_dll}" _dll)
+  if(NOT _dll IN_LIST _allowed)
+    list(APPEND _faults "imports ${_dll}")
+  endif()
+endforeach()
+
+if(_faults)
+  string(REPLACE ";" "; " _faults "${_faults}")
+  message(FATAL_ERROR "${PROGRAM}: ${_faults}")
+endif()
+message(STATUS "${PROGRAM}: i386, GUI subsystem, imports ${_lines}")

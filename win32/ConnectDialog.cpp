@@ -1,0 +1,63 @@
+// The connect dialog on Win32: the seam's RunConnectDialog, which runs dialog template 130 modally.
+#include "win32/Win32.h"
+
+#include "resources/resource.h"
+
+namespace {
+
+constexpr int FIELD_BUFFER = 256;  // texts of at most 255 characters
+constexpr int RESULT_CLOSE = 0;
+constexpr int RESULT_OK = 1;
+constexpr int RESULT_CANCEL = 2;
+
+struct Fields {
+    std::string& host;
+    std::string& port;
+};
+
+std::string FieldText(HWND dialog, int id) {
+    char text[FIELD_BUFFER];
+    GetDlgItemTextA(dialog, id, text, FIELD_BUFFER);
+    return text;
+}
+
+INT_PTR OnCommand(HWND dialog, int id) {
+    if (id == IDOK) {
+        auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        fields->host = FieldText(dialog, IDC_HOST);
+        fields->port = FieldText(dialog, IDC_PORT);
+        EndDialog(dialog, RESULT_OK);
+        return TRUE;
+    }
+    if (id == IDCANCEL) {  // the button and Escape
+        EndDialog(dialog, RESULT_CANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Returns FALSE for the initialisation, so that the focus stays where it is put.
+INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* fields = reinterpret_cast<Fields*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        SetDlgItemTextA(dialog, IDC_HOST, fields->host.c_str());
+        SetDlgItemTextA(dialog, IDC_PORT, fields->port.c_str());
+        SetFocus(GetDlgItem(dialog, IDC_HOST));
+        return FALSE;
+    }
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
+    case WM_CLOSE: EndDialog(dialog, RESULT_CLOSE); return TRUE;  // the close box
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
+    Fields fields{host, port};
+    INT_PTR result = DialogBoxParamA(winui::hInst, MAKEINTRESOURCEA(IDD_CONNECT), winui::ToHwnd(owner),
+                                     ConnectDialogBoxProc, reinterpret_cast<LPARAM>(&fields));
+    return result == -1 ? RESULT_CLOSE : static_cast<int>(result);  // -1: the dialog could not be made
+}

@@ -1,0 +1,192 @@
+// The seam's drawing operations on GDI: paint and window devices, fixed-pitch fonts, text, fills and lines.
+#include "win32/Win32.h"
+
+#include <map>
+#include <vector>
+
+struct plat::Device {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    PAINTSTRUCT paint{};
+    plat::FontHandle font = 0;     // the seam's font selected last; 0: the device's own
+    HGDIOBJ ownFont = nullptr;     // the font the device came with
+};
+
+namespace {
+
+const char* const FALLBACK_FACE = "Courier New";
+
+struct Candidate {
+    const char* face;
+    BYTE family;
+};
+
+// Fonts and pens are made once and kept for the run; the seam's handle n is entry n - 1.
+std::vector<HFONT>& Fonts() {
+    static std::vector<HFONT> fonts;
+    return fonts;
+}
+
+std::vector<HPEN>& Pens() {
+    static std::vector<HPEN> pens;
+    return pens;
+}
+
+template <typename Handle>
+Handle Entry(const std::vector<Handle>& table, int handle) {
+    return handle >= 1 && static_cast<std::size_t>(handle) <= table.size() ? table[static_cast<std::size_t>(handle) - 1]
+                                                                           : nullptr;
+}
+
+template <typename Handle>
+int Add(std::vector<Handle>& table, Handle h) {
+    if (!h) return 0;
+    table.push_back(h);
+    return static_cast<int>(table.size());
+}
+
+plat::DeviceHandle Opened(plat::Device* d) {
+    if (!d->dc) {
+        delete d;
+        return nullptr;
+    }
+    d->ownFont = GetCurrentObject(d->dc, OBJ_FONT);
+    return d;
+}
+
+HFONT CreateCellFont(int heightPx, const char* face, BYTE pitchAndFamily) {
+    return CreateFontA(heightPx, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face);
+}
+
+// Whether the font the mapper chose for f has cells of one width. The flag TMPF_FIXED_PITCH, despite
+// its name, is set for a variable pitch.
+bool IsFixedPitch(HFONT f) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, f);
+    TEXTMETRICA metrics{};
+    bool fixed = GetTextMetricsA(dc, &metrics) && !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return fixed;
+}
+
+// A solid brush for each colour asked for, kept for the run; the two stock brushes for theirs.
+HBRUSH BrushFor(plat::Colour colour) {
+    if (colour == plat::STOCK_BLACK_BRUSH) return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    if (colour == plat::STOCK_GRAY_BRUSH) return static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    static std::map<plat::Colour, HBRUSH> brushes;
+    HBRUSH& brush = brushes[colour];
+    if (!brush) brush = CreateSolidBrush(colour);
+    return brush;
+}
+
+}  // namespace
+
+namespace winui {
+
+HFONT MakeFixedFont(int heightPx, const std::string& face) {
+    const Candidate candidates[] = {{face.c_str(), FIXED_PITCH}, {FALLBACK_FACE, FIXED_PITCH},
+                                    {"", FF_MODERN | FIXED_PITCH}};
+    HFONT closest = nullptr;  // the first font made, for a system without any fixed-pitch face
+    for (const Candidate& c : candidates) {
+        HFONT font = CreateCellFont(heightPx, c.face, c.family);
+        if (!font) continue;
+        if (IsFixedPitch(font)) {
+            if (closest) DeleteObject(closest);
+            return font;
+        }
+        if (closest) {
+            DeleteObject(font);
+        } else {
+            closest = font;
+        }
+    }
+    return closest;
+}
+
+}  // namespace winui
+
+namespace plat {
+
+DeviceHandle BeginPaint(WindowHandle w) {
+    auto* d = new Device;
+    d->window = winui::ToHwnd(w);
+    d->dc = ::BeginPaint(d->window, &d->paint);
+    return Opened(d);
+}
+
+void EndPaint(WindowHandle, DeviceHandle d) {
+    if (!d) return;
+    SelectObject(d->dc, d->ownFont);
+    ::EndPaint(d->window, &d->paint);
+    delete d;
+}
+
+DeviceHandle GetDevice(WindowHandle w) {
+    auto* d = new Device;
+    d->window = winui::ToHwnd(w);
+    d->dc = GetDC(d->window);
+    return Opened(d);
+}
+
+void ReleaseDevice(WindowHandle, DeviceHandle d) {
+    if (!d) return;
+    SelectObject(d->dc, d->ownFont);
+    ReleaseDC(d->window, d->dc);
+    delete d;
+}
+
+int DisplayDpiY(DeviceHandle d) { return d ? GetDeviceCaps(d->dc, LOGPIXELSY) : 0; }
+
+FontHandle CreateFixedFont(int heightPx, const std::string& face) {
+    return Add(Fonts(), winui::MakeFixedFont(heightPx, face));
+}
+
+FontHandle SelectFont(DeviceHandle d, FontHandle f) {
+    if (!d) return 0;
+    HFONT font = Entry(Fonts(), f);
+    SelectObject(d->dc, font ? static_cast<HGDIOBJ>(font) : d->ownFont);
+    FontHandle previous = d->font;
+    d->font = font ? f : 0;
+    return previous;
+}
+
+FontMetrics GetFontMetrics(DeviceHandle d) {
+    TEXTMETRICA metrics{};
+    if (!d || !GetTextMetricsA(d->dc, &metrics)) return {0, 0, 0};
+    return {static_cast<int>(metrics.tmAveCharWidth), static_cast<int>(metrics.tmHeight),
+            static_cast<int>(metrics.tmExternalLeading)};
+}
+
+int TextWidth(DeviceHandle d, const char* text, int n) {
+    SIZE size{};
+    if (!d || n <= 0 || !GetTextExtentPoint32A(d->dc, text, n, &size)) return 0;
+    return static_cast<int>(size.cx);
+}
+
+void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
+    if (!d || n <= 0) return;
+    SetTextColor(d->dc, fg);
+    SetBkColor(d->dc, bg);
+    TextOutA(d->dc, x, y, text, n);
+}
+
+void FillRect(DeviceHandle d, int left, int top, int right, int bottom, Colour brush) {
+    if (!d) return;
+    RECT area{left, top, right, bottom};
+    ::FillRect(d->dc, &area, BrushFor(brush));
+}
+
+PenHandle CreatePen(Colour colour, int width) { return Add(Pens(), ::CreatePen(PS_SOLID, width, colour)); }
+
+void DrawLine(DeviceHandle d, PenHandle p, int x0, int y0, int x1, int y1) {
+    HPEN pen = Entry(Pens(), p);
+    if (!d || !pen) return;
+    HGDIOBJ previous = SelectObject(d->dc, pen);
+    MoveToEx(d->dc, x0, y0, nullptr);
+    LineTo(d->dc, x1, y1);
+    SelectObject(d->dc, previous);
+}
+
+}  // namespace plat

@@ -1,0 +1,69 @@
+// The main window's procedure and its message table, which hands each message to an entry point of the logic.
+#include "win32/Win32.h"
+
+#include "settings/Version.h"
+#include "shell/PelorinApp.h"
+
+namespace winui {
+
+namespace {
+
+// Bit 29 of a key message's lParam: Alt was held.
+int AltBit(LPARAM lParam) { return (lParam >> 29) & 1; }
+
+int KeyIsDown(int virtualKey) { return GetKeyState(virtualKey) < 0 ? 1 : 0; }
+
+void KeyDown(WPARAM wParam, LPARAM lParam) {
+    theApp.OnKeyDown(KeyIsDown(VK_SHIFT), KeyIsDown(VK_CONTROL), AltBit(lParam), static_cast<int>(wParam));
+}
+
+// A notice that a closed socket left in the queue must not change the state of the next connection.
+bool IsSessionSocket(WPARAM socket) {
+    return theApp.telnet.sock != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.sock);
+}
+
+}  // namespace
+
+// Only ASCII makes a character for now; the other units of UTF-16 are dropped.
+bool MakesCharacter(WPARAM unit) { return unit <= 127; }
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: theApp.OnCreate(ToHandle(window)); return 0;
+    case WM_SIZE: theApp.OnSize(); return 0;
+    case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
+    case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
+    case WM_CHAR:
+        if (MakesCharacter(wParam)) theApp.OnChar(AltBit(lParam), static_cast<int>(wParam));
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);
+        KeyDown(wParam, lParam);
+        return 0;
+    case WM_COMMAND: theApp.OnCommand(LOWORD(wParam)); return 0;
+    case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
+    case WM_SOCKET_EVENT:
+        if (IsSessionSocket(wParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The window's end, About and Exit are the window's own; everything else goes through the table.
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == CMD_ABOUT) {
+        ShowAboutBox(ToHandle(window));
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == CMD_EXIT) {
+        DestroyWindow(window);
+        return 0;
+    }
+    return HandleMessage(window, message, wParam, lParam);
+}
+
+}  // namespace winui

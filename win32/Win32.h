@@ -1,0 +1,45 @@
+// The Windows layer's own parts: window handles of the seam, the start-up globals and the main window's functions.
+#pragma once
+
+#include <winsock2.h>  // before windows.h, which would otherwise bring in the old Winsock header
+#include <windows.h>
+
+#include <string>
+
+#include "shell/Platform.h"
+
+namespace winui {
+
+constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;  // socket notifications, from WSAAsyncSelect
+constexpr int NAME_CHARS = 100;                // room of the class name and of the window title
+
+extern HINSTANCE hInst;                  // the program's instance, stored by CreateMainWindow
+extern wchar_t className[NAME_CHARS];    // "pelorin-class"
+extern wchar_t windowTitleText[NAME_CHARS];  // string resource 103
+
+// The seam's window handle is the window's HWND itself; plat::Window is never defined.
+inline HWND ToHwnd(plat::WindowHandle w) { return reinterpret_cast<HWND>(w); }
+inline plat::WindowHandle ToHandle(HWND h) { return reinterpret_cast<plat::WindowHandle>(h); }
+
+// Start-up: the class name and the title into their buffers, then the class registered.
+void PrepareMainClass(HINSTANCE instance);
+void RegisterMainClass(HINSTANCE instance);
+// Creates, shows and paints the main window, sized to hold the terminal; 1 when it exists, else 0.
+int CreateMainWindow(HINSTANCE instance, int showState);
+// Until the quit message; returns its code. Accelerators are offered every message first.
+int RunMessageLoop(HACCEL accelerators);
+// The arguments of a whole command line: what follows the program's own name, quoted or not, and the
+// blanks after it, in the ANSI code page.
+std::string CommandArguments(const wchar_t* commandLine);
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The message table: each message the logic knows to its entry point, the rest to the default handling.
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a UTF-16 unit of WM_CHAR makes a typed character.
+bool MakesCharacter(WPARAM unit);
+
+// A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
+// would give a proportional one for it.
+HFONT MakeFixedFont(int heightPx, const std::string& face);
+
+}  // namespace winui

@@ -1,0 +1,19 @@
+// The Windows program's entry: start-up in the program's order, then the message loop until the window ends.
+#include "win32/Win32.h"
+
+#include "net/Sockets.h"
+#include "resources/resource.h"
+#include "settings/Version.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
+    if (!StartSockets()) LogPrintf("Cannot initialize WinSock");
+    GetVersionString(versionString);
+    winui::PrepareMainClass(instance);
+    theApp.Init();
+    theApp.commandLine = winui::CommandArguments(GetCommandLineW());
+    if (!winui::CreateMainWindow(instance, showState)) return 0;
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
+    return winui::RunMessageLoop(accelerators);
+}
