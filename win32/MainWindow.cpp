@@ -1,8 +1,13 @@
 // The main window's procedure and its message table, which hands each message to an entry point of the logic.
 #include "win32/Win32.h"
 
+#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
+
+// The menu's commands are the logic's.
+static_assert(IDM_ABOUT == CMD_ABOUT && IDM_EXIT == CMD_EXIT);
+static_assert(IDM_CONNECT == CMD_CONNECT && IDM_DISCONNECT == CMD_DISCONNECT);
 
 namespace winui {
 

@@ -198,12 +198,13 @@ protected:
     int peer = NO_SOCKET;
 };
 
+// Units above 127 make nothing, also those whose low byte is an ASCII letter.
 TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
     Type(window, 'x');
-    Type(window, 0xE9, VK_OEM_7);  // é
-    Type(window, 0x20AC, 'E');     // the euro sign
+    for (WPARAM unit : {0xE9, 0x178, 0x20AC, 0x4E61}) Type(window, unit, VK_OEM_7);  // é, Ÿ, €, a CJK unit
+    SendMessageW(window, WM_KEYDOWN, VK_OEM_7, 1);
     SendMessageW(window, WM_CHAR, 0xD83D, 1);  // a surrogate pair
-    SendMessageW(window, WM_CHAR, 0xDE00, 1);
+    SendMessageW(window, WM_CHAR, 0xDE61, 1);
     Type(window, 'y', 'Y');
     EXPECT_EQ(ReadBytes(peer, 3, 500), "xy");
 }
