@@ -29,7 +29,8 @@ bool IsSessionSocket(WPARAM socket) {
 
 }  // namespace
 
-// Only ASCII makes a character for now; the other units of UTF-16 are dropped.
+// Which units make a typed character is decided here alone: ASCII does, every other unit of UTF-16 is
+// dropped.
 bool MakesCharacter(WPARAM unit) { return unit <= 127; }
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -26,7 +26,7 @@ void PrepareMainClass(HINSTANCE instance);
 void RegisterMainClass(HINSTANCE instance);
 // Creates, shows and paints the main window, sized to hold the terminal; 1 when it exists, else 0.
 int CreateMainWindow(HINSTANCE instance, int showState);
-// Until the quit message; returns its code. Accelerators are offered every message first.
+// Runs until the quit message and returns its code; each message is offered to the accelerators first.
 int RunMessageLoop(HACCEL accelerators);
 // The arguments of a whole command line: what follows the program's own name, quoted or not, and the
 // blanks after it, in the ANSI code page.
