@@ -4,23 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "shell/DebugLog.h"
 #include "tests/support/RecordingPlatform.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
-
-std::string MakeTemporaryFolder(const std::string& prefix) {
-    static std::mt19937_64 random{std::random_device{}()};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = base / (prefix + std::to_string(random() % 1000000000));
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec)) return candidate.string();
-    }
-    std::abort();
-}
 
 std::string WithPlatformLineEnds(const std::string& text) {
 #ifdef _WIN32

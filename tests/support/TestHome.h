@@ -3,9 +3,6 @@
 
 #include <string>
 
-// A new, empty folder of the system's temporary folder, named prefix and a random number.
-std::string MakeTemporaryFolder(const std::string& prefix);
-
 // The text with each line feed as the platform's own line end, as text-mode files and new settings
 // files hold it: a carriage return and a line feed on Windows.
 std::string WithPlatformLineEnds(const std::string& text);

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <random>
 
 #include "net/Sockets.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 
 namespace {
@@ -20,18 +20,6 @@ constexpr UINT POLL_MS = 5;
 constexpr DWORD MODAL_DEADLINE_MS = 10000;
 
 std::optional<int> quitCode;
-
-// A new, empty folder of the system's temporary folder.
-std::string MakeFolder(const std::string& prefix) {
-    static std::mt19937 random{std::random_device{}() ^ GetCurrentProcessId()};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = base / (prefix + std::to_string(random() % 1000000000));
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec)) return candidate.string();
-    }
-    std::abort();
-}
 
 void HandleWaiting() {
     MSG message;
@@ -74,7 +62,7 @@ void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 WinHome::WinHome() {
-    dir = MakeFolder("pelorin-win32-");
+    dir = MakeTemporaryFolder("pelorin-win32-");
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     debugLog.level = 0;
