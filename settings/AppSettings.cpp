@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "settings/ProfileFile.h"
+#include "settings/SettingsFile.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -96,7 +97,7 @@ AppSettings::~AppSettings() = default;
 void AppSettings::ReadSettings() {
     std::string path = GetSettingsPath();
     if (path.empty()) return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenPlainFile(path);
     if (!file) return;
     Section section = Section::None;
     std::string line;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "shell/LogFile.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -17,7 +18,7 @@ DebugLog::~DebugLog() = default;
 
 void DebugLog::OpenFile() {
     if (logFile) std::fclose(logFile);
-    logFile = std::fopen("pelorin.log", "w");
+    logFile = OpenLogFile("pelorin.log");
 }
 
 void DebugLog::VLogPrintf(const char* format, std::va_list args) {

@@ -13,12 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The log as another reader sees it, without flushing or closing the program's stream.
-// The log's bytes; it is written in text mode, so its lines end in CR LF on Windows.
+// The log's bytes as another reader sees them, without flushing or closing the program's stream; it is
+// written in text mode, so its lines end in CR LF on Windows.
 std::string LogOnDisk(const TestHome& home) { return home.ReadFile(home.LogPath()); }
 
 TEST(DebugLog, ConstructionCreatesOrEmptiesTheLog) {
     TestHome home;
+    std::fclose(debugLog.logFile);  // the program's own log gives the file up
+    debugLog.logFile = nullptr;
     { std::ofstream(home.dir + "/pelorin.log") << "from an earlier run\n"; }
     DebugLog log;
     EXPECT_EQ(log.level, 0);
@@ -86,6 +88,23 @@ TEST(DebugLog, WithoutALogFileLinesGoToTheDebuggerOutput) {
     debugLog.level = 0;
     LogPrintf("silent");
     EXPECT_EQ(fake::Rec().debugOutput.size(), 2u);
+}
+
+// A second pelorin started in the same folder neither empties the first one's log nor writes into it.
+TEST(DebugLog, ASecondProgramLeavesTheLogOfTheFirstAlone) {
+    TestHome home;
+    debugLog.level = 1;
+    LogPrintf("first line");
+    DebugLog second;
+    EXPECT_EQ(second.logFile, nullptr);
+    LogPrintf("second line");
+    EXPECT_EQ(LogOnDisk(home), WithPlatformLineEnds("first line\nsecond line\n"));
+    std::fclose(debugLog.logFile);
+    debugLog.logFile = nullptr;
+    DebugLog third;  // once the first has let go, the next one takes the log afresh
+    ASSERT_NE(third.logFile, nullptr);
+    EXPECT_EQ(LogOnDisk(home), "");
+    std::fclose(third.logFile);
 }
 
 TEST(InternalError, OkShowsTheBoxAndReturns) {

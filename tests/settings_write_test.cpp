@@ -1,14 +1,17 @@
 // The default-connection writer: the file after the write, byte for byte, and failed writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WholeFile.h"
 
 namespace {
 
@@ -18,6 +21,17 @@ using namespace std::string_literals;
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Temporary files of the writer left in the settings folder.
+std::vector<std::string> TemporaryFiles(const TestHome& home) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(home.config)) {
+        const std::string name = e.path().filename().string();
+        if (name != "pelorin.ini") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ConnectionInfo ReadBack() {
@@ -76,7 +90,7 @@ TEST(WriteSettings, ChangesOnlyTheDefaultLineOfConnections) {
         if (c.before) home.WriteSettings(*c.before);
         EXPECT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "myhost|23"));
         EXPECT_EQ(home.ReadFile(home.SettingsPath()), c.after);
-        EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+        EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
         ConnectionInfo back = ReadBack();
         EXPECT_EQ(back.host, "myhost");
         EXPECT_EQ(back.port, 23);
@@ -90,7 +104,7 @@ TEST(WriteSettings, EverySaveReplacesTheFile) {
     for (const char* value : {"h|1", "h|2", "h|3"}) {
         ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", value));
         EXPECT_EQ(home.ReadFile(home.SettingsPath()), std::string("[Options]\nFontSize=9\n[Connections]\nDefault=") + value + "\n");
-        EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+        EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
     }
 }
 
@@ -104,17 +118,37 @@ TEST(WriteSettings, MakesAMissingFolderAndRefusesAnEmptyPath) {
 
 const std::string OLD_FILE = "[Options]\r\nFontSize=9\r\n[Connections]\r\nDefault=old|1\r\n";
 
-// A folder in the temporary file's place makes the write fail, whoever runs it.
-TEST(WriteSettings, AFailedWriteLeavesTheOldFile) {
+// Whatever stands under a fixed temporary name is no part of a save: the writer's temporary file is
+// made afresh under a name of its own.
+TEST(WriteSettings, WhatStandsUnderATemporaryNameIsLeftAlone) {
     TestHome home;
     home.WriteSettings(OLD_FILE);
-    fs::create_directory(home.SettingsPath() + ".tmp");
+    const std::string folder = home.SettingsPath() + ".tmp";
+    const std::string file = home.SettingsPath() + ".tmp.tmp";
+    fs::create_directory(folder);
+    WriteWholeFile(file, "someone else's\n");
+    ASSERT_TRUE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
+    EXPECT_EQ(ReadBack().host, "new");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(home.ReadFile(file), "someone else's\n");
+    EXPECT_EQ(TemporaryFiles(home), (std::vector<std::string>{"pelorin.ini.tmp", "pelorin.ini.tmp.tmp"}));
+}
+
+// A read-only settings file (no write bit for the owner; the read-only attribute on Windows) is kept,
+// also for a user whom the system would let write it.
+TEST(WriteSettings, AReadOnlyFileIsLeftUnchanged) {
+    TestHome home;
+    debugLog.level = 1;
+    home.WriteSettings(OLD_FILE);
+    fs::permissions(home.SettingsPath(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
+    fs::permissions(home.SettingsPath(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(home.ReadFile(home.SettingsPath()), OLD_FILE);
-    ConnectionInfo back = ReadBack();
-    EXPECT_EQ(back.host, "old");
-    EXPECT_EQ(back.port, 1);
-    EXPECT_TRUE(fs::is_directory(home.SettingsPath() + ".tmp"));
+    EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
+    EXPECT_NE(home.LogText().find("Settings not saved: " + home.SettingsPath() + " is read-only\n"),
+              std::string::npos)
+        << home.LogText();
 }
 
 TEST(WriteSettings, ASettingsPathThatIsNoFileIsLeftAlone) {
@@ -123,7 +157,7 @@ TEST(WriteSettings, ASettingsPathThatIsNoFileIsLeftAlone) {
     fs::create_directory(home.SettingsPath() + "/inside");
     EXPECT_FALSE(WriteProfileString(home.SettingsPath(), "Connections", "Default", "new|2"));
     EXPECT_TRUE(fs::is_directory(home.SettingsPath() + "/inside"));
-    EXPECT_FALSE(Exists(home.SettingsPath() + ".tmp"));
+    EXPECT_EQ(TemporaryFiles(home), std::vector<std::string>{});
 }
 
 TEST(DefaultConnection, IsStoredAndWrittenAndReadBack) {
