@@ -20,8 +20,7 @@ void PelorinApp::kbins() {
 
 void PelorinApp::kbchar() {
     if (fg_cobl) {
-        SendChar(inputChar);
-        ++echoPending;
+        echoPending += SendChar(inputChar);  // a refused character has no echo to wait for
     } else {
         kbput(inputChar);
     }
@@ -41,7 +40,8 @@ void PelorinApp::kbenter() {
     }
     const int start = editLine.inputCol < LN_EDITCOLS ? editLine.inputCol : 0;
     const char* text = editLine.text + start;
-    sendtxt(text, trimlen(text, editLine.text + LN_EDITCOLS));
+    // A line the host cannot take now stays under the cursor, as edited, to be sent again.
+    if (!sendtxt(text, trimlen(text, editLine.text + LN_EDITCOLS))) return;
     SendChar(CH_CR);
     gobtm();
 }
@@ -58,8 +58,7 @@ void PelorinApp::kbleft() {
 
 void PelorinApp::kbright() {
     if (fg_cobl) {
-        SendChar(static_cast<std::uint8_t>(editLine.text[editCol]));
-        ++echoPending;
+        echoPending += SendChar(static_cast<std::uint8_t>(editLine.text[editCol]));
         return;
     }
     if (editCol < LAST_COL) ++editCol;
@@ -154,9 +153,9 @@ void PelorinApp::loadln(const std::uint8_t* record) {
     int2clb(record, editLine.text, LN_EDITCOLS, 0);
 }
 
-void PelorinApp::sendtxt(const char* text, int n) {
-    for (int i = 0; i < n; ++i) {
-        SendChar(static_cast<std::uint8_t>(text[i]));
-        ++echoPending;
-    }
+// The characters go out together, taken or refused whole; each taken one waits for its echo.
+bool PelorinApp::sendtxt(const char* text, int n) {
+    if (!SendText(text, n)) return false;
+    echoPending += n;
+    return true;
 }

@@ -12,6 +12,7 @@ namespace {
 // Closes the session's socket, if it has one, once the platform no longer watches it.
 void DropSocket(TelnetSession& t) {
     if (t.sock == NO_SOCKET) return;
+    t.Closed();
     ForgetSocket(t.sock);
     CloseSocket(t.sock);
     t.sock = NO_SOCKET;
@@ -58,6 +59,7 @@ int PelorinApp::ConnectToHost() {
     if (telnet.sock == NO_SOCKET) return 0;
     if (!MakeNonBlocking(telnet.sock)) return 0;
     if (!WatchConnect(telnet.sock)) return 0;  // before the connect, so that its outcome cannot be missed
+    telnet.Connecting();
     if (ConnectSocket(telnet.sock, ip, static_cast<std::uint16_t>(hostPort & 0xFFFF)) != 0 &&
         !ConnectPending(SocketError())) {
         ForgetSocket(telnet.sock);  // a connect that failed at once has no outcome to report
@@ -75,17 +77,42 @@ void PelorinApp::Disconnect() {
 int PelorinApp::OnSocketEvent(int event, int error) {
     if (inErrorBox) return 0;
     if (error != 0) {
+        telnet.Closed();
         connected = 0;
         Repaint();
         return 0;
     }
     switch (event) {
-    case SN_CONNECT: connected = 1; Repaint(); break;
-    case SN_CLOSE: connected = 0; Repaint(); break;  // the socket stays until Disconnect
+    case SN_CONNECT:
+        connected = 1;
+        telnet.Connected();  // what was typed ahead goes out
+        Repaint();
+        break;
+    case SN_CLOSE:  // the socket stays until Disconnect
+        telnet.Closed();
+        connected = 0;
+        Repaint();
+        break;
     case SN_READ: Receive(*this); break;
+    case SN_WRITE: telnet.Flush(); break;
     default: break;
     }
     return 0;
 }
 
-int PelorinApp::SendChar(int ch) { return telnet.SendByte(ch); }
+// Input is taken whole or refused whole: refused when what waits for a host that is not reading would
+// grow past its bound.
+bool PelorinApp::SendText(const char* text, int n) {
+    if (!telnet.HasRoomFor(n)) {
+        plat::Beep();
+        LogPrintf("Input refused: the host is not reading");
+        return false;
+    }
+    telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n);
+    return true;
+}
+
+int PelorinApp::SendChar(int ch) {
+    const char c = static_cast<char>(ch);
+    return SendText(&c, 1) ? 1 : 0;
+}

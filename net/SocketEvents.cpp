@@ -1,7 +1,9 @@
-// Socket readiness to notifications: connect completion, data arrival and close of the host socket.
+// Socket readiness to notifications: connect completion, data arrival, room to send and close of the
+// host socket.
 //
-// The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ and SN_CLOSE
-// for OnSocketEvent, in the order they happen. Only the socket the session holds gets notifications.
+// The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ, SN_WRITE and
+// SN_CLOSE for OnSocketEvent, in the order they happen. Only the socket the session holds gets
+// notifications.
 #include "net/SocketEvents.h"
 
 #include <map>
@@ -11,20 +13,29 @@
 
 namespace {
 
-enum class Phase { Connecting, Connected };
+struct Watch {
+    bool connected = false;  // false while the connect is under way
+    bool writes = false;     // bytes are waiting to be sent
+};
 
-std::map<int, Phase> phases;  // descriptors with a connect started, by fd
+std::map<int, Watch> watches;  // descriptors with a connect started, by fd
+
+// While connecting, writability is the connect's outcome; then readability, and writability while
+// bytes wait.
+int WatchFor(const Watch& w) {
+    if (!w.connected) return plat::WATCH_WRITE;
+    return w.writes ? plat::WATCH_READ_WRITE : plat::WATCH_READ;
+}
 
 // Writability while connecting: the connect has finished, with success or an error.
-void ConnectFinished(int fd) {
+void ConnectFinished(int fd, Watch& w) {
     const int err = PendingSocketError(fd);
-    theApp.OnSocketEvent(SN_CONNECT, err);
-    if (err != 0) {
-        ForgetSocket(fd);
-        return;
+    if (err == 0) {
+        w.connected = true;
+        plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
     }
-    phases[fd] = Phase::Connected;
-    plat::WatchSocket(theApp.hwnd, fd, false);
+    theApp.OnSocketEvent(SN_CONNECT, err);
+    if (err != 0) ForgetSocket(fd);
 }
 
 // Readability once connected: data (read by OnSocketEvent), the host's close, or a failure.
@@ -43,27 +54,37 @@ void ReadReady(int fd) {
 }  // namespace
 
 int WatchConnect(int fd) {
-    phases[fd] = Phase::Connecting;
-    if (plat::WatchSocket(theApp.hwnd, fd, true)) return 1;
-    phases.erase(fd);
+    watches[fd] = Watch{};
+    if (plat::WatchSocket(theApp.hwnd, fd, plat::WATCH_WRITE)) return 1;
+    watches.erase(fd);
     return 0;
 }
 
+void WatchWrites(int fd, bool on) {
+    const auto it = watches.find(fd);
+    if (it == watches.end() || it->second.writes == on) return;
+    it->second.writes = on;
+    if (it->second.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(it->second));
+}
+
 void ForgetSocket(int fd) {
-    phases.erase(fd);
+    watches.erase(fd);
     plat::UnwatchSocket(fd);
 }
 
 // After the internal-error box every notification is dropped for good; the socket is no longer
 // watched then, so that unread data cannot keep the level-triggered watch firing.
-void SocketReady(int fd) {
-    const auto it = phases.find(fd);
-    if (fd != theApp.telnet.sock || it == phases.end() || theApp.inErrorBox) {
+void SocketReady(int fd, int ready) {
+    const auto it = watches.find(fd);
+    if (fd != theApp.telnet.sock || it == watches.end() || theApp.inErrorBox) {
         ForgetSocket(fd);
         return;
     }
-    if (it->second == Phase::Connecting)
-        ConnectFinished(fd);
-    else
-        ReadReady(fd);
+    if (!it->second.connected) {
+        if (ready & plat::WATCH_WRITE) ConnectFinished(fd, it->second);
+        return;
+    }
+    if (ready & plat::WATCH_WRITE) theApp.OnSocketEvent(SN_WRITE, 0);
+    // The write may have ended the connection.
+    if ((ready & plat::WATCH_READ) && watches.count(fd)) ReadReady(fd);
 }

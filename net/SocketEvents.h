@@ -1,11 +1,15 @@
-// Turns readiness of the host socket into the connect, read and close notifications of the receive path.
+// Turns readiness of the host socket into the connect, read, write and close notifications of the
+// receive and send paths.
 #pragma once
 
-// Called by the platform for a watched descriptor (see plat::WatchSocket).
-void SocketReady(int fd);
+// Called by the platform for a watched descriptor (see plat::WatchSocket); ready holds the
+// plat::SocketWatch bits that are ready.
+void SocketReady(int fd, int ready);
 
 // The connect on fd is about to start: watches fd, whose next writability is the connect's outcome.
 // Returns 0 when the platform cannot watch it.
 int WatchConnect(int fd);
+// Once connected, fd is watched for writability too while on is set: bytes wait to be sent.
+void WatchWrites(int fd, bool on);
 // fd is about to be closed or is given up: stops watching it and forgets it.
 void ForgetSocket(int fd);

@@ -1,6 +1,7 @@
 // The telnet session: the command filter with its fixed option replies, and the sends to the host.
 #include "net/TelnetSession.h"
 
+#include "net/SocketEvents.h"
 #include "net/Sockets.h"
 
 namespace {
@@ -20,7 +21,16 @@ int CommandState(std::uint8_t b) {
 }  // namespace
 
 TelnetSession::TelnetSession()
-    : state(TS_DATA), sbOption(0), sock(NO_SOCKET), rxBuf{}, rxCount(0), dataBuf{}, dataCount(0) {}
+    : state(TS_DATA),
+      sbOption(0),
+      sock(NO_SOCKET),
+      rxBuf{},
+      rxCount(0),
+      dataBuf{},
+      dataCount(0),
+      connecting(false),
+      outQueue(),
+      outHead(0) {}
 
 // The socket is not closed here; Disconnect does that.
 TelnetSession::~TelnetSession() = default;
@@ -79,15 +89,78 @@ void TelnetSession::ReplyDo(int option) {
 }
 
 int TelnetSession::SendByte(int b) {
-    const std::uint8_t byte = static_cast<std::uint8_t>(b);
-    return SendBytes(&byte, 1);
+    const std::uint8_t one = static_cast<std::uint8_t>(b);
+    return SendBytes(&one, 1);
 }
 
-// One send. Without a socket nothing is touched and the bytes are lost, as any refused send's are.
+// Only a socket that cannot take the bytes now makes them wait; any other failure loses them, and the
+// close notification follows.
 int TelnetSession::SendBytes(const std::uint8_t* data, int len) {
-    if (sock == NO_SOCKET) return -1;
-    return SendSocket(sock, data, len);
+    if (sock == NO_SOCKET || len <= 0) return len == 0 ? 0 : -1;
+    if (connecting || Queued() > 0) {
+        Enqueue(data, len);
+        if (!connecting) Flush();
+        return len;
+    }
+    int sent = SendSocket(sock, data, len);
+    if (sent < 0) {
+        if (!WouldBlock(SocketError())) return -1;
+        sent = 0;
+    }
+    if (sent < len) {
+        Enqueue(data + sent, len - sent);
+        WatchWrites(sock, true);
+    }
+    return len;
 }
+
+bool TelnetSession::HasRoomFor(int len) const { return Queued() + static_cast<std::size_t>(len) <= OUT_LIMIT; }
+
+std::size_t TelnetSession::Queued() const { return outQueue.size() - outHead; }
+
+void TelnetSession::Connecting() {
+    Closed();
+    connecting = true;
+}
+
+void TelnetSession::Connected() {
+    connecting = false;
+    Flush();
+}
+
+void TelnetSession::Flush() {
+    while (Queued() > 0 && !connecting && sock != NO_SOCKET) {
+        const int sent = SendSocket(sock, outQueue.data() + outHead, static_cast<int>(Queued()));
+        if (sent > 0) {
+            outHead += static_cast<std::size_t>(sent);
+            if (outHead >= outQueue.size() / 2) {  // what went out makes room, so the queue stays bounded
+                outQueue.erase(outQueue.begin(), outQueue.begin() + static_cast<std::ptrdiff_t>(outHead));
+                outHead = 0;
+            }
+            continue;
+        }
+        if (sent < 0 && WouldBlock(SocketError())) {
+            WatchWrites(sock, true);
+            return;
+        }
+        Closed();  // the socket failed: what waits is lost, as a failed send's bytes are
+        return;
+    }
+    if (Queued() == 0 && !outQueue.empty()) {
+        outQueue.clear();
+        outHead = 0;
+        WatchWrites(sock, false);
+    }
+}
+
+void TelnetSession::Closed() {
+    connecting = false;
+    std::vector<std::uint8_t>().swap(outQueue);
+    outHead = 0;
+    if (sock != NO_SOCKET) WatchWrites(sock, false);
+}
+
+void TelnetSession::Enqueue(const std::uint8_t* data, int len) { outQueue.insert(outQueue.end(), data, data + len); }
 
 void TelnetSession::SendOption(int command, int option) {
     const std::uint8_t bytes[3] = {TN_IAC, static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(option)};

@@ -1,7 +1,9 @@
 // The telnet session: socket handle, receive buffers, the command filter and its fixed option replies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "net/Sockets.h"
 
@@ -30,6 +32,7 @@ constexpr int TS_SB_QUAL = 7;
 constexpr int TS_SB_DATA = 8;
 
 constexpr int RX_SIZE = 2048;  // largest read, size of both buffers
+constexpr std::size_t OUT_LIMIT = 4 * 1024 * 1024;  // most bytes of input that wait for the host
 
 class TelnetSession {
 public:
@@ -37,10 +40,22 @@ public:
     virtual ~TelnetSession();
 
     int Filter(const std::uint8_t* src, int len, std::uint8_t* dst);  // data bytes left in dst
-    int SendByte(int b);
+    // Bytes for the host, in the order they are made. What the socket does not take now waits in the
+    // outgoing queue, as does everything while the connect is under way and behind bytes that wait
+    // already; without a socket, or when the socket failed, the bytes are lost. Returns len, or -1
+    // when the bytes were lost.
     int SendBytes(const std::uint8_t* data, int len);
+    int SendByte(int b);
     void SendOption(int command, int option);
     void SendTermType();
+
+    // Whether len more bytes of input fit beside those that wait; option replies always do.
+    bool HasRoomFor(int len) const;
+    std::size_t Queued() const;  // bytes waiting for the socket
+    void Connecting();           // the connect has started: bytes wait until it is made
+    void Connected();            // the connect is made: what waits goes out
+    void Flush();                // the socket can take bytes again
+    void Closed();               // the connection has ended: what waits is dropped and its room freed
 
     int state;
     std::uint8_t sbOption;
@@ -53,4 +68,9 @@ public:
 private:
     void ReplyWill(int option);
     void ReplyDo(int option);
+    void Enqueue(const std::uint8_t* data, int len);
+
+    bool connecting;
+    std::vector<std::uint8_t> outQueue;  // allocated on first use, freed when the connection ends
+    std::size_t outHead;                 // first byte of outQueue not yet sent
 };

@@ -21,10 +21,16 @@ namespace {
 bool loopRunning = false;
 std::optional<int> postedQuit;
 
-// Watched descriptors. A notifier belongs to the main window (or to the application when there is
-// none), so it never outlives the toolkit; the pointer clears itself when its owner goes.
-std::map<int, QPointer<QSocketNotifier>>& Notifiers() {
-    static std::map<int, QPointer<QSocketNotifier>> notifiers;
+// Watched descriptors, with a notifier for reading and one for writing as the watch asks. A notifier
+// belongs to the main window (or to the application when there is none), so it never outlives the
+// toolkit; the pointer clears itself when its owner goes.
+struct SocketNotifiers {
+    QPointer<QSocketNotifier> read;
+    QPointer<QSocketNotifier> write;
+};
+
+std::map<int, SocketNotifiers>& Notifiers() {
+    static std::map<int, SocketNotifiers> notifiers;
     return notifiers;
 }
 
@@ -34,6 +40,17 @@ void Retire(QPointer<QSocketNotifier>& notifier) {
     notifier->setEnabled(false);
     notifier->deleteLater();
     notifier = nullptr;
+}
+
+void Retire(SocketNotifiers& notifiers) {
+    Retire(notifiers.read);
+    Retire(notifiers.write);
+}
+
+QSocketNotifier* Notifier(QObject* owner, int fd, QSocketNotifier::Type type, int ready) {
+    auto* notifier = new QSocketNotifier(fd, type, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready] { SocketReady(fd, ready); });
+    return notifier;
 }
 
 QWidget* Owner(plat::WindowHandle w) { return w ? w->main : nullptr; }
@@ -127,6 +144,8 @@ void PostQuit(int exitCode) {
 
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
+void Beep() { QApplication::beep(); }
+
 void DebugOutput(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
@@ -143,13 +162,12 @@ bool ReadFileVersion(int version[4]) {
     return true;
 }
 
-int WatchSocket(WindowHandle w, int fd, bool forWrite) {
+int WatchSocket(WindowHandle w, int fd, int watch) {
     QObject* owner = w && w->main ? static_cast<QObject*>(w->main) : QCoreApplication::instance();
-    QPointer<QSocketNotifier>& slot = Notifiers()[fd];
+    SocketNotifiers& slot = Notifiers()[fd];
     Retire(slot);
-    auto* notifier = new QSocketNotifier(fd, forWrite ? QSocketNotifier::Write : QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd] { SocketReady(fd); });
-    slot = notifier;
+    if (watch & WATCH_READ) slot.read = Notifier(owner, fd, QSocketNotifier::Read, WATCH_READ);
+    if (watch & WATCH_WRITE) slot.write = Notifier(owner, fd, QSocketNotifier::Write, WATCH_WRITE);
     return 1;
 }
 

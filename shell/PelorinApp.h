@@ -20,6 +20,7 @@ constexpr int MACRO_PERIOD = 2500;
 
 // Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
 constexpr int SN_READ = 1;
+constexpr int SN_WRITE = 2;
 constexpr int SN_CONNECT = 16;
 constexpr int SN_CLOSE = 32;
 
@@ -54,7 +55,8 @@ public:
     // Connection
     int ConnectToHost();
     void Disconnect();
-    int SendChar(int ch);
+    int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
+    bool SendText(const char* text, int n);
 
     // Key and host-character map
     void BuildKeyMap();
@@ -130,7 +132,7 @@ public:
     void kbpgdn();
     void kbdel();
     void loadln(const std::uint8_t* record);
-    void sendtxt(const char* text, int n);
+    bool sendtxt(const char* text, int n);
 
     // Members
     std::map<std::uint32_t, std::int32_t> keyMap;

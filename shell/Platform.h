@@ -43,17 +43,20 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
+void Beep();                                // the user's input was refused
 std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
 // The running program's file version, as major, minor, build and revision; false when the program
 // carries no version information.
 bool ReadFileVersion(int version[4]);
 
 // Socket notifications, asked for before the connect starts. A platform that reports readiness calls
-// SocketReady(fd) on the GUI thread whenever a watched socket is writable (forWrite) or readable
-// (otherwise); watching again replaces the mode. A platform that reports the events themselves (the
-// Windows program's window messages) delivers connect, read and close to OnSocketEvent for the
-// session's socket and ignores the mode. Returns 0 when the notifications cannot be set up.
-int WatchSocket(WindowHandle w, int fd, bool forWrite);
+// SocketReady(fd, ready) on the GUI thread whenever a watched socket is readable or writable, as the
+// watch asks (WATCH_READ, WATCH_WRITE or both); watching again replaces the watch. A platform that
+// reports the events themselves (the Windows program's window messages) delivers connect, read, write
+// and close to OnSocketEvent for the session's socket and ignores the watch. Returns 0 when the
+// notifications cannot be set up.
+enum SocketWatch { WATCH_READ = 1, WATCH_WRITE = 2, WATCH_READ_WRITE = 3 };
+int WatchSocket(WindowHandle w, int fd, int watch);
 void UnwatchSocket(int fd);
 
 // Drawing

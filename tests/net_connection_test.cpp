@@ -90,12 +90,12 @@ TEST_F(NetConnection, SessionOverLoopback) {
     ASSERT_EQ(theApp.ConnectToHost(), 1);
     const int sock = theApp.telnet.sock;
     ASSERT_NE(sock, NO_SOCKET);
-    EXPECT_TRUE(fake::Rec().watched.at(sock));  // for writing: the connect's completion
+    EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
     EXPECT_EQ(theApp.connected, 0);
 
     ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
     EXPECT_EQ(fake::Rec().repaints, 1);
-    EXPECT_FALSE(fake::Rec().watched.at(sock));  // now for reading
+    EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
     int server = Accept(listener);
     ASSERT_NE(server, NO_SOCKET);
 
@@ -259,7 +259,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
 TEST_F(NetConnection, StaleDescriptorIsUnwatched) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    plat::WatchSocket(theApp.hwnd, near, false);
+    plat::WatchSocket(theApp.hwnd, near, plat::WATCH_READ);
     SendAll(far, "x");
     EXPECT_EQ(fake::PumpSockets(1000), 1);
     EXPECT_FALSE(Watched(near));

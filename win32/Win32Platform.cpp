@@ -12,7 +12,9 @@
 namespace {
 
 constexpr int PATH_CHARS = 260;
-constexpr long SOCKET_EVENTS = FD_READ | FD_CONNECT | FD_CLOSE;
+// FD_WRITE comes after a send that failed with WSAEWOULDBLOCK, once the socket takes bytes again: it is
+// asked for from the start, with the others.
+constexpr long SOCKET_EVENTS = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 
 // The window each watched socket notifies, so that the watch can be taken back.
 std::map<int, HWND>& Watched() {
@@ -52,6 +54,8 @@ void ExitProcess(int exitCode) { std::exit(exitCode); }
 
 void DebugOutput(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
+void Beep() { MessageBeep(MB_OK); }
+
 std::string AppDataFolder() {
     char path[PATH_CHARS];
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
@@ -79,9 +83,9 @@ bool ReadFileVersion(int version[4]) {
     return true;
 }
 
-// Windows reports the events themselves, whatever the mode: connect, read and close arrive as
+// Windows reports the events themselves, whatever the watch: connect, read, write and close arrive as
 // WM_SOCKET_EVENT messages to the window.
-int WatchSocket(WindowHandle w, int fd, bool) {
+int WatchSocket(WindowHandle w, int fd, int) {
     HWND window = winui::ToHwnd(w);
     if (WSAAsyncSelect(static_cast<SOCKET>(fd), window, winui::WM_SOCKET_EVENT, SOCKET_EVENTS) != 0) return 0;
     Watched()[fd] = window;

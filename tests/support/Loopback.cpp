@@ -1,6 +1,8 @@
 // Loopback sockets for tests on BSD sockets and on Winsock.
 #include "tests/support/Loopback.h"
 
+#include "shell/Platform.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -97,7 +99,7 @@ bool SocketPair(int& a, int& b) {
 }
 
 bool WaitReadable(int s, int timeoutMs) {
-    std::vector<SocketWait> waits{{s, false}};
+    std::vector<SocketWait> waits{{s, plat::WATCH_READ}};
     return WaitSockets(waits, timeoutMs) > 0;
 }
 
@@ -159,7 +161,7 @@ std::string ReadWaiting(int s) {
 }
 
 int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs) {
-    for (SocketWait& w : waits) w.ready = false;
+    for (SocketWait& w : waits) w.ready = 0;
     if (waits.empty()) return 0;
 #ifdef _WIN32
     // select, not WSAPoll: a connect that failed shows among the exceptions, which WSAPoll may miss.
@@ -168,28 +170,36 @@ int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs) {
     FD_ZERO(&writable);
     FD_ZERO(&failed);
     for (const SocketWait& w : waits) {
-        if (w.forWrite) {
+        if (w.watch & plat::WATCH_READ) FD_SET(N(w.s), &readable);
+        if (w.watch & plat::WATCH_WRITE) {
             FD_SET(N(w.s), &writable);
             FD_SET(N(w.s), &failed);
-        } else {
-            FD_SET(N(w.s), &readable);
         }
     }
     timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     if (select(0, &readable, &writable, &failed, &limit) <= 0) return 0;
     int ready = 0;
     for (SocketWait& w : waits) {
-        w.ready = FD_ISSET(N(w.s), &readable) || FD_ISSET(N(w.s), &writable) || FD_ISSET(N(w.s), &failed);
+        if (FD_ISSET(N(w.s), &readable)) w.ready |= plat::WATCH_READ;
+        if (FD_ISSET(N(w.s), &writable) || FD_ISSET(N(w.s), &failed)) w.ready |= plat::WATCH_WRITE;
         ready += w.ready ? 1 : 0;
     }
     return ready;
 #else
     std::vector<pollfd> fds;
-    for (const SocketWait& w : waits) fds.push_back({w.s, static_cast<short>(w.forWrite ? POLLOUT : POLLIN), 0});
+    for (const SocketWait& w : waits) {
+        short events = 0;
+        if (w.watch & plat::WATCH_READ) events |= POLLIN;
+        if (w.watch & plat::WATCH_WRITE) events |= POLLOUT;
+        fds.push_back({w.s, events, 0});
+    }
     if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return 0;
     int ready = 0;
     for (std::size_t i = 0; i < waits.size(); ++i) {
-        waits[i].ready = fds[i].revents != 0;
+        const short r = fds[i].revents;
+        const bool failed = (r & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        if ((r & POLLIN) || (failed && (waits[i].watch & plat::WATCH_READ))) waits[i].ready |= plat::WATCH_READ;
+        if ((r & POLLOUT) || (failed && (waits[i].watch & plat::WATCH_WRITE))) waits[i].ready |= plat::WATCH_WRITE;
         ready += waits[i].ready ? 1 : 0;
     }
     return ready;

@@ -25,11 +25,12 @@ std::string ReadBytes(int s, std::size_t n, int quietMs = 1000);
 // Everything waiting now, without waiting.
 std::string ReadWaiting(int s);
 
-// Which sockets of a set are ready: readable, or writable (forWrite, where a failed connect counts too).
+// Which sockets of a set are ready, as plat::SocketWatch bits: readable, writable (where a failed
+// connect counts too), or both.
 struct SocketWait {
     int s;
-    bool forWrite;
-    bool ready = false;
+    int watch;
+    int ready = 0;
 };
 int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs);
 

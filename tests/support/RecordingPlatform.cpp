@@ -58,13 +58,13 @@ void ResetApp() {
 
 int PumpSockets(int timeoutMs) {
     std::vector<SocketWait> waits;
-    for (const auto& [fd, forWrite] : Rec().watched) waits.push_back({fd, forWrite});
+    for (const auto& [fd, watch] : Rec().watched) waits.push_back({fd, watch});
     if (WaitSockets(waits, timeoutMs) <= 0) return 0;
     int ready = 0;
     for (const SocketWait& w : waits) {
         if (!w.ready || !Rec().watched.count(w.s)) continue;
         ++ready;
-        SocketReady(w.s);
+        SocketReady(w.s, w.ready);
     }
     return ready;
 }
@@ -124,6 +124,8 @@ void ExitProcess(int exitCode) {
 
 void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(text); }
 
+void Beep() { Call("Beep"); }
+
 std::string AppDataFolder() { return fake::Rec().appDataFolder; }
 
 bool ReadFileVersion(int version[4]) {
@@ -133,9 +135,9 @@ bool ReadFileVersion(int version[4]) {
     return true;
 }
 
-int WatchSocket(WindowHandle, int fd, bool forWrite) {
-    fake::Rec().watched[fd] = forWrite;
-    Call("WatchSocket " + Num(fd) + (forWrite ? " write" : " read"));
+int WatchSocket(WindowHandle, int fd, int watch) {
+    fake::Rec().watched[fd] = watch;
+    Call("WatchSocket " + Num(fd) + (watch & WATCH_READ ? " read" : "") + (watch & WATCH_WRITE ? " write" : ""));
     return 1;
 }
 

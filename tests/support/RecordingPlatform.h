@@ -42,7 +42,7 @@ struct Recorder {
     bool hasFileVersion = true;           // what ReadFileVersion answers: the build's own version
     int fileVersion[4] = {PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR, PELORIN_VERSION_PATCH,
                           PELORIN_VERSION_TWEAK};
-    std::map<int, bool> watched;          // watched descriptors: fd to forWrite
+    std::map<int, int> watched;           // watched descriptors: fd to its plat::SocketWatch
     int dpiY = 96;
     plat::FontMetrics metrics{8, 16, 0};  // of every font
     std::vector<std::string> draws;       // drawing calls, as lines of text
