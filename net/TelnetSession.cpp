@@ -146,10 +146,10 @@ void TelnetSession::Flush() {
         Closed();  // the socket failed: what waits is lost, as a failed send's bytes are
         return;
     }
-    if (Queued() == 0 && !outQueue.empty()) {
+    if (Queued() == 0) {
         outQueue.clear();
         outHead = 0;
-        WatchWrites(sock, false);
+        if (sock != NO_SOCKET) WatchWrites(sock, false);
     }
 }
 

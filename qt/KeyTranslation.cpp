@@ -1,6 +1,8 @@
 // The key translation table: Qt keys to Windows virtual-key codes and the characters Windows derives.
 #include "qt/KeyTranslation.h"
 
+#include "editor/TypedCharacter.h"
+
 namespace qtui {
 
 namespace {
@@ -81,9 +83,9 @@ std::optional<int> Character(int qtKey, bool ctrl, const QString& text) {
     }
     if (std::optional<int> ch = Find(PLAIN_CHARS, qtKey)) return ch;
     if (text.isEmpty()) return std::nullopt;
-    int code = text.at(0).unicode();
-    if (code < 32 || code == 127) return std::nullopt;
-    return code & 0xFF;
+    const char32_t code = text.at(0).unicode();
+    if (code < 32 || code == 127 || !MakesCharacter(code)) return std::nullopt;
+    return static_cast<int>(code);
 }
 
 }  // namespace

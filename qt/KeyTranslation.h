@@ -15,7 +15,7 @@ struct KeyStroke {
     std::optional<int> ch;  // the character message that follows the key-down, when there is one
 };
 
-// Pure: the key as a US keyboard reports it on Windows. Characters above 127 keep only their low byte.
+// Pure: the key as a US keyboard reports it on Windows. Text beyond ASCII makes no character.
 KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
 }  // namespace qtui

@@ -1,6 +1,7 @@
 // The main window's procedure and its message table, which hands each message to an entry point of the logic.
 #include "win32/Win32.h"
 
+#include "editor/TypedCharacter.h"
 #include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
@@ -29,10 +30,6 @@ bool IsSessionSocket(WPARAM socket) {
 
 }  // namespace
 
-// Which units make a typed character is decided here alone: ASCII does, every other unit of UTF-16 is
-// dropped.
-bool MakesCharacter(WPARAM unit) { return unit <= 127; }
-
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: theApp.OnCreate(ToHandle(window)); return 0;
@@ -40,7 +37,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
-        if (MakesCharacter(wParam)) theApp.OnChar(AltBit(lParam), static_cast<int>(wParam));
+        // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
+        if (MakesCharacter(static_cast<std::uint32_t>(wParam)))
+            theApp.OnChar(AltBit(lParam), static_cast<int>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);

@@ -35,8 +35,6 @@ std::string CommandArguments(const wchar_t* commandLine);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The message table: each message the logic knows to its entry point, the rest to the default handling.
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Whether a UTF-16 unit of WM_CHAR makes a typed character.
-bool MakesCharacter(WPARAM unit);
 
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
 // would give a proportional one for it.

@@ -94,3 +94,11 @@ bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
     while (!done() && clock.elapsed() < deadlineMs) QTest::qWait(POLL_MS);
     return done();
 }
+
+std::vector<QString> BeyondAscii() {
+    std::vector<QString> texts;
+    for (char16_t unit : {u'\u010D', u'\u0103', u'\u0141', u'\u0161', u'\u0430', u'\u4E2D', u'\u20AC', u'\u00E9'})
+        texts.push_back(QString(QChar(unit)));
+    texts.push_back(QString::fromUcs4(U"\U0001F600", 1));
+    return texts;
+}

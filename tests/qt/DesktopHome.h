@@ -1,10 +1,12 @@
 // A private temporary folder for one desktop test, with a fresh application object and its main window.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qt/MainWindow.h"
 
@@ -35,6 +37,10 @@ private:
 // act(widget) runs and must close it. A widget still open after a generous deadline is closed and the
 // test fails, so a fault cannot hang the run. Returns whether act ran.
 bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act);
+
+// Typed texts beyond ASCII, each of which must make no character: č, ă, Ł, š, Cyrillic а, 中, €, é and
+// a character outside the 16-bit range (a surrogate pair).
+std::vector<QString> BeyondAscii();
 
 // Lets the event loop run until done() holds or the deadline passes; returns done().
 bool WaitFor(const std::function<bool()>& done, int deadlineMs = 5000);

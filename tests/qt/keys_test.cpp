@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "qt/KeyTranslation.h"
+#include "tests/qt/DesktopHome.h"
 
 namespace {
 
@@ -95,8 +96,6 @@ TEST(KeyTranslation, TableOfKeys) {
         {"alt letter", Qt::Key_X, ALT, "x", 0x58, 0, 0, 1, NONE},
         {"alt F4", Qt::Key_F4, ALT, "", 0x73, 0, 0, 1, NONE},
         {"alt question", Qt::Key_Question, ALT | SHIFT, "?", 0xBF, 1, 0, 1, NONE},
-        {"latin-1 letter keeps its byte", Qt::Key_Eacute, PLAIN, QString(QChar(0xE9)), 0, 0, 0, 0, 0xE9},
-        {"euro sign keeps its low byte", Qt::Key_unknown, PLAIN, QString(QChar(0x20AC)), 0, 0, 0, 0, 0xAC},
         {"unknown key", Qt::Key_unknown, PLAIN, "", 0, 0, 0, 0, NONE},
     };
     for (const Case& c : cases) {
@@ -107,6 +106,16 @@ TEST(KeyTranslation, TableOfKeys) {
         EXPECT_EQ(k.alt, c.alt) << c.name;
         EXPECT_EQ(k.ch.value_or(NONE), c.ch) << c.name;
     }
+}
+
+// Letters beyond ASCII make no character, also those whose low byte is a control character or a
+// letter (č would be a carriage return, ă an interrupt, Ł an A).
+TEST(KeyTranslation, TextBeyondAsciiMakesNoCharacter) {
+    for (const QString& text : BeyondAscii()) {
+        KeyStroke k = TranslateKey(Qt::Key_unknown, Qt::NoModifier, text);
+        EXPECT_EQ(k.ch.value_or(NONE), NONE) << text.toStdString();
+    }
+    EXPECT_EQ(TranslateKey(Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9))).ch.value_or(NONE), NONE);
 }
 
 TEST(KeyTranslation, EveryLetterAndDigitKeepsItsCode) {

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "tests/qt/DesktopHome.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -148,6 +151,53 @@ TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(theApp.keyDownHandled, 1);  // typed 9
     EXPECT_EQ(window.focusWidget(), view);
+}
+
+// A host that stops reading: what the socket does not take waits, and the socket notifiers send it on,
+// in order, once the host reads again.
+TEST(MainWindow, WhatWaitsForASlowHostGoesOutWhenTheSocketIsWritable) {
+    int port;
+    const int listener = ListenLoopback(port);
+    DesktopHome home;
+    home.Start("127.0.0.1 " + std::to_string(port));
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
+    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    std::string input;
+    for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
+    for (std::size_t at = 0; at < input.size(); at += 1000)
+        ASSERT_TRUE(theApp.SendText(input.data() + at, static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
+    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    std::string got;
+    EXPECT_TRUE(WaitFor([&] {
+        got += ReadWaiting(host);
+        return got.size() >= input.size();
+    }, 20000));
+    EXPECT_EQ(got, input);
+    CloseSocket(host);
+    CloseSocket(listener);
+}
+
+// Typed letters beyond ASCII reach neither the host nor a line edited locally.
+TEST(MainWindow, TypedTextBeyondAsciiMakesNothing) {
+    DesktopHome home;
+    qtui::MainWindow& window = home.Start();
+    QWidget* view = window.View();
+    int near, far;
+    ASSERT_TRUE(SocketPair(near, far));
+    theApp.telnet.sock = near;
+    auto type = [view](const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(view, &press);
+    };
+    type("a");
+    for (const QString& text : BeyondAscii()) type(text);
+    type("z");
+    EXPECT_EQ(ReadBytes(far, 3, 500), "az");
+    theApp.telnet.sock = NO_SOCKET;
+    CloseSocket(near);
+    CloseSocket(far);
 }
 
 }  // namespace

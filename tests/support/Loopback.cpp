@@ -53,6 +53,14 @@ int ListenLoopback(int& port) {
     return s;
 }
 
+void ShrinkReceiveBuffer(int listener, int bytes) {
+    setsockopt(N(listener), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
+void ShrinkSendBuffer(int s, int bytes) {
+    setsockopt(N(s), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
 int AcceptConnection(int listener, int timeoutMs) {
     if (!WaitReadable(listener, timeoutMs)) return NO_SOCKET;
 #ifdef _WIN32

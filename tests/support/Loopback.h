@@ -8,6 +8,11 @@
 
 // Listening on 127.0.0.1 at a port of the system's choice; aborts when that fails.
 int ListenLoopback(int& port);
+// A listener whose connections take at most about this many bytes before their reader reads: the
+// receive buffer is set before they are accepted, so that they start with it.
+void ShrinkReceiveBuffer(int listener, int bytes);
+// A socket that takes at most about this many bytes to send before its peer reads.
+void ShrinkSendBuffer(int s, int bytes);
 // The next connection on a listener; NO_SOCKET when none comes within timeoutMs.
 int AcceptConnection(int listener, int timeoutMs = 5000);
 // A port nobody listens on: one the system just handed out and that was closed again.

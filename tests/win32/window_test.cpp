@@ -2,6 +2,7 @@
 // commands, the usage box and the ways out, driven by messages to the real window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,14 +200,35 @@ protected:
 };
 
 // Units above 127 make nothing, also those whose low byte is an ASCII letter.
+// Whole UTF-16 units: letters beyond ASCII make nothing, also those whose low byte is a control
+// character or a letter (č would be a carriage return, ă an interrupt, Ł an A, а a 0, 中 a minus).
 TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
     Type(window, 'x');
-    for (WPARAM unit : {0xE9, 0x178, 0x20AC, 0x4E61}) Type(window, unit, VK_OEM_7);  // é, Ÿ, €, a CJK unit
+    for (WPARAM unit : {0x10D, 0x103, 0x141, 0x161, 0x430, 0x4E2D, 0x20AC, 0xE9, 0x178})  // č ă Ł š а 中 € é Ÿ
+        Type(window, unit, VK_OEM_7);
     SendMessageW(window, WM_KEYDOWN, VK_OEM_7, 1);
     SendMessageW(window, WM_CHAR, 0xD83D, 1);  // a surrogate pair
     SendMessageW(window, WM_CHAR, 0xDE61, 1);
     Type(window, 'y', 'Y');
     EXPECT_EQ(ReadBytes(peer, 3, 500), "xy");
+}
+
+// A host that stops reading: what the socket does not take waits, and the window's FD_WRITE notices
+// send it on, in order, once the host reads again.
+TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
+    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    std::string input;
+    for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
+    for (std::size_t at = 0; at < input.size(); at += 1000)
+        ASSERT_TRUE(theApp.SendText(input.data() + at, static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
+    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    std::string got;
+    EXPECT_TRUE(PumpUntil([&] {
+        got += ReadWaiting(peer);
+        return got.size() >= input.size();
+    }, 20000));
+    EXPECT_EQ(got, input);
+    EXPECT_EQ(theApp.telnet.Queued(), 0u);
 }
 
 TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {

@@ -1,0 +1,184 @@
+// The outgoing queue over real TCP on loopback: a host that stops reading, typing ahead of the connect,
+// option replies among typed bytes, the bound on what waits, and the end of a connection.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "net/Sockets.h"
+#include "net/TelnetSession.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+// Enough to fill the shrunk buffers of both ends many times over, and small enough for seconds under
+// wine.
+constexpr int INPUT_BYTES = 256 * 1024;
+constexpr int CHUNK = 1000;
+
+// Input whose every byte tells where it stands, so that a hole or a swap shows.
+std::string Pattern(int n) {
+    std::string s;
+    for (int i = 0; s.size() < static_cast<std::size_t>(n); ++i) s += std::to_string(i) + ' ';
+    s.resize(static_cast<std::size_t>(n));
+    return s;
+}
+
+int Watch() {
+    const auto it = fake::Rec().watched.find(theApp.telnet.sock);
+    return it == fake::Rec().watched.end() ? 0 : it->second;
+}
+
+int Beeps() {
+    int n = 0;
+    for (const std::string& call : fake::Rec().calls) n += call == "Beep";
+    return n;
+}
+
+class NetQueue : public testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.hwnd = fake::MainWindow();
+        debugLog.level = 1;
+        listener = ListenLoopback(port);
+        ShrinkReceiveBuffer(listener, 4096);
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = port;
+    }
+    void TearDown() override {
+        theApp.Disconnect();
+        if (host != NO_SOCKET) CloseSocket(host);
+        CloseSocket(listener);
+    }
+
+    bool Pump(const std::function<bool()>& done) {
+        for (int round = 0; round < 400 && !done(); ++round) fake::PumpSockets(25);
+        return done();
+    }
+
+    void Connect() {
+        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
+        host = AcceptConnection(listener);
+        ASSERT_NE(host, NO_SOCKET);
+        ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    }
+
+    // Types text a chunk at a time, as keys and pasted lines arrive; stops at the first refusal.
+    bool Type(const std::string& text) {
+        for (std::size_t at = 0; at < text.size(); at += CHUNK) {
+            const std::string piece = text.substr(at, CHUNK);
+            if (!theApp.SendText(piece.data(), static_cast<int>(piece.size()))) return false;
+        }
+        return true;
+    }
+
+    // The host reads again: everything until n bytes came, with the program's notifications running;
+    // it gives up after a second without progress.
+    std::string HostReads(std::size_t n) {
+        std::string got;
+        for (int idle = 0; idle < 200 && got.size() < n;) {
+            const std::size_t before = got.size();
+            got += ReadWaiting(host);
+            fake::PumpSockets(5);
+            idle = got.size() > before ? 0 : idle + 1;
+        }
+        return got;
+    }
+
+    TestHome home;
+    int port = 0;
+    int listener = NO_SOCKET;
+    int host = NO_SOCKET;
+};
+
+// The host stops reading while a lot is typed: what the socket does not take waits, the socket is
+// watched for writability only while something waits, and all of it arrives in order.
+TEST_F(NetQueue, AHostThatStopsReadingGetsEverythingInOrder) {
+    Connect();
+    EXPECT_EQ(Watch(), plat::WATCH_READ);
+    const std::string input = Pattern(INPUT_BYTES);
+    ASSERT_TRUE(Type(input));
+    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    EXPECT_EQ(Watch(), plat::WATCH_READ_WRITE);
+    EXPECT_EQ(HostReads(input.size()), input);
+    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    EXPECT_EQ(Watch(), plat::WATCH_READ);
+    EXPECT_EQ(Beeps(), 0);
+}
+
+// Typed while the connect is under way: the bytes go out once it is made, in order.
+TEST_F(NetQueue, TypingAheadOfTheConnectWaitsForIt) {
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    theApp.SendChar('a');
+    ASSERT_TRUE(theApp.SendText("bc", 2));
+    EXPECT_EQ(theApp.telnet.Queued(), 3u);
+    ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
+    host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    theApp.SendChar('d');
+    EXPECT_EQ(ReadBytes(host, 4), "abcd");
+}
+
+// Option replies wait behind typed bytes and typed bytes behind replies: the wire has them in the order
+// they were made, and a reply is never refused, also when the input's room is used up.
+TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
+    Connect();
+    const std::string input = Pattern(INPUT_BYTES);
+    ASSERT_TRUE(Type(input));
+    ASSERT_GT(theApp.telnet.Queued(), 0u);
+    ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));  // DO TTYPE
+    ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
+    theApp.SendChar('z');
+    const std::string reply("\xff\xfb\x18", 3);  // WILL TTYPE
+    EXPECT_EQ(HostReads(input.size() + 4), input + reply + "z");
+
+    // The room for input used up: a request is still answered.
+    const std::string block = input.substr(0, 64 * 1024);
+    std::string typed;
+    while (theApp.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
+    theApp.telnet.rxCount = 0;
+    ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));
+    ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
+    EXPECT_EQ(HostReads(typed.size() + 3), typed + reply);
+}
+
+// Input that would grow what waits past its bound is refused whole, with a beep and a log line; a
+// smaller one that fits is still taken. The end of the connection drops what waits.
+TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
+    Connect();
+    const std::string block = Pattern(64 * 1024);
+    while (theApp.telnet.HasRoomFor(static_cast<int>(block.size())))
+        ASSERT_TRUE(theApp.SendText(block.data(), static_cast<int>(block.size())));
+    const std::size_t queued = theApp.telnet.Queued();
+    ASSERT_LE(queued, OUT_LIMIT);
+    const int room = static_cast<int>(OUT_LIMIT - queued);
+    const std::string paste(static_cast<std::size_t>(room) + 1, 'p');
+    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));
+    EXPECT_EQ(theApp.telnet.Queued(), queued);  // nothing of it was taken
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_NE(home.LogText().find("Input refused: the host is not reading\n"), std::string::npos);
+    EXPECT_EQ(theApp.SendChar('k'), room >= 1 ? 1 : 0);
+
+    theApp.Disconnect();
+    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    EXPECT_TRUE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection: lost, not refused
+    EXPECT_EQ(Beeps(), 1);
+}
+
+// After the host has closed, typed bytes do not wait for it.
+TEST_F(NetQueue, NothingWaitsForAHostThatClosed) {
+    Connect();
+    CloseSocket(host);
+    host = NO_SOCKET;
+    ASSERT_TRUE(Pump([] { return theApp.connected == 0; }));
+    for (int i = 0; i < 100; ++i) theApp.SendChar('x');
+    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+}
+
+}  // namespace
