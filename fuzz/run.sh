@@ -14,7 +14,7 @@ shift || true
 build=${PELORIN_FUZZ_BUILD:-build-fuzz}
 jobs=${PELORIN_FUZZ_JOBS:-4}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPELORIN_FUZZ=ON -DPELORIN_DESKTOP=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPELORIN_FUZZ=ON -DPELORIN_QT=OFF \
   -DPELORIN_TESTS=OFF -DPELORIN_BENCH=OFF -DPELORIN_WERROR=ON >/dev/null
 cmake --build "$build" -j 4
 bin=$(realpath "$build")/fuzz
