@@ -44,34 +44,60 @@ void Receive(PelorinApp& app) {
     app.Repaint();
 }
 
+// What a failed connect's error means to the user.
+LinkState ConnectFailure(int error) {
+    if (IsRefused(error)) return LinkState::Refused;
+    if (IsTimedOut(error)) return LinkState::TimedOut;
+    return LinkState::Failed;
+}
+
 }  // namespace
 
 // Callers make sure no connection is open, so a socket still held here is the leftover of a failed
 // attempt and is closed. A new connection starts the filter afresh, so that one that ended in the
 // middle of a command does not swallow the next one's data.
+// The name lookup blocks the one thread: the window shows first that the attempt is under way.
 int PelorinApp::ConnectToHost() {
+    SetLink(LinkState::Connecting);
+    plat::PaintNow(hwnd);
     std::uint32_t ip;
-    if (!ResolveHost(hostName, ip)) return 0;
+    if (!ResolveHost(hostName, ip)) return Failure(LinkState::NotFound, 0);
     DropSocket(telnet);
     telnet.state = TS_DATA;
     telnet.sbOption = 0;
     telnet.sock = OpenSocket();
-    if (telnet.sock == NO_SOCKET) return 0;
-    if (!MakeNonBlocking(telnet.sock)) return 0;
-    if (!WatchConnect(telnet.sock)) return 0;  // before the connect, so that its outcome cannot be missed
+    if (telnet.sock == NO_SOCKET || !MakeNonBlocking(telnet.sock)) return Failure(LinkState::Failed, SocketError());
+    // Watched before the connect, so that its outcome cannot be missed.
+    if (!WatchConnect(telnet.sock)) return Failure(LinkState::Failed, SocketError());
     telnet.Connecting();
-    if (ConnectSocket(telnet.sock, ip, static_cast<std::uint16_t>(hostPort & 0xFFFF)) != 0 &&
-        !ConnectPending(SocketError())) {
-        ForgetSocket(telnet.sock);  // a connect that failed at once has no outcome to report
-        return 0;
+    if (ConnectSocket(telnet.sock, ip, static_cast<std::uint16_t>(hostPort & 0xFFFF)) != 0) {
+        const int error = SocketError();
+        if (!ConnectPending(error)) {
+            ForgetSocket(telnet.sock);  // a connect that failed at once has no outcome to report
+            telnet.Closed();
+            return Failure(ConnectFailure(error), error);
+        }
     }
     return 1;  // the outcome arrives as SN_CONNECT
+}
+
+int PelorinApp::Failure(LinkState state, int error) {
+    SetLink(state, error);
+    Repaint();
+    return 0;
 }
 
 void PelorinApp::Disconnect() {
     DropSocket(telnet);
     connected = 0;
+    SetLink(LinkState::None);
     Repaint();
+}
+
+void PelorinApp::SetLink(LinkState state, int error) {
+    link = LinkStatus{state, hostName, hostPort & 0xFFFF, error};
+    plat::SetTitle(hwnd, LinkTitle(link));
+    if (LinkFailed(state)) LogPrintf("%s", LinkText(link).c_str());
 }
 
 int PelorinApp::OnSocketEvent(int event, int error) {
@@ -79,18 +105,21 @@ int PelorinApp::OnSocketEvent(int event, int error) {
     if (error != 0) {
         telnet.Closed();
         connected = 0;
+        SetLink(event == SN_CONNECT ? ConnectFailure(error) : LinkState::Failed, error);
         Repaint();
         return 0;
     }
     switch (event) {
     case SN_CONNECT:
         connected = 1;
+        SetLink(LinkState::Connected);
         telnet.Connected();  // what was typed ahead goes out
         Repaint();
         break;
     case SN_CLOSE:  // the socket stays until Disconnect
         telnet.Closed();
         connected = 0;
+        SetLink(LinkState::Closed);
         Repaint();
         break;
     case SN_READ: Receive(*this); break;
@@ -104,8 +133,10 @@ int PelorinApp::OnSocketEvent(int event, int error) {
 // grow past its bound.
 bool PelorinApp::SendText(const char* text, int n) {
     if (!telnet.HasRoomFor(n)) {
+        const char* const REFUSED = "Input refused: the host is not reading";
         plat::Beep();
-        LogPrintf("Input refused: the host is not reading");
+        LogPrintf("%s", REFUSED);
+        ShowPassingMessage(REFUSED);
         return false;
     }
     telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n);

@@ -43,6 +43,8 @@ bool StartSockets() {
 int SocketError() { return WSAGetLastError(); }
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool ConnectPending(int error) { return error == WSAEWOULDBLOCK; }
+bool IsRefused(int error) { return error == WSAECONNREFUSED; }
+bool IsTimedOut(int error) { return error == WSAETIMEDOUT; }
 
 int OpenSocket() {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -65,6 +67,8 @@ bool StartSockets() { return true; }
 int SocketError() { return errno; }
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool ConnectPending(int error) { return error == EINPROGRESS; }
+bool IsRefused(int error) { return error == ECONNREFUSED; }
+bool IsTimedOut(int error) { return error == ETIMEDOUT; }
 
 int OpenSocket() {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

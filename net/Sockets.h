@@ -15,6 +15,8 @@ bool StartSockets();
 int SocketError();               // the last socket error: WSAGetLastError() or errno
 bool WouldBlock(int error);      // the socket cannot take or give bytes now
 bool ConnectPending(int error);  // a non-blocking connect is under way
+bool IsRefused(int error);       // nobody listens at the port
+bool IsTimedOut(int error);      // the host did not answer the connect
 
 // An IPv4 address in network byte order: a dotted address as inet_addr reads it, else the first
 // address of a name lookup. An empty name is no host on any platform. False when not found.

@@ -115,6 +115,16 @@ void RequestRepaint(WindowHandle w) {
     if (w && w->main) w->main->View()->RequestFullPaint();
 }
 
+void PaintNow(WindowHandle w) {
+    if (!w || !w->main) return;
+    w->main->View()->RequestFullPaint();
+    w->main->View()->repaint();
+}
+
+void SetTitle(WindowHandle w, const std::string& title) {
+    if (w && w->main) w->main->setWindowTitle(QString::fromLocal8Bit(title));
+}
+
 void StartTimer(WindowHandle w, int id, int periodMs) {
     if (w && w->main) w->main->StartTimer(id, periodMs);
 }

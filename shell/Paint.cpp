@@ -11,6 +11,8 @@ constexpr plat::Colour CONNECTED_BACK = 0x000000;
 constexpr plat::Colour UNCONNECTED_BACK = 0x7F7F7F;
 constexpr int FAR_EDGE = 9999;  // past the far edge of any window
 constexpr int STATUS_LEN = 512;
+constexpr std::size_t STATE_COLS = 60;  // columns 0 to 59: the connection's state or a passing message
+constexpr const char* CUT_MARK = "...";
 constexpr int INSERT_POS = 67;
 constexpr const char* INSERT_TEXT = "Insert";
 constexpr int POINTS_PER_INCH = 72;
@@ -83,8 +85,16 @@ void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush
     plat::FillRect(d, 0, h + 1, FAR_EDGE, h + 1 + app.topMargin, brush);
 }
 
+// The state in at most 60 columns; a longer text ends in "..." at column 59.
+std::string StateColumns(const std::string& text) {
+    if (text.size() <= STATE_COLS) return text;
+    return text.substr(0, STATE_COLS - std::string(CUT_MARK).size()) + CUT_MARK;
+}
+
 void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
     std::string status(STATUS_LEN, ' ');
+    const std::string state = StateColumns(app.StatusText());
+    status.replace(0, state.size(), state);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
     plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
     plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
@@ -117,6 +127,14 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     plat::SelectFont(d, previousFont);
     plat::EndPaint(window, d);
     return 0;
+}
+
+std::string PelorinApp::StatusText() const { return passingMessage.empty() ? LinkText(link) : passingMessage; }
+
+void PelorinApp::ShowPassingMessage(const std::string& text) {
+    passingMessage = text;
+    plat::StartTimer(hwnd, TIMER_MESSAGE, MESSAGE_PERIOD);
+    Repaint();
 }
 
 void PelorinApp::BlinkStep(plat::WindowHandle window) {

@@ -72,7 +72,9 @@ PelorinApp::PelorinApp()
       editLineCount(0),
       leftMargin(0),
       nTextblocks(0),
-      blockOwner{} {
+      blockOwner{},
+      link(),
+      passingMessage() {
     pApp = this;
 }
 

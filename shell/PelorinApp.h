@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "net/LinkState.h"
 #include "net/TelnetSession.h"
 #include "settings/AppSettings.h"
 #include "shell/Platform.h"
@@ -15,6 +16,8 @@ constexpr int SCR_ROWS = 24;
 constexpr int SCR_COLS = 80;
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
+constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
+constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
 
@@ -51,10 +54,14 @@ public:
     void InternalError(const char* message, const char* sourceFile, int line);
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
+    void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds
+    std::string StatusText() const;                    // what the status row says first
 
     // Connection
     int ConnectToHost();
     void Disconnect();
+    void SetLink(LinkState state, int error = 0);  // the state in the title, the status row and the log
+    int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
 
@@ -199,6 +206,9 @@ public:
     std::int32_t leftMargin;
     std::int32_t nTextblocks;
     std::int32_t blockOwner[TB_MAXBLOCKS];
+    // The connection's state in words, and a message that stands in the status row for a while.
+    LinkStatus link;
+    std::string passingMessage;
 };
 
 extern PelorinApp theApp;

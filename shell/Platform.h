@@ -31,6 +31,8 @@ enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
 
 // Windows and the event loop
 void RequestRepaint(WindowHandle w);  // the whole client area, no erase; the paint follows as an event
+void PaintNow(WindowHandle w);        // the whole client area, painted before this returns
+void SetTitle(WindowHandle w, const std::string& title);
 void StartTimer(WindowHandle w, int id, int periodMs);
 void StopTimer(WindowHandle w, int id);
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,

@@ -74,6 +74,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     if (!macroName.empty()) macroText = settings.FindMacro(macroName);
     if (!macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
+    SetLink(LinkState::None);
     if (!hostName.empty()) ConnectToHost();
     return 0;
 }
@@ -98,6 +99,10 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         BlinkStep(window);
     } else if (timerId == TIMER_MACRO) {
         PlayMacroStep(window);
+    } else if (timerId == TIMER_MESSAGE) {
+        plat::StopTimer(window, TIMER_MESSAGE);
+        passingMessage.clear();
+        Repaint();
     }
     return 0;
 }

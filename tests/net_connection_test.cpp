@@ -193,7 +193,8 @@ TEST_F(NetConnection, UnresolvableNameChangesNothing) {
         EXPECT_EQ(theApp.telnet.sock, near);
         EXPECT_TRUE(IsOpenSocket(near));
         EXPECT_EQ(theApp.connected, 0);
-        EXPECT_TRUE(fake::Rec().calls.empty());
+        EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
+        fake::Rec().calls.clear();
     }
     theApp.telnet.sock = NO_SOCKET;
     CloseSocket(near);

@@ -55,6 +55,14 @@ int TextY(const std::string& line) {
     return verb == "DrawCells" && device == "paint" ? y : -1;
 }
 
+// The 512 columns of the status row: the state's text from column 0, "Insert" at 67 when on.
+std::string StatusRow(const std::string& state, bool insert) {
+    std::string status(512, ' ');
+    status.replace(0, state.size(), state);
+    if (insert) status.replace(67, 6, "Insert");
+    return status;
+}
+
 std::vector<std::string> Fills(const std::string& brush) {
     return {
         "FillRect 0 0 5 400 " + brush,       "FillRect 645 0 650 400 " + brush,
@@ -132,10 +140,8 @@ TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
         }
     }
     for (const std::string& f : Fills("808080")) expected.push_back(f);
-    std::string status(512, ' ');
-    status.replace(67, 6, "Insert");
     expected.push_back("DrawCells paint 0 409 00ff00 7f7f7f [ ]");
-    expected.push_back("DrawCells paint 5 409 00ff00 7f7f7f [" + status + "]");
+    expected.push_back("DrawCells paint 5 409 00ff00 7f7f7f [" + StatusRow("Not connected: use File > Connect", true) + "]");
     expected.push_back("FillRect 0 425 9999 9999 808080");
     expected.push_back("DrawLine 2 0 400 650 400");
     expected.push_back("DrawLine 2 650 400 650 0");
@@ -145,8 +151,9 @@ TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
     EXPECT_EQ(theApp.backColor, 0x7F7F7Fu);
 }
 
-TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
+TEST_F(Paint, ConnectedPaintIsBlackWithTheStateInTheStatusRow) {
     theApp.connected = 1;
+    theApp.link = {LinkState::Connected, "myhost", 2323, 0};
     theApp.backColor = 0x123456;
     std::vector<std::string> draws = PaintOnce();
     EXPECT_EQ(theApp.backColor, 0u);
@@ -161,8 +168,41 @@ TEST_F(Paint, ConnectedPaintIsBlackWithBlankStatus) {
     expected.push_back("FillRect 0 425 9999 9999 000000");
     EXPECT_EQ(fills, expected);
     EXPECT_NE(std::find(draws.begin(), draws.end(),
-                        "DrawCells paint 5 409 00ff00 000000 [" + std::string(512, ' ') + "]"),
+                        "DrawCells paint 5 409 00ff00 000000 [" + StatusRow("Connected to myhost port 2323", false) + "]"),
               draws.end());
+}
+
+// Columns 0 to 59 hold the state, cut with "..." when longer, or a passing message for five seconds.
+TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
+    auto statusRow = [this] {
+        for (const std::string& line : PaintOnce())
+            if (TextY(line) == STATUS_Y && line.find("[ ]") == std::string::npos)
+                return line.substr(line.find('[') + 1, 80);
+        return std::string();
+    };
+    const std::string longHost(70, 'h');
+    struct Case {
+        LinkStatus link;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{LinkState::None, "", 0, 0}, "Not connected: use File > Connect"},
+        {{LinkState::Connecting, "myhost", 23, 0}, "Connecting to myhost port 23..."},
+        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23 (error 113)"},
+        {{LinkState::NotFound, longHost, 23, 0}, "Host " + longHost.substr(0, 52) + "..."},
+    };
+    for (const Case& c : cases) {
+        theApp.link = c.link;
+        EXPECT_EQ(statusRow(), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
+    }
+    theApp.fg_insert = 1;
+    fake::Rec().calls.clear();
+    theApp.ShowPassingMessage("Input refused: the host is not reading");
+    EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"StartTimer 3 5000", "RequestRepaint"}));
+    EXPECT_EQ(statusRow(), StatusRow("Input refused: the host is not reading", true).substr(0, 80));
+    theApp.OnTimer(fake::MainWindow(), TIMER_MESSAGE);
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_MESSAGE), 0u);
+    EXPECT_EQ(statusRow(), StatusRow("Host " + longHost.substr(0, 52) + "...", true).substr(0, 80));
 }
 
 TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {

@@ -37,6 +37,13 @@ namespace plat {
 
 void RequestRepaint(WindowHandle w) { InvalidateRect(winui::ToHwnd(w), nullptr, FALSE); }
 
+void PaintNow(WindowHandle w) {
+    InvalidateRect(winui::ToHwnd(w), nullptr, FALSE);
+    UpdateWindow(winui::ToHwnd(w));
+}
+
+void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextA(winui::ToHwnd(w), title.c_str()); }
+
 void StartTimer(WindowHandle w, int id, int periodMs) {
     SetTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
 }

@@ -142,14 +142,17 @@ TEST_F(Screen, CursorAtColumn0AndNoneAtColumn80) {
 }
 
 TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
-    EXPECT_EQ(CountColour(Repainted(), StatusRow(), GREEN), 0);
-    theApp.fg_insert = 1;
-    QImage image = Repainted();
     QRect status = StatusRow();
+    int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
     int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
     int x73 = theApp.leftMarginPx + 73 * theApp.charWidth;
-    EXPECT_GT(CountColour(image, QRect(x67, status.top(), x73 - x67, status.height()), GREEN), 10);
-    EXPECT_EQ(CountColour(image, QRect(0, status.top(), x67 - 1, status.height()), GREEN), 0);
+    QRect insert(x67, status.top(), x73 - x67, status.height());
+    EXPECT_EQ(CountColour(Repainted(), insert, GREEN), 0);
+    theApp.fg_insert = 1;
+    QImage image = Repainted();
+    EXPECT_GT(CountColour(image, insert, GREEN), 10);
+    EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);  // the state
+    EXPECT_EQ(CountColour(image, QRect(x60 + 2, status.top(), x67 - x60 - 3, status.height()), GREEN), 0);
     EXPECT_EQ(CountColour(image, QRect(x73 + 2, status.top(), 9999, status.height()), GREEN), 0);
 }
 

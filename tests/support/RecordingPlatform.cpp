@@ -78,6 +78,10 @@ void RequestRepaint(WindowHandle) {
     Call("RequestRepaint");
 }
 
+void PaintNow(WindowHandle) { ++fake::Rec().paintsNow; }
+
+void SetTitle(WindowHandle, const std::string& title) { fake::Rec().title = title; }
+
 void StartTimer(WindowHandle, int id, int periodMs) {
     fake::Rec().timers[id] = periodMs;
     Call("StartTimer " + Num(id) + " " + Num(periodMs));

@@ -35,6 +35,8 @@ struct Recorder {
     std::vector<DialogCall> dialogs;      // dialogs shown
     std::map<int, int> timers;            // running timers: id to period
     int repaints = 0;
+    int paintsNow = 0;                    // PaintNow calls
+    std::string title;                    // the window title as last set
     std::vector<int> quitCodes;           // PostQuit calls
     std::vector<int> exitCodes;           // ExitProcess calls
     std::vector<std::string> debugOutput; // DebugOutput texts

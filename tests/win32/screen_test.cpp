@@ -125,15 +125,19 @@ TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
 }
 
 TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
-    Repaint();
-    EXPECT_EQ(CountColour(StatusRow(), GREEN), 0);
-    theApp.fg_insert = 1;
-    Repaint();
     RECT status = StatusRow();
+    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
     RECT insert{theApp.leftMarginPx + 67 * theApp.charWidth, status.top, theApp.leftMarginPx + 73 * theApp.charWidth,
                 status.bottom};
+    RECT state{0, status.top, x60, status.bottom};
+    Repaint();
+    EXPECT_EQ(CountColour(insert, GREEN), 0);
+    const int stateGreen = CountColour(state, GREEN);
+    EXPECT_GT(stateGreen, 10);  // the connection's state
+    theApp.fg_insert = 1;
+    Repaint();
     EXPECT_GT(CountColour(insert, GREEN), 10);
-    EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN));
+    EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN) + stateGreen);
 }
 
 // A cell font in a face and whether the mapper gave it one pitch.

@@ -1,0 +1,43 @@
+// The connection's state in words, for the window title and the status row.
+#include "net/LinkState.h"
+
+namespace {
+
+std::string HostPort(const LinkStatus& l) { return l.host + ":" + std::to_string(l.port); }
+std::string HostAndPort(const LinkStatus& l) { return l.host + " port " + std::to_string(l.port); }
+
+}  // namespace
+
+std::string LinkTitle(const LinkStatus& l) {
+    const std::string base = "pelorin - ";
+    switch (l.state) {
+    case LinkState::None: return "pelorin";
+    case LinkState::Connecting: return base + HostPort(l) + " (connecting)";
+    case LinkState::Connected: return base + HostPort(l);
+    case LinkState::Refused: return base + HostPort(l) + " (refused)";
+    case LinkState::NotFound: return base + l.host + " (not found)";
+    case LinkState::TimedOut: return base + HostPort(l) + " (timed out)";
+    case LinkState::Closed: return base + HostPort(l) + " (closed)";
+    case LinkState::Failed: return base + HostPort(l) + " (error " + std::to_string(l.error) + ")";
+    }
+    return "pelorin";
+}
+
+std::string LinkText(const LinkStatus& l) {
+    switch (l.state) {
+    case LinkState::None: return "Not connected: use File > Connect";
+    case LinkState::Connecting: return "Connecting to " + HostAndPort(l) + "...";
+    case LinkState::Connected: return "Connected to " + HostAndPort(l);
+    case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
+    case LinkState::NotFound: return "Host " + l.host + " not found";
+    case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
+    case LinkState::Closed: return "Connection closed by " + l.host;
+    case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + " (error " + std::to_string(l.error) + ")";
+    }
+    return {};
+}
+
+bool LinkFailed(LinkState state) {
+    return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::TimedOut ||
+           state == LinkState::Failed;
+}
