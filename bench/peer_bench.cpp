@@ -3,12 +3,14 @@
 //
 //   pelorin_peer_bench [--file PATH] [--bytes N[K|M|G]] [--rounds R] [--only pelorin|vterm]
 //
-// The output is generated (lines of mixed length with tabs and backspaces, mostly CR LF) unless a
-// capture is named with --file; either way it is fed round and round until N bytes (default 200M)
-// have gone through. pelorin gets every byte through OnHostChar and one RefreshScreen per 2048 bytes,
-// as the receive path does after each read; libvterm gets the same 2048-byte blocks through
-// vterm_input_write on a 24x80 terminal with a screen, and a damage flush after each block. The best
-// of R rounds (default 3) counts. --only runs one side, for profiling.
+// Three streams, one after the other: generated output (lines of mixed length with tabs and
+// backspaces, mostly CR LF), and plain text with LF and with CR LF line ends: the licence texts of
+// the machine (/usr/share/common-licenses), or generated short lines where there are none. --file
+// names a capture to feed instead. Each stream is fed round and round until N bytes (default 200M)
+// have gone through. pelorin gets each 2048-byte block through the call the receive path makes for
+// a read; libvterm gets the same blocks through vterm_input_write on a 24x80 terminal with a screen,
+// and a damage flush after each block. The best of R rounds (default 3) counts. --only runs one side,
+// for profiling.
 #include <vterm.h>
 
 #include <algorithm>
@@ -16,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "settings/Version.h"
@@ -54,12 +58,58 @@ double Timed(const std::string& data, long long total, Feed feed) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One read's worth through pelorin; kept out of line so that a profiler can collect just this
-// (valgrind --tool=callgrind --toggle-collect='*FeedPelorin*').
+// One read's worth through pelorin, as the receive path hands it on; kept out of line so that a
+// profiler can collect just this (valgrind --tool=callgrind --toggle-collect='*FeedPelorin*').
 __attribute__((noinline)) void FeedPelorin(const unsigned char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) theApp.OnHostChar(p[i]);
     theApp.RefreshScreen();
+    theApp.Repaint();
 }
+
+// Short plain lines of words, about 35 bytes each, LF-ended.
+std::string ShortLines(std::size_t size) {
+    static const char* const words[] = {"the", "licence", "of", "this", "program", "is", "free", "software",
+                                        "you", "may", "copy", "and", "distribute", "it", "under", "terms"};
+    std::string out;
+    for (unsigned n = 0; out.size() < size; ++n) {
+        std::string line;
+        for (unsigned w = n; line.size() < 20 + n % 30; w = w * 7 + 3) line += std::string(words[w % 16]) + " ";
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The machine's licence texts one after the other, LF-ended as they are; short generated lines when
+// the machine has none.
+std::string PlainText(std::string& source) {
+    std::string text;
+    const std::filesystem::path dir = "/usr/share/common-licenses";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) text += ReadCapture(f.string().c_str());
+    source = "licence texts";
+    if (!text.empty()) return text;
+    source = "short generated lines";
+    return ShortLines(PATTERN / 16);
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+struct Stream {
+    std::string name;
+    std::string data;
+};
 
 double RunPelorin(const std::string& data, long long total) {
     TestHome home;
@@ -113,21 +163,32 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string data = file ? ReadCapture(file) : GenerateHostOutput(PATTERN, 5, false);
-    if (data.empty() || total <= 0) {
+    std::vector<Stream> streams;
+    if (file) {
+        streams.push_back({file, ReadCapture(file)});
+    } else {
+        std::string source;
+        const std::string plain = PlainText(source);
+        streams.push_back({"generated output", GenerateHostOutput(PATTERN, 5, false)});
+        streams.push_back({source + ", LF", plain});
+        streams.push_back({source + ", CR LF", WithCrLf(plain)});
+    }
+    if (streams[0].data.empty() || total <= 0) {
         std::fprintf(stderr, "nothing to feed\n");
         return 2;
     }
-    std::printf("peer: %lld bytes of %s, %d rounds, best round counts\n", total, file ? file : "generated output",
-                rounds);
-    double best[2] = {1e300, 1e300};
-    for (int r = 0; r < rounds; ++r) {
-        if (only != "vterm") best[0] = std::min(best[0], RunPelorin(data, total));
-        if (only != "pelorin") best[1] = std::min(best[1], RunVterm(data, total));
+    std::printf("peer: %lld bytes of each stream, %d rounds, best round counts\n", total, rounds);
+    for (const Stream& stream : streams) {
+        double best[2] = {1e300, 1e300};
+        for (int r = 0; r < rounds; ++r) {
+            if (only != "vterm") best[0] = std::min(best[0], RunPelorin(stream.data, total));
+            if (only != "pelorin") best[1] = std::min(best[1], RunVterm(stream.data, total));
+        }
+        const double mbs[2] = {total / best[0] / 1e6, total / best[1] / 1e6};
+        std::printf("%s (%zu bytes, round and round)\n", stream.name.c_str(), stream.data.size());
+        if (only != "vterm") std::printf("  pelorin   %8.1f MB/s\n", mbs[0]);
+        if (only != "pelorin") std::printf("  libvterm  %8.1f MB/s\n", mbs[1]);
+        if (only.empty()) std::printf("  ratio pelorin/libvterm %.2f\n", mbs[0] / mbs[1]);
     }
-    const double mbs[2] = {total / best[0] / 1e6, total / best[1] / 1e6};
-    if (only != "vterm") std::printf("pelorin   %8.1f MB/s\n", mbs[0]);
-    if (only != "pelorin") std::printf("libvterm  %8.1f MB/s\n", mbs[1]);
-    if (only.empty()) std::printf("ratio pelorin/libvterm %.2f\n", mbs[0] / mbs[1]);
     return 0;
 }

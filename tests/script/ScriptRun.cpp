@@ -98,6 +98,7 @@ void ScriptRun::Run() {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         RunLine(line);
+        if (afterLine) afterLine(line);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
 
     int passed = 0;
     int failed = 0;
+    // Called after every line of the file with the line, for tools that follow the run's state.
+    std::function<void(const std::string& line)> afterLine;
 
 private:
     using Args = std::vector<scn::Token>;
