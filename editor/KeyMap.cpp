@@ -19,20 +19,20 @@ std::uint32_t KeyCode(int mode, int shift, int ctrl, int alt, int keyDown, std::
 
 void PelorinApp::BuildKeyMap() {
     for (int c = 1; c <= 127; ++c) {
-        keyMap[HostCode(MODE_TERM, static_cast<std::uint8_t>(c))] = ACT_HOSTCHAR;
-        keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, static_cast<std::uint8_t>(c))] = ACT_TYPE;
+        mapcode(HostCode(MODE_TERM, static_cast<std::uint8_t>(c)), ACT_HOSTCHAR);
+        mapcode(KeyCode(MODE_TERM, 0, 0, 0, 0, static_cast<std::uint8_t>(c)), ACT_TYPE);
     }
-    keyMap[HostCode(MODE_TERM, 8)] = ACT_HOSTBS;
-    keyMap[HostCode(MODE_TERM, 9)] = ACT_HOSTTAB;
-    keyMap[HostCode(MODE_TERM, 13)] = ACT_HOSTCR;
-    keyMap[HostCode(MODE_TERM, 10)] = ACT_HOSTLF;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F2)] = ACT_DUMP;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F3)] = ACT_REFRESH;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, 13)] = ACT_ENTER;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 0, 8)] = ACT_LEFT;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_LEFT)] = ACT_LEFT;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_RIGHT)] = ACT_RIGHT;
-    keyMap[KeyCode(MODE_TERM, 0, 0, 0, 1, VK_UP)] = ACT_UP;
+    mapcode(HostCode(MODE_TERM, 8), ACT_HOSTBS);
+    mapcode(HostCode(MODE_TERM, 9), ACT_HOSTTAB);
+    mapcode(HostCode(MODE_TERM, 13), ACT_HOSTCR);
+    mapcode(HostCode(MODE_TERM, 10), ACT_HOSTLF);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F2), ACT_DUMP);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 1, VK_F3), ACT_REFRESH);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 0, 13), ACT_ENTER);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 0, 8), ACT_LEFT);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 1, VK_LEFT), ACT_LEFT);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 1, VK_RIGHT), ACT_RIGHT);
+    mapcode(KeyCode(MODE_TERM, 0, 0, 0, 1, VK_UP), ACT_UP);
     MapKey(MODE_TERM, 0, 0, 0, 1, VK_DOWN, ACT_DOWN);
     MapKey(MODE_TERM, 0, 0, 0, 1, VK_PRIOR, ACT_PGUP);
     MapKey(MODE_TERM, 0, 0, 0, 1, VK_NEXT, ACT_PGDN);
@@ -41,7 +41,15 @@ void PelorinApp::BuildKeyMap() {
 }
 
 void PelorinApp::MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action) {
-    keyMap[KeyCode(mode, shift, ctrl, alt, keyDown, code)] = action;
+    mapcode(KeyCode(mode, shift, ctrl, alt, keyDown, code), action);
+}
+
+// Every entry of the map is made here. A host character's entry (bits 15-8 clear) of modes 0 to 2 is
+// also written into the table of host actions, which answers for the map at every host byte.
+void PelorinApp::mapcode(std::uint32_t code, std::int32_t action) {
+    keyMap[code] = action;
+    const std::uint32_t mode = code >> 16;
+    if ((code & 0xFF00u) == 0 && mode < HOST_MODES) hostActions[mode][code & 0xFF] = action;
 }
 
 int PelorinApp::LookupKey(int shift, int ctrl, int alt, int keyDown, int code) {
@@ -49,9 +57,13 @@ int PelorinApp::LookupKey(int shift, int ctrl, int alt, int keyDown, int code) {
     return DispatchCode(KeyCode(programMode, shift != 0, ctrl != 0, alt != 0, keyDown != 0, inputChar));
 }
 
+// A byte without an entry has action 0 in the table, which runs nothing, as a miss in the map does.
 void PelorinApp::OnHostChar(int ch) {
     inputChar = static_cast<std::uint8_t>(ch & 0xFF);
-    DispatchCode(HostCode(programMode, inputChar));
+    if (programMode >= 0 && programMode < HOST_MODES)
+        RunAction(hostActions[programMode][inputChar]);
+    else
+        DispatchCode(HostCode(programMode, inputChar));
 }
 
 int PelorinApp::DispatchCode(std::uint32_t code) {

@@ -14,6 +14,7 @@
 
 constexpr int SCR_ROWS = 24;
 constexpr int SCR_COLS = 80;
+constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the table of host actions
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
@@ -68,6 +69,7 @@ public:
     // Key and host-character map
     void BuildKeyMap();
     void MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action);
+    void mapcode(std::uint32_t code, std::int32_t action);
     int LookupKey(int shift, int ctrl, int alt, int keyDown, int code);
     void OnHostChar(int ch);
     int DispatchCode(std::uint32_t code);
@@ -143,6 +145,7 @@ public:
 
     // Members
     std::map<std::uint32_t, std::int32_t> keyMap;
+    std::int32_t hostActions[HOST_MODES][256] = {};  // keyMap's actions of the host characters, by mode and byte
     std::string commandLine;
     std::string hostName;
     std::int32_t hostPort;
