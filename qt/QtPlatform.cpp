@@ -156,6 +156,16 @@ void ExitProcess(int exitCode) { std::exit(exitCode); }
 
 void Beep() { QApplication::beep(); }
 
+bool PrintToTerminal(const std::string& text, bool error) {
+    std::string lines = text;
+    for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
+        lines.erase(at, 1);
+    std::FILE* stream = error ? stderr : stdout;
+    std::fputs(lines.c_str(), stream);
+    std::fflush(stream);
+    return true;
+}
+
 void DebugOutput(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);

@@ -124,6 +124,16 @@ std::string AppSettings::GetSettingsPath() const {
     return (std::filesystem::path(folder) / "pelorin.ini").string();
 }
 
+std::string AppSettings::SettingsLocationText() const {
+    const std::string place = "Application Data\\pelorin.ini";
+#ifdef _WIN32
+    return place;
+#else
+    const std::string path = GetSettingsPath();
+    return path.empty() ? place : path;
+#endif
+}
+
 bool AppSettings::ParseConnection(const std::string& value, ConnectionInfo& connection) const {
     std::string host, port;
     if (!SplitAt(value, '|', host, port)) return false;

@@ -19,6 +19,9 @@ public:
     void SetDefaultConnection(ConnectionInfo connection);
     std::string FindMacro(const std::string& name) const;
     std::string GetSettingsPath() const;
+    // Where the usage text says the settings are read from: the file's full path, or on Windows the
+    // folder's name as users know it.
+    std::string SettingsLocationText() const;
     bool ParseConnection(const std::string& value, ConnectionInfo& connection) const;
     std::string FormatConnection(const ConnectionInfo& connection) const;
 

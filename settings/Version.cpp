@@ -27,16 +27,22 @@ void GetVersionString(char* out) {
     if (plat::ReadFileVersion(v)) std::snprintf(out, VERSION_TEXT, "%d.%d.%d.%d", v[0], v[1], v[2], v[3]);
 }
 
+std::string VersionLine() {
+    char line[ABOUT_TEXT];
+    std::snprintf(line, sizeof line, "Version %s, compiled %s %s", versionString, BUILD_DATE, BUILD_TIME);
+    return line;
+}
+
 void ShowAboutBox(plat::WindowHandle window) {
     char text[ABOUT_TEXT];
     std::snprintf(text, sizeof text,
                   "%s -- Screen-scraping text editor and terminal emulator for Morlane.\r\n"
                   "Published at %s\r\n"
                   "\r\n"
-                  "Version %s, compiled %s %s\r\n"
+                  "%s\r\n"
                   "\r\n"
                   "Written by the pelorin developers; see the project pages for the licence.",
-                  PROGRAM_NAME, PROJECT_ADDRESS, versionString, BUILD_DATE, BUILD_TIME);
+                  PROGRAM_NAME, PROJECT_ADDRESS, VersionLine().c_str());
     char caption[ABOUT_CAPTION];
     std::snprintf(caption, sizeof caption, "About %s", PROGRAM_NAME);
     plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);

@@ -1,6 +1,8 @@
 // The program's version text, the About box and the logic of the connect dialog.
 #pragma once
 
+#include <string>
+
 #include "shell/Platform.h"
 
 extern char versionString[32];
@@ -13,6 +15,8 @@ extern const char* const BUILD_DATE;
 extern const char* const BUILD_TIME;
 
 void GetVersionString(char* out);
+// "Version 0.4.5.0, compiled Dec 22 2026 08:00:03": the About box's version line.
+std::string VersionLine();
 void ShowAboutBox(plat::WindowHandle window);
 // Runs the connect dialog modally: fields from the default connection, and on OK the chosen host and
 // port stored in the application and saved as the default connection. Returns 1 (OK), 2 or 0.

@@ -219,6 +219,12 @@ extern PelorinApp* pApp;
 
 // The command line of a POSIX start: the arguments after the program's name, joined by single blanks.
 std::string JoinArguments(int argc, char** argv);
+// The usage text of the command line, a line ending in CR LF each.
+std::string UsageText();
+// What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
+// "--version" (the version line); the text is set for those.
+enum class CommandAnswer { None, Help, Version };
+CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text);
 
 // The source-file name every internal error names.
 constexpr const char* SRC_FILE = "PelorinApp";

@@ -45,6 +45,9 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
+// Prints text (its CR LF line ends as the terminal's own) to standard error or output; false, printing
+// nothing, where the program has no terminal (a Windows program).
+bool PrintToTerminal(const std::string& text, bool error);
 void Beep();                                // the user's input was refused
 std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
 // The running program's file version, as major, minor, build and revision; false when the program

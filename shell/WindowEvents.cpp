@@ -8,23 +8,10 @@
 namespace {
 
 constexpr int EXIT_USAGE = 1;
+constexpr int EXIT_ANSWERED = 0;
 
 const char* const USAGE_CAPTION = "pelorin command line error";
-
-std::string UsageText() {
-    std::string text;
-    auto line = [&text](const std::string& s) { text += s + "\r\n"; };
-    line("pelorin - terminal emulator for Morlane");
-    line(PROJECT_ADDRESS);
-    line("");
-    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]");
-    line("where:");
-    line("dbglevel  is a debug level; 60 is highest");
-    line("macname   is a macro name to run at connect time");
-    line("");
-    line("Settings are read from Application Data\\pelorin.ini");
-    return text;
-}
+const char* const VERSION_CAPTION = "About pelorin";
 
 // Tokens at blanks only; runs of blanks separate like one.
 std::vector<std::string> SplitTokens(const std::string& text) {
@@ -41,8 +28,46 @@ std::vector<std::string> SplitTokens(const std::string& text) {
 
 }  // namespace
 
+std::string UsageText() {
+    std::string text;
+    auto line = [&text](const std::string& s) { text += s + "\r\n"; };
+    line("pelorin - terminal emulator for Morlane");
+    line(PROJECT_ADDRESS);
+    line("");
+    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]");
+    line("where:");
+    line("dbglevel  is a debug level; 60 is highest");
+    line("macname   is a macro name to run at connect time");
+    line("");
+    line("Settings are read from " + theApp.settings.SettingsLocationText());
+    return text;
+}
+
+CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text) {
+    CommandAnswer answer = CommandAnswer::None;
+    for (const std::string& token : SplitTokens(commandLine)) {
+        if (token == "--help" || token == "-h") answer = CommandAnswer::Help;
+        if (token == "--version" && answer == CommandAnswer::None) answer = CommandAnswer::Version;
+    }
+    if (answer == CommandAnswer::Help) text = UsageText();
+    if (answer == CommandAnswer::Version) text = VersionLine() + "\r\n";
+    return answer;
+}
+
+// "--help", "-h" and "--version" are answered on the terminal where the program has one, in a box
+// where it has none (the usage box for the help), and end the program with 0.
 int PelorinApp::OnCreate(plat::WindowHandle window) {
     hwnd = window;
+    std::string text;
+    const CommandAnswer answer = CommandLineAnswer(commandLine, text);
+    if (answer != CommandAnswer::None) {
+        const bool help = answer == CommandAnswer::Help;
+        if (!plat::PrintToTerminal(text, false))
+            plat::ShowMessageBox(window, text, help ? USAGE_CAPTION : VERSION_CAPTION,
+                                 help ? plat::BOX_USAGE : plat::BOX_ABOUT);
+        plat::PostQuit(EXIT_ANSWERED);
+        return 1;
+    }
     std::string macroName;
     bool inError = false;
     int positional = 0;
@@ -67,6 +92,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         }
     }
     if (inError) {
+        plat::PrintToTerminal(UsageText(), true);
         plat::ShowMessageBox(window, UsageText(), USAGE_CAPTION, plat::BOX_USAGE);
         plat::PostQuit(EXIT_USAGE);
         return 1;

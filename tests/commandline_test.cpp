@@ -13,7 +13,14 @@ namespace {
 const char* const HOST = "127.0.0.1";
 const int LEVEL_BEFORE = 9;  // the debug level each case starts with
 
-std::string UsageText() {
+// The usage text; its last line names the settings file: its full path, or on Windows the folder's name.
+std::string ExpectedUsage(const TestHome& home) {
+#ifdef _WIN32
+    const std::string settings = "Application Data\\pelorin.ini";
+    (void)home;
+#else
+    const std::string settings = home.SettingsPath();
+#endif
     return std::string("pelorin - terminal emulator for Morlane\r\n") + PROJECT_ADDRESS +
            "\r\n"
            "\r\n"
@@ -22,7 +29,7 @@ std::string UsageText() {
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
            "\r\n"
-           "Settings are read from Application Data\\pelorin.ini\r\n";
+           "Settings are read from " + settings + "\r\n";
 }
 
 std::vector<std::string> CallsStarting(const std::string& prefix) {
@@ -41,9 +48,13 @@ int Create(const std::string& line) {
     return theApp.OnCreate(fake::MainWindow());
 }
 
-void ExpectUsageBox() {
+// A rejected command line: the usage box, the usage on standard error too where there is a terminal,
+// and the end with 1.
+void ExpectUsageBox(const TestHome& home) {
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, UsageText());
+    EXPECT_EQ(fake::Rec().boxes[0].text, ExpectedUsage(home));
+    EXPECT_EQ(fake::Rec().printedError, ExpectedUsage(home));
+    EXPECT_EQ(fake::Rec().printedOut, "");
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin command line error");
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_USAGE);
     EXPECT_EQ(fake::Rec().quitCodes, std::vector<int>{1});
@@ -113,8 +124,46 @@ TEST(CommandLine, UnknownSwitchesShowTheUsageBoxAndQuitWith1) {
         SCOPED_TRACE("command line [" + line + "]");
         TestHome home;
         EXPECT_EQ(Create(line), 1);
-        ExpectUsageBox();
+        ExpectUsageBox(home);
         EXPECT_EQ(theApp.macroText, "");
+    }
+}
+
+// "--help", "-h" and "--version" are answered, on the terminal or, without one, in a box, and the
+// program ends with 0 before it does anything else.
+TEST(CommandLine, HelpAndVersionAreAnsweredAndEndWith0) {
+    const std::string version = std::string("Version 0.4.5.0, compiled ") + BUILD_DATE + " " + BUILD_TIME + "\r\n";
+    struct Case {
+        std::string line;
+        bool terminal;
+        bool help;  // else the version
+    };
+    const Case cases[] = {
+        {"--help", true, true},          {"-h", true, true},           {"127.0.0.1 -h -d:3", true, true},
+        {"-x --help", true, true},       {"--version", true, false},   {"--version --help", true, true},
+        {"--help", false, true},         {"--version", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command line [" + c.line + "]" + (c.terminal ? " on a terminal" : " without one"));
+        TestHome home;
+        GetVersionString(versionString);
+        fake::Rec().hasTerminal = c.terminal;
+        EXPECT_EQ(Create(c.line), 1);
+        const std::string text = c.help ? ExpectedUsage(home) : version;
+        EXPECT_EQ(fake::Rec().printedOut, c.terminal ? text : "");
+        EXPECT_EQ(fake::Rec().printedError, "");
+        if (c.terminal) {
+            EXPECT_TRUE(fake::Rec().boxes.empty());
+        } else {
+            ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+            EXPECT_EQ(fake::Rec().boxes[0].text, text);
+            EXPECT_EQ(fake::Rec().boxes[0].caption, c.help ? "pelorin command line error" : "About pelorin");
+            EXPECT_EQ(fake::Rec().boxes[0].style, c.help ? plat::BOX_USAGE : plat::BOX_ABOUT);
+        }
+        EXPECT_EQ(fake::Rec().quitCodes, std::vector<int>{0});
+        EXPECT_TRUE(CallsStarting("StartTimer").empty());
+        EXPECT_TRUE(CallsStarting("WatchSocket").empty());
+        EXPECT_EQ(debugLog.level, LEVEL_BEFORE);
     }
 }
 
@@ -124,7 +173,7 @@ TEST(CommandLine, TokensBeforeAndAfterAnErrorAreStillApplied) {
     EXPECT_EQ(theApp.hostName, HOST);
     EXPECT_EQ(theApp.hostPort, 2323);
     EXPECT_EQ(debugLog.level, 4);
-    ExpectUsageBox();
+    ExpectUsageBox(home);
 }
 
 TEST(CommandLine, AbsurdLinesDoNotCrash) {
@@ -142,7 +191,7 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         std::string line;
         for (int i = 0; i < 5000; ++i) line += "-x ";
         EXPECT_EQ(Create(line), 1);
-        ExpectUsageBox();  // one box for all of them
+        ExpectUsageBox(home);  // one box for all of them
     }
     {
         TestHome home;
@@ -157,7 +206,7 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         EXPECT_EQ(Create(huge + " " + std::string(100 * 1024, '7') + " -x"), 1);
         EXPECT_EQ(theApp.hostName, huge);
         EXPECT_EQ(theApp.hostPort, 2147483647);
-        ExpectUsageBox();
+        ExpectUsageBox(home);
     }
     {
         TestHome home;

@@ -29,19 +29,56 @@ void HostWrites(const std::string& text) {
 
 std::string ScreenRow(int row) { return std::string(&theApp.screen[row * SCR_COLS], SCR_COLS); }
 
-TEST(Program, RejectedCommandLineEndsWithStatus1AfterItsUsageBox) {
-    DesktopHome home;
+// The real binary in a private folder, with or without a display; its output and its exit status.
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun RunProgram(const DesktopHome& home, const QStringList& args, bool display) {
     QProcess pelorin;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    if (display) env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("PELORIN_AUTOCLOSE_BOXES", "1");
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.config));
     pelorin.setProcessEnvironment(env);
     pelorin.setWorkingDirectory(QString::fromStdString(home.dir));
-    pelorin.start(PELORIN_BINARY, {"somehost", "-x"});
-    ASSERT_TRUE(pelorin.waitForFinished(RUN_DEADLINE_MS));
-    EXPECT_EQ(pelorin.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(pelorin.exitCode(), 1);
+    pelorin.start(PELORIN_BINARY, args);
+    ProgramRun run;
+    if (!pelorin.waitForFinished(RUN_DEADLINE_MS) || pelorin.exitStatus() != QProcess::NormalExit) return run;
+    run.status = pelorin.exitCode();
+    run.out = pelorin.readAllStandardOutput().toStdString();
+    run.err = pelorin.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST(Program, CommandLineAnswersAndTheirExitStatus) {
+    DesktopHome home;
+    const std::string usageEnd = "\nSettings are read from " + home.config + "/pelorin.ini\n";
+    const std::string noDisplay = "pelorin: cannot open a display: run it inside a desktop session or set DISPLAY\n";
+    struct Case {
+        QStringList args;
+        bool display;
+        int status;
+        std::string out, err;  // what the output and the error output hold
+    };
+    const Case cases[] = {
+        {{"--help"}, false, 0, usageEnd, ""},
+        {{"-h", "somehost"}, false, 0, usageEnd, ""},
+        {{"--version"}, false, 0, "Version 0.4.5.0, compiled " __DATE__, ""},
+        {{"somehost", "-x"}, true, 1, "", usageEnd},
+        {{"somehost"}, false, 2, "", noDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ProgramRun run = RunProgram(home, c.args, c.display);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_TRUE(!c.out.empty() || run.out.empty()) << run.out;
+        EXPECT_TRUE(c.status != 2 || run.err == noDisplay) << run.err;
+    }
 }
 
 TEST(Program, ScreenshotAfterHostOutput) {

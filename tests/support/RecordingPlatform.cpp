@@ -130,6 +130,13 @@ void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(te
 
 void Beep() { Call("Beep"); }
 
+bool PrintToTerminal(const std::string& text, bool error) {
+    fake::Recorder& r = fake::Rec();
+    if (!r.hasTerminal) return false;
+    (error ? r.printedError : r.printedOut) += text;
+    return true;
+}
+
 std::string AppDataFolder() { return fake::Rec().appDataFolder; }
 
 bool ReadFileVersion(int version[4]) {

@@ -40,6 +40,8 @@ struct Recorder {
     std::vector<int> quitCodes;           // PostQuit calls
     std::vector<int> exitCodes;           // ExitProcess calls
     std::vector<std::string> debugOutput; // DebugOutput texts
+    bool hasTerminal = true;              // what PrintToTerminal answers
+    std::string printedOut, printedError; // what PrintToTerminal printed
     std::string appDataFolder;            // what AppDataFolder answers
     bool hasFileVersion = true;           // what ReadFileVersion answers: the build's own version
     int fileVersion[4] = {PELORIN_VERSION_MAJOR, PELORIN_VERSION_MINOR, PELORIN_VERSION_PATCH,

@@ -177,6 +177,34 @@ TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
     EXPECT_EQ(PostedQuit(), 1);
 }
 
+// Without a terminal, the help is the usage box and the version a box of its own; both end with 0.
+TEST(WinMainWindow, HelpAndVersionAreBoxesAndQuitWithZero) {
+    struct Case {
+        const char* line;
+        const wchar_t* caption;
+        const wchar_t* holds;
+    };
+    const Case cases[] = {
+        {"--help", L"pelorin command line error", L"\r\nSettings are read from Application Data\\pelorin.ini\r\n"},
+        {"-h", L"pelorin command line error", L"\r\nUsage: pelorin [host [port]]"},
+        {"--version", L"About pelorin", L"Version 0.4.5.0, compiled "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WinHome home;
+        std::wstring caption, text;
+        EXPECT_TRUE(WithModal([&] { home.Start(c.line); },
+                              [&](HWND box) {
+                                  caption = WindowText(box);
+                                  text = WindowText(GetDlgItem(box, 0xFFFF));
+                                  SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+                              }));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_NE(text.find(c.holds), std::wstring::npos);
+        EXPECT_EQ(PostedQuit(), 0);
+    }
+}
+
 // A session with a host on loopback, connected through the window's socket notices.
 class WinSession : public ::testing::Test {
 protected:
