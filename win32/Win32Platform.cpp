@@ -63,6 +63,9 @@ void DebugOutput(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
 void Beep() { MessageBeep(MB_OK); }
 
+// A program of the GUI subsystem has no terminal of its own.
+bool PrintToTerminal(const std::string&, bool) { return false; }
+
 std::string AppDataFolder() {
     char path[PATH_CHARS];
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
