@@ -92,6 +92,7 @@ public:
     IndexEntry* addblk(const std::uint8_t* record, int mode);
     void delblk(int block);
     void recountln();
+    void markblk(int block);  // the block's bytes were written: a new write generation
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
@@ -103,6 +104,7 @@ public:
     int findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     void findtsc(IndexEntry*& cursor, std::uint8_t*& record);
     void DebugDump(const char* message);
+    void autodump(const char* message);  // the dump after a recycle or split
 
     // Screen composition
     void ResetEditorFlags();
@@ -209,6 +211,8 @@ public:
     std::int32_t leftMargin;
     std::int32_t nTextblocks;
     std::int32_t blockOwner[TB_MAXBLOCKS];
+    std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
+    std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;

@@ -29,11 +29,14 @@ bool isentry(const PelorinApp& app, const IndexEntry* slot) {
 }
 
 // One line per record of the block; a record shorter than a header ends the block's walk. The
-// lines are only formatted while logging is on; the check runs in any case.
-void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
+// lines are only formatted while logging is on; the check runs in any case. A walk without fault
+// notes the block's write generation: the block is sound until it is written again.
+void dumpblock(PelorinApp& app, int b, char* number) {
+    std::uint8_t* block = app.blkaddr(b);
     std::uint8_t* end = recend(block);
     char text[RECORD_TEXT];
     const bool log = logging();
+    app.soundGen[b] = 0;
     for (std::uint8_t* r = block + TB_HEAD; isrec(r, end);) {
         int len = r[REC_LEN];
         if (len < LN_HDLEN) {
@@ -49,6 +52,7 @@ void dumpblock(PelorinApp& app, std::uint8_t* block, char* number) {
         }
         r += len;
     }
+    app.soundGen[b] = app.blockGen[b];
 }
 
 // Appends a block number to the block list, after a blank unless the list is empty.
@@ -58,42 +62,51 @@ void addtolist(char* list, int& listlen, int block) {
     listlen += n < room ? n : room - 1;
 }
 
-}  // namespace
-
-void PelorinApp::DebugDump(const char* message) {
+// The whole terminal index and its blocks. With skipSound, a block walked sound and not written since
+// is not walked again; only the automatic dump asks for that, and only while nothing is logged.
+void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
     LogPrintf("== Debug dump %s", message);
     LogPrintf("Dumping terminal mode textblock index");
     char list[BLOCK_LIST] = {};
     int listlen = 0;
     int entries = 0;
-    IndexEntry* cursor = termIndex;
-    for (; isentry(*this, cursor); ++cursor) {
+    IndexEntry* cursor = app.termIndex;
+    for (; isentry(app, cursor); ++cursor) {
         ++entries;
         if (logging()) addtolist(list, listlen, cursor->block);
     }
     // The area ends before the index does: its terminator is missing.
-    if (cursor && cursor == indexAreaEnd) {
+    if (cursor && cursor == app.indexAreaEnd) {
         LogPrintf("DebugDump: too many: %s", list);
-        InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
+        app.InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
     }
     LogPrintf("There are %d term blocks: %s", entries, list);
     // The dump runs at every recycle of a block: without logging only the walk and its checks run.
     const bool log = logging();
     entries = 0;
-    for (cursor = termIndex; isentry(*this, cursor); ++cursor) {
+    for (cursor = app.termIndex; isentry(app, cursor); ++cursor) {
         char number[NUMBER_TEXT] = {};
         if (log) {
             fmtln(cursor->first, number);
             LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
         }
         ++entries;
-        if (cursor->block >= nTextblocks) continue;
-        std::uint8_t* block = blkaddr(cursor->block);
+        if (cursor->block >= app.nTextblocks) continue;
+        std::uint8_t* block = app.blkaddr(cursor->block);
         if (log) {
             LogPrintf("  Textblock %2d starts at %x; has %d bytes", cursor->block,
-                      static_cast<unsigned>(block - textblocks), tblen(block));
+                      static_cast<unsigned>(block - app.textblocks), tblen(block));
         }
-        dumpblock(*this, block, number);
+        if (skipSound && app.soundGen[cursor->block] == app.blockGen[cursor->block]) continue;
+        dumpblock(app, cursor->block, number);
     }
     LogPrintf("End of terminal mode textblock index; %d blocks", entries);
 }
+
+}  // namespace
+
+void PelorinApp::DebugDump(const char* message) { dumpidx(*this, message, false); }
+
+// After every recycle of a block and every split: with logging off only the blocks written since the
+// last walk are checked again; the others were found sound and are unchanged.
+void PelorinApp::autodump(const char* message) { dumpidx(*this, message, !logging()); }

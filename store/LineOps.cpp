@@ -20,6 +20,7 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
     }
     settblen(block, used + change);
     copymem(record, pos, record[REC_LEN]);
+    app.markblk(cursor->block);
     if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
     return true;
 }
@@ -86,6 +87,7 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     int len = record[REC_LEN];
     shiftmem(record + len, block + used, -len);
     settblen(block, used - len);
+    markblk(cursor->block);
     if (isrec(block + TB_HEAD, recend(block))) cpyln(block + TB_HEAD, cursor->first);
     decbyte(cursor->count);
     if (cursor->count == 0) delblk(cursor->block);
@@ -96,7 +98,7 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
 void PelorinApp::splittr(int mode) {
     delln(pendingRecord, mode);
     addblk(pendingRecord, mode);
-    DebugDump("Leaving splittr");
+    autodump("Leaving splittr");
 }
 
 int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {

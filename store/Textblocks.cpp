@@ -30,6 +30,8 @@ void PelorinApp::initpool() {
     }
     textblocks = pool.get();
     fillmem(blockOwner, sizeof blockOwner, 0);
+    for (std::uint32_t& g : blockGen) g = 1;
+    fillmem(soundGen, sizeof soundGen, 0);
     maxTermBlocks = nTextblocks - 1;
 }
 
@@ -130,6 +132,7 @@ IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
     std::uint8_t* b = blkaddr(block);
     settblen(b, TB_EMPTY);
     b[TB_HEAD] = LN_MARKER;
+    markblk(block);
     blockOwner[block] = mode;
     if (mode == MODE_EDIT) {
         ++editBlockCount;
@@ -160,7 +163,11 @@ void PelorinApp::delblk(int block) {
         }
         recountln();
     }
-    DebugDump("delblk end");
+    autodump("delblk end");
+}
+
+void PelorinApp::markblk(int block) {
+    if (block >= 0 && block < TB_MAXBLOCKS) ++blockGen[block];
 }
 
 namespace {

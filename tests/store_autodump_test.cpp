@@ -1,0 +1,73 @@
+// The automatic dump after a recycle or split: with logging off it walks again only the blocks
+// written since they were last found sound; the dump key and any dump with logging on walk them all.
+#include <gtest/gtest.h>
+
+#include "shell/DebugLog.h"
+#include "tests/store_fixture.h"
+
+namespace {
+
+using namespace storetest;
+
+class AutoDumpTest : public StoreTest {
+protected:
+    // Two blocks, the first walked sound by a dump, then a record of it cut short behind the
+    // store's back: no write of the store's own has touched it since.
+    void SetUp() override {
+        StoreTest::SetUp();
+        StoreLines(1, 17);
+        StoreLines(18, 3);  // the eighteenth line opens block 1
+        ASSERT_EQ(TermBlocks(), "0 1");
+        theApp.autodump("delblk end");
+        ASSERT_TRUE(fake::Rec().boxes.empty());
+        theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 3;
+    }
+
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& b : fake::Rec().boxes) texts.push_back(b.text);
+        fake::Rec().boxes.clear();
+        return texts;
+    }
+};
+
+const std::vector<std::string> BAD_LENGTH = {ErrorText("DebugDump: bad line length", 3737)};
+
+TEST_F(AutoDumpTest, WithLoggingOffASoundUnwrittenBlockIsNotWalkedAgain) {
+    theApp.autodump("delblk end");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(home.LogText(), "");
+}
+
+TEST_F(AutoDumpTest, TheDumpKeyAndLoggingOnStillWalkEveryBlock) {
+    theApp.DebugDump("from keypress");
+    EXPECT_EQ(Boxes(), BAD_LENGTH);
+    debugLog.level = 1;
+    theApp.autodump("Leaving splittr");
+    debugLog.level = 0;
+    EXPECT_EQ(Boxes(), BAD_LENGTH);
+    EXPECT_NE(home.LogText().find("** Error! len=3, which is less than LN_HDLEN\n"), std::string::npos);
+}
+
+// A block found faulty stays unsound: every later automatic dump walks it and reports it again.
+TEST_F(AutoDumpTest, AFaultyBlockIsWalkedAgainUntilItIsSound) {
+    theApp.DebugDump("from keypress");
+    EXPECT_EQ(Boxes(), BAD_LENGTH);
+    theApp.autodump("delblk end");
+    EXPECT_EQ(Boxes(), BAD_LENGTH);
+    theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 59;
+    theApp.autodump("delblk end");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Every write of the store gives the block a new generation, so the next automatic dump walks it.
+TEST_F(AutoDumpTest, ABlockWrittenSinceIsWalkedAgain) {
+    const std::uint32_t before = theApp.blockGen[1];
+    Store(21, "written");
+    EXPECT_NE(theApp.blockGen[1], before);
+    theApp.blkaddr(1)[TB_HEAD + REC_LEN] = 2;
+    theApp.autodump("delblk end");
+    EXPECT_EQ(Boxes(), BAD_LENGTH);
+}
+
+}  // namespace
