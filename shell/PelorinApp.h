@@ -91,7 +91,7 @@ public:
     int freeblk(int mode, int& block);
     IndexEntry* addblk(const std::uint8_t* record, int mode);
     void delblk(int block);
-    void recountln();
+    void countln(int mode, int delta);  // lines stored in the mode's index went up or down
     void markblk(int block);  // the block's bytes were written: a new write generation
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);

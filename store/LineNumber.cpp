@@ -1,9 +1,6 @@
 // Packed-BCD line numbers IIIIII.FFFFFF: comparison, copy, decimal addition and the text form.
 #include "store/LineNumber.h"
 
-#include <bit>
-#include <cstring>
-
 namespace {
 
 constexpr int LN_BYTES = 6;
@@ -19,29 +16,9 @@ std::uint8_t adddigit(int x, int y, std::uint8_t& carry) {
     return static_cast<std::uint8_t>(carry ? s - 10 : s);
 }
 
-// The six bytes read as one big-endian number compare like the bytes one by one; the store compares
-// numbers at every step of its walks.
-std::uint64_t lnvalue(const std::uint8_t* n) {
-    std::uint32_t high = 0;
-    std::uint16_t low = 0;
-    std::memcpy(&high, n, sizeof high);
-    std::memcpy(&low, n + sizeof high, sizeof low);
-    if constexpr (std::endian::native == std::endian::little) {
-        high = __builtin_bswap32(high);
-        low = __builtin_bswap16(low);
-    }
-    return std::uint64_t{high} << 16 | low;
-}
-
 }  // namespace
 
 const LineNumber LN_INCREMENT = {0, 0, 0, 0, 0, 1};
-
-int cmpln(const std::uint8_t* a, const std::uint8_t* b) {
-    const std::uint64_t x = lnvalue(a);
-    const std::uint64_t y = lnvalue(b);
-    return x > y ? 1 : x < y ? -1 : 0;
-}
 
 void cpyln(const std::uint8_t* src, std::uint8_t* dst) {
     for (int k = 0; k < LN_BYTES; ++k) dst[k] = src[k];

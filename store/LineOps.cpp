@@ -70,7 +70,7 @@ void PelorinApp::addln(const std::uint8_t* record, int mode) {
         int found = findln(record, mode, cursor, pos);
         if (!pos) return;
         if (putln(*this, record, cursor, pos, found)) {
-            recountln();
+            countln(mode, found ? 0 : 1);
             return;
         }
         if (mode != MODE_TERM || attempt > 0) return;
@@ -89,9 +89,10 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     settblen(block, used - len);
     markblk(cursor->block);
     if (isrec(block + TB_HEAD, recend(block))) cpyln(block + TB_HEAD, cursor->first);
-    decbyte(cursor->count);
+    const int gone = cursor->count > 0 ? 1 : 0;  // a count already 0 stays 0
+    cursor->count = static_cast<std::uint8_t>(cursor->count - gone);
+    countln(mode, -gone);
     if (cursor->count == 0) delblk(cursor->block);
-    recountln();
     return 1;
 }
 

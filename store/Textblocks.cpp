@@ -41,6 +41,8 @@ void PelorinApp::initidx() {
     indexArea[2].first[0] = LN_MARKER;
     indexAreaEnd = indexArea + IDX_SLOTS;
     termIndex = &indexArea[2];
+    editLineCount = 0;
+    termLineCount = 0;
 }
 
 std::uint8_t* PelorinApp::blkaddr(int block) { return textblocks + block * TB_SIZE; }
@@ -151,7 +153,9 @@ void PelorinApp::delblk(int block) {
         blockOwner[block] = 0;
         IndexEntry* cursor = idxstart(owner);
         while (!ismarker(cursor) && cursor->block != block) ++cursor;
+        int lines = 0;
         if (!ismarker(cursor)) {
+            lines = cursor->count;
             shiftmem(reinterpret_cast<std::uint8_t*>(cursor + 1), reinterpret_cast<std::uint8_t*>(indexAreaEnd),
                      -static_cast<std::ptrdiff_t>(sizeof(IndexEntry)));
             if (owner == MODE_EDIT) {
@@ -161,7 +165,7 @@ void PelorinApp::delblk(int block) {
                 --termBlockCount;
             }
         }
-        recountln();
+        countln(owner, -lines);
     }
     autodump("delblk end");
 }
@@ -170,18 +174,13 @@ void PelorinApp::markblk(int block) {
     if (block >= 0 && block < TB_MAXBLOCKS) ++blockGen[block];
 }
 
-namespace {
-
-int sumcounts(IndexEntry* cursor) {
-    int lines = 0;
-    for (; !ismarker(cursor); ++cursor) lines += cursor->count;
-    return lines;
-}
-
-}  // namespace
-
-void PelorinApp::recountln() {
-    editLineCount = sumcounts(idxstart(MODE_EDIT));
-    termLineCount = sumcounts(idxstart(MODE_TERM));
+// The counts follow every store, delete and recycle, instead of summing the index each time: they
+// are the sums of the line counts of the two indexes.
+void PelorinApp::countln(int mode, int delta) {
+    if (mode == MODE_EDIT) {
+        editLineCount += delta;
+    } else {
+        termLineCount += delta;
+    }
     fg_fewlines = termLineCount < SCR_ROWS ? 1 : 0;
 }
