@@ -1,4 +1,4 @@
-// Host output through the editor: bytes per second with the pool full and recycling, and flat memory.
+// Host output through the editor's OnHostData: bytes per second with the pool full and recycling, and flat memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -34,9 +34,9 @@ std::vector<std::string> MakeBatches() {
     return batches;
 }
 
+// One read's worth, through the call the receive path makes.
 void Feed(const std::string& batch) {
-    for (unsigned char c : batch) theApp.OnHostChar(c);
-    theApp.RefreshScreen();
+    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(batch.data()), static_cast<int>(batch.size()));
     fake::Rec().calls.clear();  // the fake's own record of repaint requests, not the program's memory
 }
 

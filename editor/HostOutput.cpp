@@ -1,4 +1,5 @@
 // Host output handling: the host's characters written into the bottom line, echoes, and the line feed.
+#include "editor/InputCodes.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 
@@ -33,6 +34,46 @@ void PelorinApp::trrch() {
         advance(editCol);
         if (cursorCol < SCR_COLS - 1) bottomRow[cursorCol++] = static_cast<char>(c);
     }
+}
+
+// As trrch for each character of the run, with the cursor on the bottom line, no echo pending and
+// insert mode off: the characters overwrite the line from the cursor, the column stops at 139 (the
+// last one of a longer run stays there), and the bottom row shows them up to screen column 78.
+void PelorinApp::trrstr(const std::uint8_t* run, int n) {
+    inputChar = run[n - 1];
+    const int room = editCol < LAST_COL ? LAST_COL - editCol : 0;
+    const int fits = n < room ? n : room;
+    copymem(run, editLine.text + editCol, static_cast<std::size_t>(fits));
+    editCol = static_cast<std::uint8_t>(editCol + fits);
+    if (n > fits) editLine.text[editCol] = static_cast<char>(run[n - 1]);
+    if (cursorCol < SCR_COLS - 1) {
+        const int shown = n < SCR_COLS - 1 - cursorCol ? n : SCR_COLS - 1 - cursorCol;
+        copymem(run, bottomRow + cursorCol, static_cast<std::size_t>(shown));
+        cursorCol += shown;
+    }
+}
+
+// The data bytes of one read, in order, then one recomposition and repaint. While the cursor is on
+// the bottom line, no echo is pending, insert mode is off and nothing is logged, a run of printable
+// characters goes in at once; every other byte, and every byte while logging is on, goes through
+// OnHostChar, so that the log reads the same either way.
+void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
+    for (int i = 0; i < count;) {
+        const bool inMap = programMode >= 0 && programMode < HOST_MODES;
+        const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
+        if (actions && actions[data[i]] == ACT_HOSTCHAR && fg_cobl && echoPending <= 0 && !fg_insert &&
+            debugLog.level <= 0) {
+            int end = i + 1;
+            while (end < count && actions[data[end]] == ACT_HOSTCHAR) ++end;
+            trrstr(data + i, end - i);
+            i = end;
+        } else {
+            OnHostChar(data[i++]);
+        }
+    }
+    if (count == 0) return;
+    RefreshScreen();
+    Repaint();
 }
 
 void PelorinApp::trrcr() {

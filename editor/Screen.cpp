@@ -14,6 +14,8 @@ constexpr int BANNER_SIZE = 100;      // at most 99 characters of banner text
 // A record pointer that stands on a line (not on nothing and not on a block's end marker).
 bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
 
+bool operator==(const RowSource& a, const RowSource& b) { return a.rec == b.rec && a.margin == b.margin; }
+
 }  // namespace
 
 void PelorinApp::ResetEditorFlags() {
@@ -75,6 +77,8 @@ void PelorinApp::bldscr() {
         fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
     }
     findln(topLine, scrPos.idx, scrPos.rec);
+    RowSource from[SCR_ROWS] = {};
+    int hint = 0;
     for (; row < SCR_ROWS; ++row) {
         char* rowPtr = screen + row * SCR_COLS;
         if (!isLine(scrPos.rec)) {
@@ -88,10 +92,38 @@ void PelorinApp::bldscr() {
             fg_blos = 1;
             shwbtm();
         } else {
-            int2clb(scrPos.rec, rowPtr, SCR_COLS, leftMargin);
+            bldrow(rowPtr, from[row], hint);
         }
         if (scrPos.idx != nullptr) nextln(scrPos.idx, scrPos.rec);
     }
+    // Painting and echoes patch the screen between compositions: the expansions are kept apart, and
+    // the store notes from now on what it writes into the blocks they came from.
+    copymem(screen, composed, sizeof composed);
+    copymem(from, composedFrom, sizeof from);
+    for (const RowSource& f : from)
+        if (f.rec != nullptr) writtenFrom[(f.rec - textblocks) / TB_SIZE] = TB_SIZE;
+}
+
+// The row of the line at scrPos. Output scrolls the screen a row at a time, so the row is most often
+// one the last composition expanded, from the same record with the same margin, which nothing has
+// been written over since: it is copied then, looked for from the row after the last one found on.
+void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
+    const std::uint8_t* rec = scrPos.rec;
+    const std::ptrdiff_t at = rec - textblocks;
+    if (at >= 0 && at < static_cast<std::ptrdiff_t>(nTextblocks) * TB_SIZE) {
+        source = {rec, leftMargin};
+        const std::ptrdiff_t unwritten = at / TB_SIZE * TB_SIZE + writtenFrom[at / TB_SIZE];
+        const bool intact = rec[REC_LEN] >= LN_HDLEN && at + rec[REC_LEN] <= unwritten;
+        for (int k = 0; k < SCR_ROWS && intact; ++k) {
+            const int was = (hint + k) % SCR_ROWS;
+            if (composedFrom[was] == source) {
+                copymem(composed + was * SCR_COLS, row, SCR_COLS);
+                hint = was + 1;
+                return;
+            }
+        }
+    }
+    int2clb(scrPos.rec, row, SCR_COLS, leftMargin);
 }
 
 void PelorinApp::shwedt() {

@@ -31,17 +31,14 @@ void LogData(const std::uint8_t* data, int n) {
     LogPrintf("Got %d bytes: %s (%s)", n, text, hex);
 }
 
-// One read of up to a block, filtered, logged and handed to the editor byte by byte.
+// One read of up to a block, filtered, logged and handed to the editor in one call.
 void Receive(PelorinApp& app) {
     TelnetSession& t = app.telnet;
     t.rxCount = RecvSocket(t.sock, t.rxBuf, RX_SIZE);
     if (t.rxCount <= 0) return;
     t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
     LogData(t.dataBuf, t.dataCount);
-    for (int i = 0; i < t.dataCount; ++i) app.OnHostChar(t.dataBuf[i]);
-    if (t.dataCount == 0) return;
-    app.RefreshScreen();
-    app.Repaint();
+    app.OnHostData(t.dataBuf, t.dataCount);
 }
 
 // What a failed connect's error means to the user.

@@ -22,6 +22,12 @@ constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
 
+// What a composed row was expanded from: a record in the pool and the margin.
+struct RowSource {
+    const std::uint8_t* rec;
+    std::int32_t margin;
+};
+
 // Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
 constexpr int SN_READ = 1;
 constexpr int SN_WRITE = 2;
@@ -72,6 +78,7 @@ public:
     void mapcode(std::uint32_t code, std::int32_t action);
     int LookupKey(int shift, int ctrl, int alt, int keyDown, int code);
     void OnHostChar(int ch);
+    void OnHostData(const std::uint8_t* data, int count);  // one read's data bytes
     int DispatchCode(std::uint32_t code);
     void RunAction(int action);
 
@@ -92,7 +99,7 @@ public:
     IndexEntry* addblk(const std::uint8_t* record, int mode);
     void delblk(int block);
     void countln(int mode, int delta);  // lines stored in the mode's index went up or down
-    void markblk(int block);  // the block's bytes were written: a new write generation
+    void markblk(int block, int from);  // the block's records were written from that offset on
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
@@ -111,6 +118,7 @@ public:
     void InitEditor();
     void RefreshScreen();
     void bldscr();
+    void bldrow(char* row, RowSource& source, int& hint);
     void shwedt();
     void shwbtm();
     int modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos);
@@ -119,6 +127,7 @@ public:
 
     // Host output
     void trrch();
+    void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
     void trrcr();
     void trrlf();
     void trrbs();
@@ -209,10 +218,14 @@ public:
     std::int32_t termLineCount;
     std::int32_t editLineCount;
     std::int32_t leftMargin;
+    char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
+    RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
     std::int32_t nTextblocks;
     std::int32_t blockOwner[TB_MAXBLOCKS];
+    std::uint32_t writeGen = 0;                 // the last write generation given out
     std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
     std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
+    std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;

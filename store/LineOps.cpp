@@ -20,7 +20,7 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
     }
     settblen(block, used + change);
     copymem(record, pos, record[REC_LEN]);
-    app.markblk(cursor->block);
+    app.markblk(cursor->block, static_cast<int>(pos - block));
     if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
     return true;
 }
@@ -87,7 +87,7 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     int len = record[REC_LEN];
     shiftmem(record + len, block + used, -len);
     settblen(block, used - len);
-    markblk(cursor->block);
+    markblk(cursor->block, static_cast<int>(record - block));
     if (isrec(block + TB_HEAD, recend(block))) cpyln(block + TB_HEAD, cursor->first);
     const int gone = cursor->count > 0 ? 1 : 0;  // a count already 0 stays 0
     cursor->count = static_cast<std::uint8_t>(cursor->count - gone);

@@ -30,7 +30,7 @@ void PelorinApp::initpool() {
     }
     textblocks = pool.get();
     fillmem(blockOwner, sizeof blockOwner, 0);
-    for (std::uint32_t& g : blockGen) g = 1;
+    for (int b = 0; b < TB_MAXBLOCKS; ++b) markblk(b, 0);
     fillmem(soundGen, sizeof soundGen, 0);
     maxTermBlocks = nTextblocks - 1;
 }
@@ -134,7 +134,7 @@ IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
     std::uint8_t* b = blkaddr(block);
     settblen(b, TB_EMPTY);
     b[TB_HEAD] = LN_MARKER;
-    markblk(block);
+    markblk(block, 0);
     blockOwner[block] = mode;
     if (mode == MODE_EDIT) {
         ++editBlockCount;
@@ -170,8 +170,12 @@ void PelorinApp::delblk(int block) {
     autodump("delblk end");
 }
 
-void PelorinApp::markblk(int block) {
-    if (block >= 0 && block < TB_MAXBLOCKS) ++blockGen[block];
+// Generations are given out in order for all blocks together, so that one is never seen again for
+// other bytes, also after the pool is laid out anew. The records before from are as they were.
+void PelorinApp::markblk(int block, int from) {
+    if (block < 0 || block >= TB_MAXBLOCKS) return;
+    blockGen[block] = ++writeGen;
+    if (from < writtenFrom[block]) writtenFrom[block] = from;
 }
 
 // The counts follow every store, delete and recycle, instead of summing the index each time: they
