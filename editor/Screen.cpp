@@ -77,23 +77,27 @@ void PelorinApp::bldscr() {
         fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
     }
     findln(topLine, scrPos.idx, scrPos.rec);
+    const std::uint64_t edit = lnvalue(editLine.number);
+    const std::uint64_t host = lnvalue(hostLine.number);
     RowSource from[SCR_ROWS] = {};
-    int hint = 0;
+    int hint = -1;  // the row of the last composition that the next row should be; -1 not known yet
     for (; row < SCR_ROWS; ++row) {
         char* rowPtr = screen + row * SCR_COLS;
+        const std::uint64_t number = isLine(scrPos.rec) ? lnvalue(scrPos.rec) : 0;
         if (!isLine(scrPos.rec)) {
             // Only a damaged store leaves a row without a line: it shows blank.
             fillmem(rowPtr, SCR_COLS, ' ');
-        } else if (cmpln(scrPos.rec, editLine.number) == 0) {
+        } else if (number == edit) {
             editRow = row;
             editRowPtr = rowPtr;
             shwedt();
-        } else if (cmpln(scrPos.rec, hostLine.number) == 0) {
+        } else if (number == host) {
             fg_blos = 1;
             shwbtm();
         } else {
             bldrow(rowPtr, from[row], hint);
         }
+        if (from[row].rec == nullptr && hint >= 0) ++hint;  // the rows keep their order
         if (scrPos.idx != nullptr) nextln(scrPos.idx, scrPos.rec);
     }
     // Painting and echoes patch the screen between compositions: the expansions are kept apart, and
@@ -106,24 +110,31 @@ void PelorinApp::bldscr() {
 
 // The row of the line at scrPos. Output scrolls the screen a row at a time, so the row is most often
 // one the last composition expanded, from the same record with the same margin, which nothing has
-// been written over since: it is copied then, looked for from the row after the last one found on.
+// been written over since: it is copied then. The first such row is looked for among all the rows
+// of the last composition, each later one where the row before it was found, plus one.
 void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
     const std::uint8_t* rec = scrPos.rec;
     const std::ptrdiff_t at = rec - textblocks;
+    int was = -1;
     if (at >= 0 && at < static_cast<std::ptrdiff_t>(nTextblocks) * TB_SIZE) {
         source = {rec, leftMargin};
         const std::ptrdiff_t unwritten = at / TB_SIZE * TB_SIZE + writtenFrom[at / TB_SIZE];
-        const bool intact = rec[REC_LEN] >= LN_HDLEN && at + rec[REC_LEN] <= unwritten;
-        for (int k = 0; k < SCR_ROWS && intact; ++k) {
-            const int was = (hint + k) % SCR_ROWS;
-            if (composedFrom[was] == source) {
-                copymem(composed + was * SCR_COLS, row, SCR_COLS);
-                hint = was + 1;
-                return;
+        if (rec[REC_LEN] >= LN_HDLEN && at + rec[REC_LEN] <= unwritten) {
+            if (hint >= 0) {
+                if (hint < SCR_ROWS && composedFrom[hint] == source) was = hint;
+            } else {
+                for (int k = 0; k < SCR_ROWS && was < 0; ++k)
+                    if (composedFrom[k] == source) was = k;
             }
         }
     }
-    int2clb(scrPos.rec, row, SCR_COLS, leftMargin);
+    if (was >= 0) {
+        copymem(composed + was * SCR_COLS, row, SCR_COLS);
+        hint = was + 1;
+        return;
+    }
+    if (hint >= 0) ++hint;
+    int2clb(rec, row, SCR_COLS, leftMargin);
 }
 
 void PelorinApp::shwedt() {

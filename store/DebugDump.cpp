@@ -71,9 +71,10 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
     int listlen = 0;
     int entries = 0;
     IndexEntry* cursor = app.termIndex;
+    const bool listing = logging();
     for (; isentry(app, cursor); ++cursor) {
         ++entries;
-        if (logging()) addtolist(list, listlen, cursor->block);
+        if (listing) addtolist(list, listlen, cursor->block);
     }
     // The area ends before the index does: its terminator is missing.
     if (cursor && cursor == app.indexAreaEnd) {
@@ -84,21 +85,21 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
     // The dump runs at every recycle of a block: without logging only the walk and its checks run.
     const bool log = logging();
     entries = 0;
-    for (cursor = app.termIndex; isentry(app, cursor); ++cursor) {
-        char number[NUMBER_TEXT] = {};
+    char number[NUMBER_TEXT];
+    for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
+        const int b = cursor->block;
         if (log) {
+            fillmem(number, sizeof number, 0);
             fmtln(cursor->first, number);
             LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
         }
-        ++entries;
-        if (cursor->block >= app.nTextblocks) continue;
-        std::uint8_t* block = app.blkaddr(cursor->block);
+        if (b >= app.nTextblocks) continue;
         if (log) {
-            LogPrintf("  Textblock %2d starts at %x; has %d bytes", cursor->block,
-                      static_cast<unsigned>(block - app.textblocks), tblen(block));
+            LogPrintf("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
+                      tblen(app.blkaddr(b)));
         }
-        if (skipSound && app.soundGen[cursor->block] == app.blockGen[cursor->block]) continue;
-        dumpblock(app, cursor->block, number);
+        if (skipSound && app.soundGen[b] == app.blockGen[b]) continue;
+        dumpblock(app, b, number);
     }
     LogPrintf("End of terminal mode textblock index; %d blocks", entries);
 }

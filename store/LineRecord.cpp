@@ -12,89 +12,145 @@ namespace {
 constexpr std::uint8_t RUN_MARK = 0x80;   // set on the character that opens a run
 constexpr std::uint8_t CHAR_MASK = 0x7F;
 
-}  // namespace
+// Eight bytes at a time, loaded and stored through memcpy: no alignment is assumed.
+using Word = std::uint64_t;
+constexpr int WORD = sizeof(Word);
+constexpr Word ONES = 0x0101010101010101ULL;
+constexpr Word HIGHS = 0x8080808080808080ULL;
 
-void PelorinApp::clb2int(const LineBuffer& line) {
-    const std::uint8_t* n = line.number;
-    LogPrintf("clb2int: %-2.2x%-2.2x%-2.2x.%-2.2x%-2.2x%-2.2x=%s", n[0], n[1], n[2], n[3], n[4], n[5],
-              line.text);
-    copymem(&line, packedLine, LN_HDLEN);
-    std::uint8_t* out = packedLine + LN_HDLEN;
-    char previous = 0;
-    int repeat = 0;
+Word load(const void* p) {
+    Word w;
+    std::memcpy(&w, p, WORD);
+    return w;
+}
+
+void store(void* p, Word w) { std::memcpy(p, &w, WORD); }
+
+// Whether one of the eight bytes is 0.
+bool anyzero(Word w) { return ((w - ONES) & ~w & HIGHS) != 0; }
+
+// A short fill without a library call.
+void fillshort(char* dst, std::size_t n, std::uint8_t c) {
+    const Word w = ONES * c;
+    for (; n >= WORD; n -= WORD, dst += WORD) store(dst, w);
+    for (; n > 0; --n) *dst++ = static_cast<char>(c);
+}
+
+// The record's data bytes as they are made, column by column: a character equal to the one before
+// lengthens the pending run, any other closes it (its count after its character, which gets the run
+// mark) and is written.
+struct Packer {
+    std::uint8_t* out;
     int i = 0;
-    for (int col = 0; col < LN_COLS && line.text[col] != 0; ++col) {
-        char c = line.text[col];
+    int repeat = 0;
+    char previous = 0;
+
+    void close() {
+        if (repeat == 0) return;
+        out[i] = static_cast<std::uint8_t>(repeat + 1);
+        out[i - 1] |= RUN_MARK;
+        ++i;
+        repeat = 0;
+    }
+    void put(char c) {
         if (c == previous) {
             ++repeat;
-        } else {
-            if (repeat != 0) {
-                out[i] = static_cast<std::uint8_t>(repeat + 1);
-                out[i - 1] |= RUN_MARK;
-                ++i;
-                repeat = 0;
-            }
-            out[i++] = static_cast<std::uint8_t>(c);
+            return;
         }
+        close();
+        out[i++] = static_cast<std::uint8_t>(c);
         previous = c;
     }
-    // The final run (the trailing blanks) stays out of the record.
-    packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + i - 1);
-}
-
-namespace {
-
-// Copies a stretch of single characters (bytes without the run mark) at once, after dropping what
-// is left of skip; p and the counts move on. The screen composition expands 24 rows per line feed.
-void expandplain(const std::uint8_t*& p, const std::uint8_t* end, char*& out, unsigned& n, int& skip) {
-    // Bytes past skip + n are not needed; the scan goes eight bytes at a time while it can.
-    const std::ptrdiff_t wanted = static_cast<std::ptrdiff_t>(skip) + static_cast<std::ptrdiff_t>(n);
-    const std::uint8_t* limit = end - p > wanted ? p + wanted : end;
-    const std::uint8_t* q = p;
-    constexpr std::uint64_t MARKS = 0x8080808080808080ULL;
-    for (std::uint64_t w; limit - q >= 8; q += 8) {
-        std::memcpy(&w, q, sizeof w);
-        if (w & MARKS) break;
-    }
-    while (q < limit && !(*q & RUN_MARK)) ++q;
-    std::size_t len = static_cast<std::size_t>(q - p);
-    std::size_t dropped = len < static_cast<std::size_t>(skip) ? len : static_cast<std::size_t>(skip);
-    skip -= static_cast<int>(dropped);
-    std::size_t copied = len - dropped < n ? len - dropped : n;
-    copymem(p + dropped, out, copied);
-    out += copied;
-    n -= static_cast<unsigned>(copied);
-    p = q;
-}
-
-// A run: its character, count times; a run mark as the last byte has no count and ends the record.
-bool expandrun(const std::uint8_t*& p, const std::uint8_t* end, char*& out, unsigned& n, int& skip) {
-    const std::uint8_t c = *p++ & CHAR_MASK;
-    if (p == end) return false;
-    unsigned times = *p++;
-    unsigned dropped = times < static_cast<unsigned>(skip) ? times : static_cast<unsigned>(skip);
-    skip -= static_cast<int>(dropped);
-    times -= dropped;
-    if (times > n) times = n;
-    fillmem(out, times, c);
-    out += times;
-    n -= times;
-    return true;
-}
+};
 
 }  // namespace
 
+// Eight columns at a time where they allow it: all equal to the one before (a run goes on), or each
+// unlike the one before (eight characters written as they are); otherwise column by column, as at
+// the end of the text and up to a zero byte.
+void PelorinApp::clb2int(const LineBuffer& line) {
+    if (debugLog.level > 0) {
+        const std::uint8_t* n = line.number;
+        LogPrintf("clb2int: %-2.2x%-2.2x%-2.2x.%-2.2x%-2.2x%-2.2x=%s", n[0], n[1], n[2], n[3], n[4], n[5],
+                  line.text);
+    }
+    copymem(&line, packedLine, LN_HDLEN);
+    Packer pack{packedLine + LN_HDLEN};
+    const char* t = line.text;
+    int col = 0;
+    if (t[0] != 0) {
+        pack.put(t[0]);
+        col = 1;
+        for (; col + WORD <= LN_COLS; col += WORD) {
+            const Word w = load(t + col);
+            if (anyzero(w)) break;
+            const Word changed = w ^ load(t + col - 1);
+            if (changed == 0) {
+                pack.repeat += WORD;
+            } else if (!anyzero(changed)) {
+                pack.close();
+                store(pack.out + pack.i, w);
+                pack.i += WORD;
+                pack.previous = t[col + WORD - 1];
+            } else {
+                for (int k = 0; k < WORD; ++k) pack.put(t[col + k]);
+            }
+        }
+        for (; col < LN_COLS && t[col] != 0; ++col) pack.put(t[col]);
+    }
+    // The final run (the trailing blanks) stays out of the record.
+    packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + pack.i - 1);
+}
+
+// Decodes the items of the record in order: a byte without the run mark is one character, a byte
+// with it a run of its character as many times as the next byte says; a mark as the last byte has no
+// count and ends the record. The first skip characters are dropped, the next n written; stretches
+// of single characters go eight at a time.
 void int2clb(const std::uint8_t* record, char* out, unsigned n, int skip) {
     const std::uint8_t* p = record + LN_HDLEN;
     const std::uint8_t* end = record + (record[REC_LEN] > LN_HDLEN ? record[REC_LEN] : LN_HDLEN);
-    if (skip < 0) skip = 0;
-    while (n > 0 && p < end) {
-        if (!(*p & RUN_MARK))
-            expandplain(p, end, out, n, skip);
-        else if (!expandrun(p, end, out, n, skip))
-            break;
+    char* const outEnd = out + n;
+    unsigned drop = skip > 0 ? static_cast<unsigned>(skip) : 0;
+    while (drop > 0 && p < end) {
+        if (drop >= WORD && end - p >= WORD && !(load(p) & HIGHS)) {
+            p += WORD;
+            drop -= WORD;
+        } else if (!(*p & RUN_MARK)) {
+            ++p;
+            --drop;
+        } else if (end - p < 2) {
+            p = end;
+        } else {
+            const unsigned times = p[1];
+            const unsigned dropped = times < drop ? times : drop;
+            drop -= dropped;
+            const std::size_t rest = times - dropped;
+            const std::size_t shown = rest < n ? rest : n;
+            fillshort(out, shown, *p & CHAR_MASK);
+            out += shown;
+            p += 2;
+        }
     }
-    fillmem(out, n, ' ');
+    while (out < outEnd && p < end) {
+        for (; end - p >= WORD && outEnd - out >= WORD; p += WORD, out += WORD) {
+            const Word w = load(p);
+            if (w & HIGHS) break;
+            store(out, w);
+        }
+        if (out == outEnd || p == end) break;
+        if (!(*p & RUN_MARK)) {
+            *out++ = static_cast<char>(*p++);
+        } else if (end - p < 2) {
+            break;
+        } else {
+            const std::size_t room = static_cast<std::size_t>(outEnd - out);
+            const std::size_t times = p[1] < room ? p[1] : room;
+            fillshort(out, times, *p & CHAR_MASK);
+            out += times;
+            p += 2;
+        }
+    }
+    fillshort(out, static_cast<std::size_t>(outEnd - out), ' ');
 }
 
 int trimlen(const char* start, const char* end) {
@@ -102,10 +158,6 @@ int trimlen(const char* start, const char* end) {
     while (*p == ' ' && p > start) --p;
     return static_cast<int>(p - start) + 1;
 }
-
-void fillmem(void* start, std::size_t n, std::uint8_t value) { std::memset(start, value, n); }
-
-void copymem(const void* src, void* dst, std::size_t n) { std::memcpy(dst, src, n); }
 
 void shiftmem(std::uint8_t* start, std::uint8_t* end, std::ptrdiff_t distance) {
     if (end > start) std::memmove(start + distance, start, static_cast<std::size_t>(end - start));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "store/LineNumber.h"
 
@@ -34,9 +35,9 @@ void int2clb(const std::uint8_t* record, char* out, unsigned n, int skip);
 // Length from start up to and including the last non-blank before end; 1 for an all-blank span.
 int trimlen(const char* start, const char* end);
 
-// Byte operations
-void fillmem(void* start, std::size_t n, std::uint8_t value);
-void copymem(const void* src, void* dst, std::size_t n);
+// Byte operations; inline, so that a copy or fill of a known size is made in place.
+inline void fillmem(void* start, std::size_t n, std::uint8_t value) { std::memset(start, value, n); }
+inline void copymem(const void* src, void* dst, std::size_t n) { std::memcpy(dst, src, n); }
 // Moves [start, end) by distance bytes; safe for overlapping ranges.
 void shiftmem(std::uint8_t* start, std::uint8_t* end, std::ptrdiff_t distance);
 void copytext(const char* src, char* dst);  // a zero-terminated text without its terminator
