@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "qt/KeyTranslation.h"
@@ -70,6 +71,11 @@ void ScreenView::resizeEvent(QResizeEvent* event) {
     theApp.OnSize();
 }
 
+void ScreenView::wheelEvent(QWheelEvent* event) {
+    theApp.OnWheel(event->angleDelta().y());
+    event->accept();
+}
+
 void ScreenView::keyPressEvent(QKeyEvent* event) {
     handle->main->KeyPressed(event->key(), event->modifiers(), event->text());
     event->accept();
@@ -108,6 +114,23 @@ void MainWindow::BuildMenus() {
     AddCommand(file, "E&xit", CMD_EXIT);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(help, "&About ...", CMD_ABOUT);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), CMD_OLDEST_LINE);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), CMD_BOTTOM_LINE);
+    AddShortcut(QKeySequence(Qt::Key_Home), CMD_LINE_HOME);
+    AddShortcut(QKeySequence(Qt::Key_End), CMD_LINE_END);
+}
+
+// A key that is a command of its own: taken before the key reaches the terminal, so it types nothing.
+void MainWindow::AddShortcut(const QKeySequence& keys, int command) {
+    QAction*& action = actions[command];
+    if (!action) {
+        action = new QAction(this);
+        action->setData(command);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        addAction(action);
+    }
+    action->setShortcuts(action->shortcuts() << keys);
 }
 
 void MainWindow::AddCommand(QMenu* menu, const char* text, int command) {

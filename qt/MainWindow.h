@@ -9,6 +9,7 @@
 #include "shell/Platform.h"
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QTimer;
 
@@ -40,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -74,6 +76,7 @@ protected:
 private:
     void BuildMenus();
     void AddCommand(QMenu* menu, const char* text, int command);
+    void AddShortcut(const QKeySequence& keys, int command);
     void RunCommand(int command);
 
     plat::Window handle;

@@ -14,6 +14,11 @@
 #define IDM_EXIT 105
 #define IDM_DISCONNECT 32771
 #define IDM_CONNECT 32772
+// Commands of keys alone, in the accelerator table.
+#define IDM_OLDEST_LINE 32780    // Ctrl+Home
+#define IDM_BOTTOM_LINE 32781    // Ctrl+End
+#define IDM_LINE_HOME 32782      // Home
+#define IDM_LINE_END 32783       // End
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -74,7 +74,8 @@ PelorinApp::PelorinApp()
       nTextblocks(0),
       blockOwner{},
       link(),
-      passingMessage() {
+      passingMessage(),
+      wheelDelta(0) {
     pApp = this;
 }
 

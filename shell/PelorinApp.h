@@ -39,6 +39,11 @@ constexpr int CMD_ABOUT = 104;
 constexpr int CMD_EXIT = 105;
 constexpr int CMD_DISCONNECT = 32771;
 constexpr int CMD_CONNECT = 32772;
+// Desktop commands beyond the design's menu, each given by a key of its own.
+constexpr int CMD_OLDEST_LINE = 32780;  // Ctrl+Home
+constexpr int CMD_BOTTOM_LINE = 32781;  // Ctrl+End
+constexpr int CMD_LINE_HOME = 32782;    // Home
+constexpr int CMD_LINE_END = 32783;     // End
 
 class PelorinApp {
 public:
@@ -56,6 +61,7 @@ public:
     int OnTimer(plat::WindowHandle window, int timerId);
     int OnCommand(int commandId);
     int OnSocketEvent(int event, int error);
+    int OnWheel(int delta);  // the mouse wheel turned: 120 a notch, positive away from the user
 
     // Shell
     void InternalError(const char* message, const char* sourceFile, int line);
@@ -84,6 +90,12 @@ public:
 
     // Macros
     void PlayMacroStep(plat::WindowHandle window);
+
+    // History keys beyond the key map
+    void GoOldestLine();
+    void GoBottomLine();
+    void LineHome();
+    void LineEnd();
 
     // Store: records
     void clb2int(const LineBuffer& line);
@@ -229,6 +241,7 @@ public:
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;
+    std::int32_t wheelDelta;  // wheel turned but not yet a notch
 };
 
 extern PelorinApp theApp;

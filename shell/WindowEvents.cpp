@@ -134,13 +134,19 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
 }
 
 int PelorinApp::OnCommand(int commandId) {
-    if (commandId == CMD_DISCONNECT) {
-        Disconnect();
-    } else if (commandId == CMD_CONNECT) {
+    switch (commandId) {
+    case CMD_DISCONNECT: Disconnect(); break;
+    case CMD_CONNECT:
         if (ConnectDialogProc(hMainWnd) == 1) {
             Disconnect();
             ConnectToHost();
         }
+        break;
+    case CMD_OLDEST_LINE: GoOldestLine(); break;
+    case CMD_BOTTOM_LINE: GoBottomLine(); break;
+    case CMD_LINE_HOME: LineHome(); break;
+    case CMD_LINE_END: LineEnd(); break;
+    default: break;
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -151,6 +152,40 @@ TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(theApp.keyDownHandled, 1);  // typed 9
     EXPECT_EQ(window.focusWidget(), view);
+}
+
+// The keys that are commands of their own act on the history and send the host nothing; the wheel goes
+// three lines a notch.
+TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
+    DesktopHome home;
+    qtui::MainWindow& window = home.Start();
+    QWidget* view = window.View();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int near, far;
+    ASSERT_TRUE(SocketPair(near, far));
+    theApp.telnet.sock = near;
+    for (int i = 0; i < 40; ++i)
+        for (char c : "  line " + std::to_string(i) + "  \r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
+    theApp.RefreshScreen();
+
+    QWheelEvent notch(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &notch);
+    EXPECT_EQ(theApp.fg_cobl, 0);
+    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(theApp.editCol, 0);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(ReadBytes(far, 1, 300), "");
+    theApp.telnet.sock = NO_SOCKET;
+    CloseSocket(near);
+    CloseSocket(far);
 }
 
 // A host that stops reading: what the socket does not take waits, and the socket notifiers send it on,

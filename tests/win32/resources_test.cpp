@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,18 +57,25 @@ TEST(WinResources, MainMenuItemsAndCommands) {
     DestroyMenu(menu);
 }
 
-TEST(WinResources, AcceleratorsAreAltWithQuestionMarkAndSlash) {
+// Alt with "?" and "/" give About; the keys that are commands of their own give theirs.
+TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
     HACCEL table = LoadAcceleratorsW(Self(), MAKEINTRESOURCEW(109));
     ASSERT_NE(table, nullptr);
-    ACCEL entries[8];
-    int n = CopyAcceleratorTableW(table, entries, 8);
-    std::set<std::pair<WORD, WORD>> keys;
-    for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(entries[i].fVirt & (FALT | FVIRTKEY | FSHIFT | FCONTROL), FALT) << i;
-        keys.emplace(entries[i].key, entries[i].cmd);
-    }
-    EXPECT_EQ(n, 2);
-    EXPECT_EQ(keys, (std::set<std::pair<WORD, WORD>>{{'?', 104}, {'/', 104}}));
+    ACCEL entries[32];
+    const int n = CopyAcceleratorTableW(table, entries, 32);
+    std::set<std::tuple<int, WORD, WORD>> keys;
+    for (int i = 0; i < n; ++i)
+        keys.emplace(entries[i].fVirt & (FALT | FVIRTKEY | FSHIFT | FCONTROL), entries[i].key, entries[i].cmd);
+    const std::set<std::tuple<int, WORD, WORD>> expected = {
+        {FALT, '?', 104},
+        {FALT, '/', 104},
+        {FVIRTKEY | FCONTROL, VK_HOME, 32780},
+        {FVIRTKEY | FCONTROL, VK_END, 32781},
+        {FVIRTKEY, VK_HOME, 32782},
+        {FVIRTKEY, VK_END, 32783},
+    };
+    EXPECT_EQ(n, static_cast<int>(expected.size()));
+    EXPECT_EQ(keys, expected);
 }
 
 // Every size of the icon file, for both icons.

@@ -259,6 +259,37 @@ TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
     EXPECT_EQ(theApp.telnet.Queued(), 0u);
 }
 
+// The keys that are commands of their own come through the accelerator table and send the host
+// nothing; the wheel goes three lines a notch.
+TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
+    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    ASSERT_NE(accelerators, nullptr);
+    auto press = [&](WPARAM key, bool ctrl) {
+        HoldKeys(false, ctrl);
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostQuitMessage(0);
+        winui::RunMessageLoop(accelerators);
+        HoldKeys(false, false);
+    };
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "  line " + std::to_string(i) + "  \r\n";
+    ASSERT_TRUE(SendAllBytes(peer, lines));
+    ASSERT_TRUE(PumpUntil([] { return ScreenShows("  line 39"); }));
+
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(theApp.fg_cobl, 0);
+    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    press(VK_END, false);
+    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    press(VK_HOME, false);
+    EXPECT_EQ(theApp.editCol, 0);
+    press(VK_HOME, true);
+    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    press(VK_END, true);
+    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(ReadBytes(peer, 1, 300), "");
+}
+
 TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
     ASSERT_TRUE(SendAllBytes(peer, "MORLANE READY\r\n"));
     EXPECT_TRUE(PumpUntil([] { return ScreenShows("MORLANE READY"); }));
