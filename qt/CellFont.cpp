@@ -12,8 +12,8 @@ namespace qtui {
 
 namespace {
 
-// Fonts are kept for the whole run and left to the end of the process, as the logic expects; they are
-// never destroyed, so no font outlives the toolkit's font machinery.
+// Fonts are kept until the logic releases them, the last ones to the end of the process; the table
+// itself is never destroyed, so no font outlives the toolkit's font machinery.
 std::vector<std::unique_ptr<CellFont>>& Fonts() {
     static auto* fonts = new std::vector<std::unique_ptr<CellFont>>();
     return *fonts;
@@ -102,9 +102,15 @@ plat::FontHandle AddFont(CellFont font) {
     return static_cast<plat::FontHandle>(Fonts().size());
 }
 
+void ReleaseFont(plat::FontHandle handle) {
+    std::vector<std::unique_ptr<CellFont>>& fonts = Fonts();
+    if (handle >= 1 && static_cast<std::size_t>(handle) <= fonts.size()) fonts[handle - 1].reset();
+}
+
 const CellFont& FontOf(plat::FontHandle handle) {
     std::vector<std::unique_ptr<CellFont>>& fonts = Fonts();
-    if (handle >= 1 && static_cast<std::size_t>(handle) <= fonts.size()) return *fonts[handle - 1];
+    if (handle >= 1 && static_cast<std::size_t>(handle) <= fonts.size() && fonts[handle - 1])
+        return *fonts[handle - 1];
     static const CellFont* fallback = new CellFont(MakeCellFont(DEFAULT_CELL_HEIGHT, ""));
     return *fallback;
 }

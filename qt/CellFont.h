@@ -29,6 +29,7 @@ constexpr int MAX_CELL_HEIGHT = 1024;
 CellFont MakeCellFont(int heightPx, const std::string& face);
 
 plat::FontHandle AddFont(CellFont font);
+void ReleaseFont(plat::FontHandle handle);  // its handle then names the default cell font
 // The font of a handle; handle 0 (and an unknown one) is the default cell font.
 const CellFont& FontOf(plat::FontHandle handle);
 

@@ -9,8 +9,8 @@ namespace qtui {
 
 class MainWindow;
 
-// Makes the main window at a size that holds the terminal, runs OnCreate in it, stores hMainWnd and
-// shows the window. theApp must have run Init and hold its command line.
+// Makes the main window, runs OnCreate in it (which sizes it to hold the terminal), stores hMainWnd
+// and shows the window. theApp must have run Init and hold its command line.
 std::unique_ptr<MainWindow> CreateMainWindow();
 
 // Runs the event loop until plat::PostQuit; returns its exit code. A quit posted before the loop

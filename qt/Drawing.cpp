@@ -73,6 +73,8 @@ FontHandle CreateFixedFont(int heightPx, const std::string& face) {
     return qtui::AddFont(qtui::MakeCellFont(heightPx, face));
 }
 
+void ReleaseFont(FontHandle f) { qtui::ReleaseFont(f); }
+
 FontHandle SelectFont(DeviceHandle d, FontHandle f) {
     if (!d) return 0;
     FontHandle previous = d->font;

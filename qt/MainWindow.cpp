@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -118,6 +119,12 @@ void MainWindow::BuildMenus() {
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), CMD_BOTTOM_LINE);
     AddShortcut(QKeySequence(Qt::Key_Home), CMD_LINE_HOME);
     AddShortcut(QKeySequence(Qt::Key_End), CMD_LINE_END);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), CMD_ZOOM_IN);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), CMD_ZOOM_IN);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), CMD_ZOOM_IN);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), CMD_ZOOM_OUT);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), CMD_ZOOM_RESET);
+    AddShortcut(QKeySequence(Qt::Key_F11), CMD_FULL_SCREEN);
 }
 
 // A key that is a command of its own: taken before the key reaches the terminal, so it types nothing.
@@ -149,6 +156,38 @@ void MainWindow::RunCommand(int command) {
     } else {
         theApp.OnCommand(command);
     }
+}
+
+bool MainWindow::Zoomed() const { return isMaximized() || isFullScreen(); }
+
+// The window around the view: the menu bar above it; kept within the screen.
+void MainWindow::SizeView(int width, int height) {
+    if (Zoomed()) {
+        restoreView = QSize(width, height);
+        return;
+    }
+    QSize size(width, height + menuBar()->sizeHint().height());
+    if (QScreen* s = screen()) size = size.boundedTo(s->availableSize());
+    resize(size);
+}
+
+void MainWindow::ToggleFullScreen() {
+    if (isFullScreen()) {
+        if (maximisedBeforeFullScreen) showMaximized();
+        else showNormal();
+    } else {
+        maximisedBeforeFullScreen = isMaximized();
+        showFullScreen();
+    }
+}
+
+// Back in the normal state, the window takes the size that a zoom asked for meanwhile.
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || Zoomed() || !restoreView.isValid()) return;
+    const QSize wanted = restoreView;
+    restoreView = QSize();
+    SizeView(wanted.width(), wanted.height());
 }
 
 void MainWindow::StartTimer(int id, int periodMs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QMainWindow>
 #include <QWidget>
 #include <map>
@@ -63,6 +64,11 @@ public:
     ScreenView* View() const;
     QAction* ActionFor(int command) const;  // the menu item of a command, null for none
 
+    // The view's size in the normal state; a maximised or full-screen window takes it when restored.
+    void SizeView(int width, int height);
+    bool Zoomed() const;  // maximised or full screen
+    void ToggleFullScreen();
+
     void StartTimer(int id, int periodMs);
     void StopTimer(int id);
     bool TimerRunning(int id) const;
@@ -72,6 +78,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -83,6 +90,8 @@ private:
     ScreenView* view;
     std::map<int, QTimer*> timers;
     std::map<int, QAction*> actions;
+    QSize restoreView;  // the view's size for the next return to the normal state, when one was asked for
+    bool maximisedBeforeFullScreen = false;
 };
 
 }  // namespace qtui

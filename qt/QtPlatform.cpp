@@ -115,6 +115,24 @@ void RequestRepaint(WindowHandle w) {
     if (w && w->main) w->main->View()->RequestFullPaint();
 }
 
+ClientArea GetClientArea(WindowHandle w) {
+    if (!w || !w->main) return {0, 0, false};
+    const QSize size = w->main->View()->size();
+    return {size.width(), size.height(), w->main->Zoomed()};
+}
+
+void SizeClientArea(WindowHandle w, int width, int height) {
+    if (w && w->main) w->main->SizeView(width, height);
+}
+
+void SetMinimumClientArea(WindowHandle w, int width, int height) {
+    if (w && w->main) w->main->View()->setMinimumSize(width, height);
+}
+
+void ToggleFullScreen(WindowHandle w) {
+    if (w && w->main) w->main->ToggleFullScreen();
+}
+
 void PaintNow(WindowHandle w) {
     if (!w || !w->main) return;
     w->main->View()->RequestFullPaint();

@@ -19,6 +19,10 @@
 #define IDM_BOTTOM_LINE 32781    // Ctrl+End
 #define IDM_LINE_HOME 32782      // Home
 #define IDM_LINE_END 32783       // End
+#define IDM_ZOOM_IN 32784        // Ctrl+=, Ctrl+Shift+=, Ctrl+numpad +
+#define IDM_ZOOM_OUT 32785       // Ctrl+-, Ctrl+numpad -
+#define IDM_ZOOM_RESET 32786     // Ctrl+0
+#define IDM_FULL_SCREEN 32787    // F11
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

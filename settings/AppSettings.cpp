@@ -118,6 +118,11 @@ void AppSettings::SetDefaultConnection(ConnectionInfo connection) {
     WriteProfileString(GetSettingsPath(), "Connections", "Default", text);
 }
 
+void AppSettings::SetFontSize(int points) {
+    fontSize = points;
+    WriteProfileString(GetSettingsPath(), "Options", "FontSize", std::to_string(points));
+}
+
 std::string AppSettings::GetSettingsPath() const {
     std::string folder = plat::AppDataFolder();
     if (folder.empty()) return {};

@@ -17,6 +17,7 @@ public:
     void ReadSettings();
     ConnectionInfo GetDefaultConnection() const;
     void SetDefaultConnection(ConnectionInfo connection);
+    void SetFontSize(int points);  // stores it and writes it to the settings file
     std::string FindMacro(const std::string& name) const;
     std::string GetSettingsPath() const;
     // Where the usage text says the settings are read from: the file's full path, or on Windows the

@@ -1,5 +1,4 @@
 // Painting of the screen buffer, the margins, the status row and the frame, and the cursor blink.
-#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -15,40 +14,10 @@ constexpr std::size_t STATE_COLS = 60;  // columns 0 to 59: the connection's sta
 constexpr const char* CUT_MARK = "...";
 constexpr int INSERT_POS = 67;
 constexpr const char* INSERT_TEXT = "Insert";
-constexpr int POINTS_PER_INCH = 72;
-
-// number * numerator / denominator, rounded to the nearest integer with halves away from zero;
-// -1 when the denominator is 0 or the result does not fit an int.
-int MulDiv(int number, int numerator, int denominator) {
-    if (denominator == 0) return -1;
-    std::int64_t product = std::int64_t{number} * numerator;
-    bool negative = (product < 0) != (denominator < 0);
-    std::int64_t magnitude = product < 0 ? -product : product;
-    std::int64_t divisor = denominator < 0 ? -std::int64_t{denominator} : denominator;
-    std::int64_t quotient = (magnitude + divisor / 2) / divisor;
-    if (quotient > INT_MAX) return -1;
-    return static_cast<int>(negative ? -quotient : quotient);
-}
 
 // The cursor cell is on screen: a row of the buffer and a column below 80.
 bool CursorShown(const PelorinApp& app) {
     return app.cursorRow >= 0 && app.cursorRow < SCR_ROWS && app.cursorCol >= 0 && app.cursorCol < SCR_COLS;
-}
-
-// First paint: the font, the measures taken from it and the frame pen. Returns the font it replaced.
-plat::FontHandle MakeFont(PelorinApp& app, plat::DeviceHandle d) {
-    int heightPx = MulDiv(app.settings.fontSize, plat::DisplayDpiY(d), POINTS_PER_INCH);
-    app.font = plat::CreateFixedFont(heightPx, app.settings.fontFace);
-    plat::FontHandle previous = plat::SelectFont(d, app.font);
-    plat::FontMetrics metrics = plat::GetFontMetrics(d);
-    app.charWidth = metrics.avgCharWidth;
-    app.lineHeight = metrics.height + metrics.externalLeading;
-    app.leftMarginPx = (2 * app.charWidth) / 3;
-    app.topMargin = app.lineHeight / 2;
-    std::string ws(static_cast<std::size_t>(app.screenCols), 'W');
-    app.textWidthPx = plat::TextWidth(d, ws.data(), app.screenCols);
-    app.borderPen = plat::CreatePen(app.borderColor, 1);
-    return previous;
 }
 
 void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,
@@ -112,7 +81,10 @@ void DrawFrame(const PelorinApp& app, plat::DeviceHandle d) {
 int PelorinApp::OnPaint(plat::WindowHandle window) {
     plat::DeviceHandle d = plat::BeginPaint(window);
     backColor = CONNECTED_BACK;
-    plat::FontHandle previousFont = font == 0 ? MakeFont(*this, d) : plat::SelectFont(d, font);
+    // The first paint makes the font of the font size, unless the window's size has made one already.
+    plat::FontHandle previousFont =
+        font == 0 ? UseCellHeight(d, FontSizeHeight(d, settings.fontSize)) : plat::SelectFont(d, font);
+    if (borderPen == 0) borderPen = plat::CreatePen(borderColor, 1);
     plat::Colour brush = plat::STOCK_BLACK_BRUSH;
     if (connected != 1) {
         brush = plat::STOCK_GRAY_BRUSH;

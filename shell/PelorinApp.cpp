@@ -75,7 +75,10 @@ PelorinApp::PelorinApp()
       blockOwner{},
       link(),
       passingMessage(),
-      wheelDelta(0) {
+      wheelDelta(0),
+      cellHeightPx(0),
+      startFontSize(0),
+      minCellHeightPx(0) {
     pApp = this;
 }
 

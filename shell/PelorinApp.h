@@ -44,6 +44,10 @@ constexpr int CMD_OLDEST_LINE = 32780;  // Ctrl+Home
 constexpr int CMD_BOTTOM_LINE = 32781;  // Ctrl+End
 constexpr int CMD_LINE_HOME = 32782;    // Home
 constexpr int CMD_LINE_END = 32783;     // End
+constexpr int CMD_ZOOM_IN = 32784;      // Ctrl+= (also Ctrl+Shift+= and Ctrl+numpad +)
+constexpr int CMD_ZOOM_OUT = 32785;     // Ctrl+- (also Ctrl+numpad -)
+constexpr int CMD_ZOOM_RESET = 32786;   // Ctrl+0
+constexpr int CMD_FULL_SCREEN = 32787;  // F11
 
 class PelorinApp {
 public:
@@ -90,6 +94,15 @@ public:
 
     // Macros
     void PlayMacroStep(plat::WindowHandle window);
+
+    // The screen font fitted to the window, and the zoom
+    int FontSizeHeight(plat::DeviceHandle d, int points) const;  // the cell height of a size in points
+    plat::FontHandle UseCellHeight(plat::DeviceHandle d, int heightPx);  // font and measures; old font back
+    int MinimumCellHeight(plat::DeviceHandle d);
+    int FitCellHeight(plat::DeviceHandle d, int width, int height);
+    void SizeWindow();
+    void FitToWindow();
+    void Zoom(int points);
 
     // History keys beyond the key map
     void GoOldestLine();
@@ -242,7 +255,13 @@ public:
     LinkStatus link;
     std::string passingMessage;
     std::int32_t wheelDelta;  // wheel turned but not yet a notch
+    // The screen font's cell height as the window's size chose it; the font size read at start-up; the
+    // smallest cell height, once measured.
+    std::int32_t cellHeightPx;
+    std::int32_t startFontSize;
+    std::int32_t minCellHeightPx;
 };
+
 
 extern PelorinApp theApp;
 extern PelorinApp* pApp;

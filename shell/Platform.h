@@ -41,6 +41,18 @@ int ShowMessageBox(WindowHandle owner, const std::string& text, const std::strin
 // typed (each at most 255 characters). Returns 1 for OK, 2 for Cancel or Escape, 0 for the close box.
 int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port);
 void PostQuit(int exitCode);    // ends the event loop with this exit code
+// The client area's size, and whether the system sized it (a maximised or full-screen window).
+struct ClientArea {
+    int width;
+    int height;
+    bool zoomed;
+};
+ClientArea GetClientArea(WindowHandle w);
+// The client area's size in the window's normal state; a maximised or full-screen window keeps its
+// size and takes this one when it is restored. Bounded by the screen.
+void SizeClientArea(WindowHandle w, int width, int height);
+void SetMinimumClientArea(WindowHandle w, int width, int height);
+void ToggleFullScreen(WindowHandle w);
 void ExitProcess(int exitCode); // ends the process through the normal exit path; the fake returns
 
 // Services
@@ -74,6 +86,7 @@ int DisplayDpiY(DeviceHandle d);
 // fixed-pitch font when the face does not exist.
 FontHandle CreateFixedFont(int heightPx, const std::string& face);
 FontHandle SelectFont(DeviceHandle d, FontHandle f);  // returns the font it replaces
+void ReleaseFont(FontHandle f);                       // a font no device has selected any more
 struct FontMetrics {
     int avgCharWidth;
     int height;

@@ -100,12 +100,15 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     if (!macroName.empty()) macroText = settings.FindMacro(macroName);
     if (!macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
+    startFontSize = settings.fontSize;
+    SizeWindow();
     SetLink(LinkState::None);
     if (!hostName.empty()) ConnectToHost();
     return 0;
 }
 
 int PelorinApp::OnSize() {
+    FitToWindow();
     Repaint();
     return 0;
 }
@@ -146,6 +149,10 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_BOTTOM_LINE: GoBottomLine(); break;
     case CMD_LINE_HOME: LineHome(); break;
     case CMD_LINE_END: LineEnd(); break;
+    case CMD_ZOOM_IN: Zoom(settings.fontSize + 1); break;
+    case CMD_ZOOM_OUT: Zoom(settings.fontSize - 1); break;
+    case CMD_ZOOM_RESET: Zoom(startFontSize); break;
+    case CMD_FULL_SCREEN: plat::ToggleFullScreen(hwnd); break;
     default: break;
     }
     return 0;

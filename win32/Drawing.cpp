@@ -21,7 +21,8 @@ struct Candidate {
     BYTE family;
 };
 
-// Fonts and pens are made once and kept for the run; the seam's handle n is entry n - 1.
+// Pens are made once and kept for the run, fonts until the logic releases them; the seam's handle n is
+// entry n - 1, and a released entry is taken again by the next font.
 std::vector<HFONT>& Fonts() {
     static std::vector<HFONT> fonts;
     return fonts;
@@ -41,6 +42,11 @@ Handle Entry(const std::vector<Handle>& table, int handle) {
 template <typename Handle>
 int Add(std::vector<Handle>& table, Handle h) {
     if (!h) return 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i]) continue;
+        table[i] = h;
+        return static_cast<int>(i) + 1;
+    }
     table.push_back(h);
     return static_cast<int>(table.size());
 }
@@ -141,6 +147,13 @@ int DisplayDpiY(DeviceHandle d) { return d ? GetDeviceCaps(d->dc, LOGPIXELSY) : 
 
 FontHandle CreateFixedFont(int heightPx, const std::string& face) {
     return Add(Fonts(), winui::MakeFixedFont(heightPx, face));
+}
+
+void ReleaseFont(FontHandle f) {
+    HFONT font = Entry(Fonts(), f);
+    if (!font) return;
+    DeleteObject(font);
+    Fonts()[static_cast<std::size_t>(f) - 1] = nullptr;
 }
 
 FontHandle SelectFont(DeviceHandle d, FontHandle f) {

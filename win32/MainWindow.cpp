@@ -11,6 +11,8 @@ static_assert(IDM_ABOUT == CMD_ABOUT && IDM_EXIT == CMD_EXIT);
 static_assert(IDM_CONNECT == CMD_CONNECT && IDM_DISCONNECT == CMD_DISCONNECT);
 static_assert(IDM_OLDEST_LINE == CMD_OLDEST_LINE && IDM_BOTTOM_LINE == CMD_BOTTOM_LINE);
 static_assert(IDM_LINE_HOME == CMD_LINE_HOME && IDM_LINE_END == CMD_LINE_END);
+static_assert(IDM_ZOOM_IN == CMD_ZOOM_IN && IDM_ZOOM_OUT == CMD_ZOOM_OUT && IDM_ZOOM_RESET == CMD_ZOOM_RESET);
+static_assert(IDM_FULL_SCREEN == CMD_FULL_SCREEN);
 
 namespace winui {
 
@@ -49,6 +51,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND: theApp.OnCommand(LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
     case WM_SOCKET_EVENT:
         if (IsSessionSocket(wParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));

@@ -12,6 +12,7 @@ namespace winui {
 
 constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;  // socket notifications, from WSAAsyncSelect
 constexpr int NAME_CHARS = 100;                // room of the class name and of the window title
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 
 extern HINSTANCE hInst;                  // the program's instance, stored by CreateMainWindow
 extern wchar_t className[NAME_CHARS];    // "pelorin-class"
@@ -33,6 +34,8 @@ int RunMessageLoop(HACCEL accelerators);
 std::string CommandArguments(const wchar_t* commandLine);
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window's smallest tracking size: that of the client area the logic asked for at least.
+void KeepMinimumSize(HWND window, MINMAXINFO* limits);
 // The message table: each message the logic knows to its entry point, the rest to the default handling.
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <winver.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -20,6 +21,23 @@ constexpr long SOCKET_EVENTS = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 std::map<int, HWND>& Watched() {
     static std::map<int, HWND> watched;
     return watched;
+}
+
+SIZE minimumClient{0, 0};  // the smallest client area the logic allows
+
+// Full screen: the window without its frame and menu over the whole monitor; what it was before.
+struct FullScreen {
+    bool on = false;
+    LONG style = 0;
+    HMENU menu = nullptr;
+    WINDOWPLACEMENT placement{};
+} fullScreen;
+
+// The size of the main window in its normal state, with its frame and menu bar, around a client area.
+SIZE WindowSizeFor(int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, winui::WINDOW_STYLE, TRUE, 0);
+    return {r.right - r.left, r.bottom - r.top};
 }
 
 UINT BoxFlags(plat::BoxStyle style) {
@@ -53,6 +71,64 @@ void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
     int answer = MessageBoxA(winui::ToHwnd(owner), text.c_str(), caption.c_str(), BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;
+}
+
+ClientArea GetClientArea(WindowHandle w) {
+    HWND window = winui::ToHwnd(w);
+    RECT r{};
+    if (!GetClientRect(window, &r)) return {0, 0, false};
+    return {r.right - r.left, r.bottom - r.top, fullScreen.on || IsZoomed(window) != 0};
+}
+
+// The normal state's size, within the work area; a maximised or full-screen window keeps its own and
+// takes this one in its placement for the restore.
+void SizeClientArea(WindowHandle w, int width, int height) {
+    HWND window = winui::ToHwnd(w);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const SIZE frame = WindowSizeFor(width, height);
+    const LONG cx = std::min(frame.cx, work.right - work.left);
+    const LONG cy = std::min(frame.cy, work.bottom - work.top);
+    if (fullScreen.on || IsZoomed(window)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        WINDOWPLACEMENT& normal = fullScreen.on ? fullScreen.placement : placement;
+        if (!fullScreen.on) GetWindowPlacement(window, &placement);
+        normal.rcNormalPosition.right = normal.rcNormalPosition.left + cx;
+        normal.rcNormalPosition.bottom = normal.rcNormalPosition.top + cy;
+        if (!fullScreen.on) SetWindowPlacement(window, &placement);
+        return;
+    }
+    SetWindowPos(window, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SetMinimumClientArea(WindowHandle, int width, int height) { minimumClient = {width, height}; }
+
+void ToggleFullScreen(WindowHandle w) {
+    HWND window = winui::ToHwnd(w);
+    if (fullScreen.on) {
+        fullScreen.on = false;
+        SetWindowLongW(window, GWL_STYLE, fullScreen.style);
+        SetMenu(window, fullScreen.menu);
+        SetWindowPlacement(window, &fullScreen.placement);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        return;
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    fullScreen.placement.length = sizeof fullScreen.placement;
+    if (!GetWindowPlacement(window, &fullScreen.placement) ||
+        !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    fullScreen.on = true;
+    fullScreen.style = GetWindowLongW(window, GWL_STYLE);
+    fullScreen.menu = GetMenu(window);
+    SetMenu(window, nullptr);
+    SetWindowLongW(window, GWL_STYLE, fullScreen.style & ~WS_OVERLAPPEDWINDOW);
+    const RECT& m = monitor.rcMonitor;
+    SetWindowPos(window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                 SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
 }
 
 void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
@@ -110,3 +186,14 @@ void UnwatchSocket(int fd) {
 }
 
 }  // namespace plat
+
+namespace winui {
+
+void KeepMinimumSize(HWND, MINMAXINFO* limits) {
+    if (minimumClient.cx <= 0 || fullScreen.on) return;
+    const SIZE size = WindowSizeFor(minimumClient.cx, minimumClient.cy);
+    limits->ptMinTrackSize.x = size.cx;
+    limits->ptMinTrackSize.y = size.cy;
+}
+
+}  // namespace winui

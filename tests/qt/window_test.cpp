@@ -188,6 +188,69 @@ TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     CloseSocket(far);
 }
 
+// The window starts at the terminal's size in the font size; resized, its cell follows; it cannot be
+// made smaller than the terminal in the smallest cell.
+TEST(MainWindow, TheCellFollowsTheWindowsSize) {
+    DesktopHome home;
+    qtui::MainWindow& window = home.Start();
+    QWidget* view = window.View();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int startWidth = theApp.charWidth;
+    const int startHeight = theApp.lineHeight;
+    EXPECT_GE(view->width(), theApp.textWidthPx + 3 * theApp.leftMarginPx);
+    EXPECT_GT(view->minimumWidth(), 80 * 6);
+    EXPECT_GT(view->minimumHeight(), 25 * 12);
+    window.resize(window.width() * 2, window.height() * 2);
+    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth > startWidth; }));
+    EXPECT_GT(theApp.lineHeight, startHeight);
+    window.resize(view->minimumWidth(), view->minimumHeight());
+    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth < startWidth; }));
+    EXPECT_GE(theApp.charWidth, 6);
+    EXPECT_GE(theApp.lineHeight, 12);
+}
+
+// The zoom keys step the font size, save it and size the window; F11 is full screen; none of them
+// sends the host anything.
+TEST(MainWindow, ZoomKeysAndFullScreenTypeNothing) {
+    DesktopHome home;
+    qtui::MainWindow& window = home.Start();
+    QWidget* view = window.View();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int near, far;
+    ASSERT_TRUE(SocketPair(near, far));
+    theApp.telnet.sock = near;
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int fontSize;
+    };
+    const Key keys[] = {
+        {"Ctrl+=", Qt::Key_Equal, Qt::ControlModifier, 13},
+        {"Ctrl+Shift+=", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 14},
+        {"Ctrl+numpad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 15},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, 14},
+        {"Ctrl+numpad -", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 13},
+        {"Ctrl+0", Qt::Key_0, Qt::ControlModifier, 12},
+    };
+    for (const Key& k : keys) {
+        const QSize viewSize = view->size();
+        QTest::keyClick(view, k.key, k.modifiers);
+        EXPECT_EQ(theApp.settings.fontSize, k.fontSize) << k.name;
+        EXPECT_TRUE(WaitFor([&] { return view->size() != viewSize; })) << k.name;
+    }
+    EXPECT_NE(home.ReadFile(home.config + "/pelorin.ini").find("FontSize=12"), std::string::npos);
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(WaitFor([&] { return window.isFullScreen(); }));
+    QTest::keyClick(view, Qt::Key_F11);
+    EXPECT_TRUE(WaitFor([&] { return !window.isFullScreen(); }));
+    EXPECT_EQ(ReadBytes(far, 1, 300), "");
+    theApp.telnet.sock = NO_SOCKET;
+    CloseSocket(near);
+    CloseSocket(far);
+}
+
 // A host that stops reading: what the socket does not take waits, and the socket notifiers send it on,
 // in order, once the host reads again.
 TEST(MainWindow, WhatWaitsForASlowHostGoesOutWhenTheSocketIsWritable) {

@@ -24,6 +24,15 @@ const bool socketsStarted = StartSockets();
 plat::Window mainWindow{1};
 plat::Device paintDevice{1};
 plat::Device blinkDevice{2};
+std::map<const plat::Device*, plat::FontHandle> selected;  // the font each device has selected
+
+plat::FontMetrics MetricsOfSelected(plat::DeviceHandle d) {
+    const fake::Recorder& r = fake::Rec();
+    const auto font = selected.find(d);
+    if (!r.metricsOf || font == selected.end()) return r.metrics;
+    const auto height = r.fontHeights.find(font->second);
+    return height == r.fontHeights.end() ? r.metrics : r.metricsOf(height->second);
+}
 
 std::string Hex(plat::Colour c) {
     char buf[16];
@@ -116,6 +125,22 @@ int RunConnectDialog(WindowHandle, std::string& host, std::string& port) {
     return a.result;
 }
 
+ClientArea GetClientArea(WindowHandle) { return fake::Rec().client; }
+
+void SizeClientArea(WindowHandle, int width, int height) {
+    fake::Recorder& r = fake::Rec();
+    r.clientWidth = width;
+    r.clientHeight = height;
+    if (!r.client.zoomed) r.client = {width, height, false};
+}
+
+void SetMinimumClientArea(WindowHandle, int width, int height) {
+    fake::Rec().minWidth = width;
+    fake::Rec().minHeight = height;
+}
+
+void ToggleFullScreen(WindowHandle) { ++fake::Rec().fullScreenToggles; }
+
 void PostQuit(int exitCode) {
     fake::Rec().quitCodes.push_back(exitCode);
     Call("PostQuit " + Num(exitCode));
@@ -159,6 +184,7 @@ void UnwatchSocket(int fd) {
 
 DeviceHandle BeginPaint(WindowHandle) {
     fake::Rec().draws.push_back("BeginPaint");
+    selected[&paintDevice] = 0;
     return &paintDevice;
 }
 
@@ -166,6 +192,7 @@ void EndPaint(WindowHandle, DeviceHandle) { fake::Rec().draws.push_back("EndPain
 
 DeviceHandle GetDevice(WindowHandle) {
     fake::Rec().draws.push_back("GetDevice");
+    selected[&blinkDevice] = 0;
     return &blinkDevice;
 }
 
@@ -175,17 +202,27 @@ int DisplayDpiY(DeviceHandle) { return fake::Rec().dpiY; }
 
 FontHandle CreateFixedFont(int heightPx, const std::string& face) {
     fake::Rec().draws.push_back("CreateFixedFont " + Num(heightPx) + " " + face);
-    return fake::Rec().nextHandle++;
+    const FontHandle f = fake::Rec().nextHandle++;
+    fake::Rec().fontHeights[f] = heightPx;
+    return f;
 }
 
+// The fonts a paint replaces were selected by no one: the first selection gives 0 back.
 FontHandle SelectFont(DeviceHandle d, FontHandle f) {
     fake::Rec().draws.push_back(std::string("SelectFont ") + DeviceName(d) + " " + Num(f));
-    return 0;
+    const FontHandle previous = selected[d];
+    selected[d] = f;
+    return previous;
 }
 
-FontMetrics GetFontMetrics(DeviceHandle) { return fake::Rec().metrics; }
+void ReleaseFont(FontHandle f) {
+    fake::Rec().draws.push_back("ReleaseFont " + Num(f));
+    fake::Rec().fontHeights.erase(f);
+}
 
-int TextWidth(DeviceHandle, const char*, int n) { return n * fake::Rec().metrics.avgCharWidth; }
+FontMetrics GetFontMetrics(DeviceHandle d) { return MetricsOfSelected(d); }
+
+int TextWidth(DeviceHandle d, const char*, int n) { return n * MetricsOfSelected(d).avgCharWidth; }
 
 void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
     fake::Rec().draws.push_back(std::string("DrawCells ") + DeviceName(d) + " " + Num(x) + " " + Num(y) + " " +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,13 @@ struct Recorder {
                           PELORIN_VERSION_TWEAK};
     std::map<int, int> watched;           // watched descriptors: fd to its plat::SocketWatch
     int dpiY = 96;
-    plat::FontMetrics metrics{8, 16, 0};  // of every font
+    plat::FontMetrics metrics{8, 16, 0};  // of every font, unless metricsOf gives a font's by its height
+    std::function<plat::FontMetrics(int heightPx)> metricsOf;
+    std::map<int, int> fontHeights;       // fonts not released: handle to the height it was made for
+    plat::ClientArea client{0, 0, false};  // what GetClientArea answers
+    int clientWidth = 0, clientHeight = 0;  // the last SizeClientArea
+    int minWidth = 0, minHeight = 0;        // the last SetMinimumClientArea
+    int fullScreenToggles = 0;
     std::vector<std::string> draws;       // drawing calls, as lines of text
     int nextHandle = 1;
 };

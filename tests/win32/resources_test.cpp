@@ -57,7 +57,8 @@ TEST(WinResources, MainMenuItemsAndCommands) {
     DestroyMenu(menu);
 }
 
-// Alt with "?" and "/" give About; the keys that are commands of their own give theirs.
+// Alt with "?" and "/" give About; the keys that are commands of their own give theirs: the history
+// keys, the zoom and full screen.
 TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
     HACCEL table = LoadAcceleratorsW(Self(), MAKEINTRESOURCEW(109));
     ASSERT_NE(table, nullptr);
@@ -73,6 +74,14 @@ TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
         {FVIRTKEY | FCONTROL, VK_END, 32781},
         {FVIRTKEY, VK_HOME, 32782},
         {FVIRTKEY, VK_END, 32783},
+        {FVIRTKEY | FCONTROL, VK_OEM_PLUS, 32784},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, 32784},
+        {FVIRTKEY | FCONTROL, VK_ADD, 32784},
+        {FVIRTKEY | FCONTROL, VK_OEM_MINUS, 32785},
+        {FVIRTKEY | FCONTROL, VK_SUBTRACT, 32785},
+        {FVIRTKEY | FCONTROL, '0', 32786},
+        {FVIRTKEY | FCONTROL, VK_NUMPAD0, 32786},
+        {FVIRTKEY, VK_F11, 32787},
     };
     EXPECT_EQ(n, static_cast<int>(expected.size()));
     EXPECT_EQ(keys, expected);

@@ -86,6 +86,25 @@ TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
     EXPECT_GE(client.bottom, StatusRow().bottom);
 }
 
+// Resized, the window's cell follows its size; it cannot be made smaller than the terminal in the
+// smallest cell.
+TEST_F(WinScreen, TheCellFollowsTheWindowsSize) {
+    const int startWidth = theApp.charWidth;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, 2 * (frame.right - frame.left), 2 * (frame.bottom - frame.top),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(theApp.charWidth, startWidth);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_GT(limits.ptMinTrackSize.x, 80 * 6);
+    EXPECT_GT(limits.ptMinTrackSize.y, 25 * 12);
+    SetWindowPos(window, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_LT(theApp.charWidth, startWidth);
+    EXPECT_GE(theApp.charWidth, 6);
+    EXPECT_GE(theApp.lineHeight, 12);
+}
+
 TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
     struct Case {
         int connected;

@@ -290,6 +290,47 @@ TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     EXPECT_EQ(ReadBytes(peer, 1, 300), "");
 }
 
+// The zoom keys step the font size, save it and size the window; F11 is full screen and back; none
+// of them sends the host anything.
+TEST_F(WinSession, ZoomKeysAndFullScreenTypeNothing) {
+    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    ASSERT_NE(accelerators, nullptr);
+    auto press = [&](WPARAM key, bool shift, bool ctrl) {
+        HoldKeys(shift, ctrl);
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostQuitMessage(0);
+        winui::RunMessageLoop(accelerators);
+        HoldKeys(false, false);
+    };
+    struct Key {
+        const char* name;
+        WPARAM key;
+        bool shift, ctrl;
+        int fontSize;
+    };
+    const Key keys[] = {
+        {"Ctrl+=", VK_OEM_PLUS, false, true, 13},   {"Ctrl+Shift+=", VK_OEM_PLUS, true, true, 14},
+        {"Ctrl+numpad +", VK_ADD, false, true, 15}, {"Ctrl+-", VK_OEM_MINUS, false, true, 14},
+        {"Ctrl+numpad -", VK_SUBTRACT, false, true, 13}, {"Ctrl+0", '0', false, true, 12},
+    };
+    for (const Key& k : keys) {
+        RECT before{};
+        GetClientRect(window, &before);
+        press(k.key, k.shift, k.ctrl);
+        EXPECT_EQ(theApp.settings.fontSize, k.fontSize) << k.name;
+        RECT after{};
+        GetClientRect(window, &after);
+        EXPECT_NE(after.bottom, before.bottom) << k.name;
+    }
+    press(VK_F11, false, false);
+    EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+    EXPECT_EQ(GetMenu(window), nullptr);
+    press(VK_F11, false, false);
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+    EXPECT_NE(GetMenu(window), nullptr);
+    EXPECT_EQ(ReadBytes(peer, 1, 300), "");
+}
+
 TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
     ASSERT_TRUE(SendAllBytes(peer, "MORLANE READY\r\n"));
     EXPECT_TRUE(PumpUntil([] { return ScreenShows("MORLANE READY"); }));
