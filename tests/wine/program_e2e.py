@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """pelorin.exe for real, under wine on its own display, against the demo host running natively.
 
-Usage: program_e2e.py PELORIN_EXE DEMOHOST WINE_RUN
+Usage: program_e2e.py PELORIN_EXE DEMOHOST WINE_RUN [SCREENSHOT_FOLDER]
 
 The program runs in a wine prefix of its own (its own application-data folder) made in a private
 folder of the current folder, on an Xvfb display of its own, with a recording relay between it and the
-demo host, so that what it sends is seen byte for byte. Every wait is bounded.
+demo host, so that what it sends is seen byte for byte. Every wait is bounded. Screenshots of the
+refused, connected and full-screen windows go to the screenshot folder when one is given.
 """
 
 import os
@@ -18,6 +19,8 @@ import threading
 import time
 
 WAIT = 30  # seconds for anything to happen
+SCREEN = (1280, 1024)
+MAIN_TITLE = r"^pelorin( - .*:[0-9]+.*)?$"  # the main window's title in every state; not the dialog's
 
 DO_ECHO_DO_SGA_WILL_TTYPE = bytes([255, 253, 1, 255, 253, 3, 255, 251, 24])
 TTYPE_IS_DUMB = bytes([255, 250, 24, 0]) + b"dumb" + bytes([255, 240])
@@ -87,10 +90,19 @@ def wait_for(what, condition, seconds=WAIT):
     raise AssertionError("timed out waiting for " + what)
 
 
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
 class Test:
-    def __init__(self, exe, demohost, wine_run):
+    def __init__(self, exe, demohost, wine_run, shots=None):
         self.exe = exe
         self.wine_run = wine_run
+        self.shots = shots
         self.home = tempfile.mkdtemp(prefix="program-e2e-", dir=os.getcwd())
         self.prefix = os.path.join(self.home, "prefix")
         self.run_dir = os.path.join(self.home, "run")
@@ -108,7 +120,7 @@ class Test:
 
     def start_display(self):
         read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
                    pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
@@ -127,9 +139,34 @@ class Test:
                               stdout=subprocess.PIPE, text=True).stdout.split()
 
     def window(self, title):
-        ids = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^" + title + "$")
+        """The window whose title matches the pattern, given the focus."""
+        ids = self.xdotool("search", "--sync", "--onlyvisible", "--name", title)
         self.xdotool("windowfocus", "--sync", ids[0])
         return ids[0]
+
+    def title(self):
+        return " ".join(self.xdotool("getwindowname", self.main))
+
+    def size(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.main], env=self.env, check=True,
+                             timeout=WAIT, stdout=subprocess.PIPE, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, name):
+        if self.shots:
+            subprocess.run(["import", "-window", self.main, os.path.join(self.shots, name)], env=self.env,
+                           check=True, timeout=WAIT)
+
+    def program(self, *args):
+        out = open(os.path.join(self.home, "pelorin.out"), "a")
+        return self.start(["wine", self.exe, *args], cwd=self.run_dir, stdout=out, stderr=subprocess.STDOUT)
+
+    def quit(self, program):
+        """Alt+F4 ends the program with status 0."""
+        self.keys("alt+F4")
+        status = program.wait(timeout=WAIT)
+        assert status == 0, "exit status %d" % status
 
     def keys(self, *names):
         self.xdotool("key", "--delay", "60", *names)
@@ -175,15 +212,36 @@ class Test:
         self.keys("Tab")  # into the port field, whose text is selected
         self.type(str(port))
         self.keys("Return")
-        self.main = self.window("pelorin")
+        self.main = self.window(MAIN_TITLE)
+
+    def refused(self):
+        """A port nobody listens at: the title and the grey screen say so."""
+        port = free_port()
+        program = self.program("127.0.0.1", str(port))
+        self.main = self.window(MAIN_TITLE)
+        wait_for("the refusal", lambda: self.title() == "pelorin - 127.0.0.1:%d (refused)" % port)
+        wait_for("a grey screen", lambda: self.colours(self.main).get("7f7f7f", 0) > 10000)
+        self.screenshot("windows-refused.png")
+        self.quit(program)
+
+    def zoom_and_full_screen(self):
+        """Ctrl+= makes the window larger and saves the font size; F11 fills the screen and back."""
+        before = self.size()
+        self.keys("ctrl+equal")
+        wait_for("a larger window", lambda: self.size()[1] > before[1])
+        wait_for("the saved font size", lambda: b"[Options]\r\nFontSize=13\r\n" in self.settings())
+        self.keys("F11")
+        wait_for("full screen", lambda: self.size() == SCREEN)
+        self.screenshot("windows-full-screen.png")
+        self.keys("F11")
+        wait_for("back from full screen", lambda: self.size() != SCREEN)
 
     def run(self):
         self.start_display()
         self.make_prefix()
-        out = open(os.path.join(self.home, "pelorin.out"), "w")
-        program = self.start(["wine", self.exe, "127.0.0.1", str(self.relay.port)], cwd=self.run_dir,
-                             stdout=out, stderr=subprocess.STDOUT)
-        self.main = self.window("pelorin")
+        self.refused()
+        program = self.program("127.0.0.1", str(self.relay.port))
+        self.main = self.window(MAIN_TITLE)
 
         # Connected from the command line: the fixed replies to the host's offers, then the type.
         wait_for("the option replies", lambda: TTYPE_IS_DUMB in self.relay.sent(0))
@@ -191,11 +249,13 @@ class Test:
         self.type("ttype\r")
         wait_for("the typed line", lambda: self.relay.sent(0).endswith(b"ttype\r"))
 
-        # Green on black once connected.
+        # Green on black once connected, and the title says so.
         wait_for("a connected screen", lambda: self.colours(self.main).get("000000", 0) > 10000)
         counts = self.colours(self.main)
         assert counts.get("00ff00", 0) > 100, counts
         assert counts.get("7f7f7f", 0) == 0, counts
+        assert self.title() == "pelorin - 127.0.0.1:%d" % self.relay.port, self.title()
+        self.screenshot("windows-connected.png")
 
         # File > Connect... saves the default connection; a second save replaces it.
         self.connect_dialog("127.0.0.1", self.relay.port)
@@ -206,12 +266,10 @@ class Test:
         wait_for("the third connection", lambda: TTYPE_IS_DUMB in self.relay.sent(2))
         assert self.settings() == b"[Connections]\r\nDefault=localhost|%d\r\n" % self.relay.port, self.settings()
         prefix_files = os.listdir(os.path.dirname(self.settings_path()))
-        assert "pelorin.ini.tmp" not in prefix_files, prefix_files
+        assert not [f for f in prefix_files if f.endswith(".tmp")], prefix_files
 
-        # Alt+F4 ends the program with status 0.
-        self.keys("alt+F4")
-        status = program.wait(timeout=WAIT)
-        assert status == 0, "exit status %d" % status
+        self.zoom_and_full_screen()
+        self.quit(program)
         with open(os.path.join(self.run_dir, "pelorin.log"), "rb") as f:
             assert f.read() == b"", "the log is empty without -d"
 
@@ -225,7 +283,7 @@ class Test:
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     test = Test(*sys.argv[1:])
