@@ -56,8 +56,10 @@ void PelorinApp::trrstr(const std::uint8_t* run, int n) {
 // The data bytes of one read, in order, then one recomposition and repaint. While the cursor is on
 // the bottom line, no echo is pending, insert mode is off and nothing is logged, a run of printable
 // characters goes in at once; every other byte, and every byte while logging is on, goes through
-// OnHostChar, so that the log reads the same either way.
+// OnHostChar, so that the log reads the same either way. With logging off, the compositions before
+// the last leave the rows of stored lines to it (fg_lazy, see bldscr).
 void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
+    fg_lazy = debugLog.level <= 0 ? 1 : 0;
     for (int i = 0; i < count;) {
         const bool inMap = programMode >= 0 && programMode < HOST_MODES;
         const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
@@ -71,6 +73,7 @@ void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
             OnHostChar(data[i++]);
         }
     }
+    fg_lazy = 0;
     if (count == 0) return;
     RefreshScreen();
     Repaint();

@@ -5,6 +5,7 @@
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "store/BlockWalk.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ constexpr int BANNER_SIZE = 100;      // at most 99 characters of banner text
 bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
 
 bool operator==(const RowSource& a, const RowSource& b) { return a.rec == b.rec && a.margin == b.margin; }
+
+constexpr int TB_SHIFT = 10;  // a textblock is 1 << 10 bytes
+static_assert(TB_SIZE == 1 << TB_SHIFT, "textblock size");
 
 }  // namespace
 
@@ -69,12 +73,16 @@ void PelorinApp::RefreshScreen() {
     Repaint();
 }
 
+// While a read's bytes are applied with logging off (fg_lazy), the compositions that its line feeds
+// and margin moves ask for are followed by the read's own at its end, which writes every row again
+// before anything can look at the screen: they place the edit and bottom lines and leave the rows of
+// stored lines alone, and the image of the last full composition stays as it is.
 void PelorinApp::bldscr() {
     fg_blos = 0;
     int row = 0;
     if (fg_fewlines) {
         row = SCR_ROWS - termLineCount;
-        fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
+        if (!fg_lazy) fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
     }
     findln(topLine, scrPos.idx, scrPos.rec);
     const std::uint64_t edit = lnvalue(editLine.number);
@@ -83,8 +91,9 @@ void PelorinApp::bldscr() {
     int hint = -1;  // the row of the last composition that the next row should be; -1 not known yet
     for (; row < SCR_ROWS; ++row) {
         char* rowPtr = screen + row * SCR_COLS;
-        const std::uint64_t number = isLine(scrPos.rec) ? lnvalue(scrPos.rec) : 0;
-        if (!isLine(scrPos.rec)) {
+        const bool line = isLine(scrPos.rec);
+        const std::uint64_t number = line ? lnvalue(scrPos.rec) : 0;
+        if (!line) {
             // Only a damaged store leaves a row without a line: it shows blank.
             fillmem(rowPtr, SCR_COLS, ' ');
         } else if (number == edit) {
@@ -94,18 +103,21 @@ void PelorinApp::bldscr() {
         } else if (number == host) {
             fg_blos = 1;
             shwbtm();
-        } else {
+        } else if (!fg_lazy) {
             bldrow(rowPtr, from[row], hint);
         }
         if (from[row].rec == nullptr && hint >= 0) ++hint;  // the rows keep their order
-        if (scrPos.idx != nullptr) nextln(scrPos.idx, scrPos.rec);
+        IndexEntry* idx = scrPos.idx;
+        if (idx != nullptr && (ismarker(idx) || !nextinblk(blkaddr(idx->block), scrPos.rec))) nextln(idx, scrPos.rec);
+        scrPos.idx = idx;
     }
+    if (fg_lazy) return;
     // Painting and echoes patch the screen between compositions: the expansions are kept apart, and
     // the store notes from now on what it writes into the blocks they came from.
     copymem(screen, composed, sizeof composed);
     copymem(from, composedFrom, sizeof from);
     for (const RowSource& f : from)
-        if (f.rec != nullptr) writtenFrom[(f.rec - textblocks) / TB_SIZE] = TB_SIZE;
+        if (f.rec != nullptr) writtenFrom[(f.rec - textblocks) >> TB_SHIFT] = TB_SIZE;
 }
 
 // The row of the line at scrPos. Output scrolls the screen a row at a time, so the row is most often
@@ -118,8 +130,8 @@ void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
     int was = -1;
     if (at >= 0 && at < static_cast<std::ptrdiff_t>(nTextblocks) * TB_SIZE) {
         source = {rec, leftMargin};
-        const std::ptrdiff_t unwritten = at / TB_SIZE * TB_SIZE + writtenFrom[at / TB_SIZE];
-        if (rec[REC_LEN] >= LN_HDLEN && at + rec[REC_LEN] <= unwritten) {
+        const int end = static_cast<int>(at & (TB_SIZE - 1)) + rec[REC_LEN];
+        if (rec[REC_LEN] >= LN_HDLEN && end <= writtenFrom[at >> TB_SHIFT]) {
             if (hint >= 0) {
                 if (hint < SCR_ROWS && composedFrom[hint] == source) was = hint;
             } else {

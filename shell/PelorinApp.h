@@ -243,6 +243,7 @@ public:
     std::int32_t termLineCount;
     std::int32_t editLineCount;
     std::int32_t leftMargin;
+    std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
     char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
     std::int32_t nTextblocks;
