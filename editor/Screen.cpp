@@ -89,6 +89,7 @@ void PelorinApp::bldscr() {
     const std::uint64_t host = lnvalue(hostLine.number);
     RowSource from[SCR_ROWS] = {};
     int hint = -1;  // the row of the last composition that the next row should be; -1 not known yet
+    const std::uint8_t* blockEnd = nullptr;  // the end marker of scrPos's block, while in one
     for (; row < SCR_ROWS; ++row) {
         char* rowPtr = screen + row * SCR_COLS;
         const bool line = isLine(scrPos.rec);
@@ -107,9 +108,17 @@ void PelorinApp::bldscr() {
             bldrow(rowPtr, from[row], hint);
         }
         if (from[row].rec == nullptr && hint >= 0) ++hint;  // the rows keep their order
-        IndexEntry* idx = scrPos.idx;
-        if (idx != nullptr && (ismarker(idx) || !nextinblk(blkaddr(idx->block), scrPos.rec))) nextln(idx, scrPos.rec);
-        scrPos.idx = idx;
+        // The next line: in the same block as nextln would find it, else by nextln.
+        if (scrPos.idx == nullptr) continue;
+        if (blockEnd == nullptr && !ismarker(scrPos.idx)) blockEnd = recend(blkaddr(scrPos.idx->block));
+        const std::uint8_t* at = scrPos.rec;
+        const int len = line ? at[REC_LEN] : 0;
+        if (blockEnd != nullptr && line && len >= LN_HDLEN && blockEnd - at >= len && isrec(at + len, blockEnd)) {
+            scrPos.rec += len;
+        } else {
+            nextln(scrPos.idx, scrPos.rec);
+            blockEnd = nullptr;
+        }
     }
     if (fg_lazy) return;
     // Painting and echoes patch the screen between compositions: the expansions are kept apart, and

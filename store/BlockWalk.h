@@ -21,14 +21,3 @@ inline bool isrec(const std::uint8_t* p, const std::uint8_t* end) {
 
 // A slot that holds no entry: a sentinel or a terminator.
 inline bool ismarker(const IndexEntry* slot) { return slot->first[0] == LN_MARKER; }
-
-// The record after this one in the same block, when there is one: the position moves there and the
-// result is true; otherwise nothing changes (nextln takes over at the end of a block).
-inline bool nextinblk(std::uint8_t* block, std::uint8_t*& record) {
-    std::uint8_t* end = recend(block);
-    if (!isrec(record, end)) return false;
-    const int len = record[REC_LEN];
-    if (len < LN_HDLEN || end - record < len || !isrec(record + len, end)) return false;
-    record += len;
-    return true;
-}
