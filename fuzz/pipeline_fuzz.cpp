@@ -1,5 +1,7 @@
 // Fuzz target for the whole input pipeline: host reads, keys, typed characters and timer ticks on a
 // fresh application with a small pool, the store and the screen state checked after every event.
+// Every input runs twice, with logging off (host output through the fast path) and with logging on
+// (byte by byte); the whole state and the seam calls must be the same after every event.
 //
 // Input: byte 0 picks the pool size (5 to 8 textblocks); then events, each an opcode byte and its
 // operands:
@@ -15,12 +17,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "editor/InputCodes.h"
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
+#include "tests/golden/Trace.h"
 #include "tests/support/RecordingPlatform.h"
 
 namespace {
@@ -56,11 +62,15 @@ void Drain(int fd) {
     }
 }
 
-// A fresh application as at start-up, connected to the wire.
-void Start(int blocks) {
+// A fresh application as at start-up, connected to the wire; the log, when on, goes to the recorded
+// debugger output.
+void Start(int blocks, bool logging) {
     const Wire& w = GetWire();
     Drain(w.own);
     Drain(w.peer);
+    if (debugLog.logFile) std::fclose(debugLog.logFile);
+    debugLog.logFile = nullptr;
+    debugLog.level = 0;
     fake::ResetApp();
     fake::Rec().appDataFolder = fuzzsupport::Get().config;  // empty: no settings file, the defaults stay
     theApp.settings.nTextblocks = blocks;
@@ -68,6 +78,7 @@ void Start(int blocks) {
     theApp.hwnd = fake::MainWindow();
     theApp.telnet.sock = w.own;
     theApp.connected = 1;
+    debugLog.level = logging ? 1 : 0;
 }
 
 void HostRead(const std::uint8_t* data, std::size_t n) {
@@ -150,16 +161,23 @@ void CheckState(const char* after) {
         Require(cmpln(a.editLine.number, a.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
         Require(a.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editRow) + where);
     }
-    fake::Rec().calls.clear();  // the fake's record of repaint requests grows with every event
 }
 
-}  // namespace
+// After an event: the state checked, then taken down whole with the seam calls it made.
+void After(const char* event, golden::Follower& follow, std::vector<std::string>& states) {
+    CheckState(event);
+    states.push_back(std::string(event) + "\n" + golden::StateText() + follow.TakeCalls());
+    fake::Rec().calls.clear();  // the fake's records grow with every event
+    fake::Rec().debugOutput.clear();
+    follow.Skip();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    fuzzsupport::Get();
-    Start(5 + data[0] % 4);
-    CheckState("start-up");
+std::vector<std::string> Run(const std::uint8_t* data, std::size_t size, bool logging) {
+    std::vector<std::string> states;
+    golden::Follower follow;
+    Start(5 + data[0] % 4, logging);
+    follow.Skip();
+    After("start-up", follow, states);
     std::size_t at = 1;
     auto next = [&]() -> int { return at < size ? data[at++] : 0; };
     const std::uint8_t* last = nullptr;
@@ -175,36 +193,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lastSize = take;
             HostRead(last, lastSize);
             at += take;
-            CheckState("a host read");
+            After("a host read", follow, states);
             break;
         }
         case 3:
             for (int times = next() % 64 + 1; times > 0 && last; --times) {
                 HostRead(last, lastSize);
-                CheckState("a repeated host read");
+                After("a repeated host read", follow, states);
             }
             break;
         case 4: {
             const int flags = next();
             KeyDown(flags, next());
-            CheckState("a key");
+            After("a key", follow, states);
             break;
         }
         case 5: {
             const int flags = next();
             theApp.OnChar((flags & 4) != 0, next());
-            CheckState("a typed character");
+            After("a typed character", follow, states);
             break;
         }
         case 6:
             theApp.OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
-            CheckState("a timer tick");
+            After("a timer tick", follow, states);
             break;
         default:
             EditKey(next());
-            CheckState("an editing key");
+            After("an editing key", follow, states);
             break;
         }
     }
+    debugLog.level = 0;
+    return states;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    fuzzsupport::Get();
+    const std::vector<std::string> fast = Run(data, size, false);
+    const std::vector<std::string> byByte = Run(data, size, true);
+    Require(fast.size() == byByte.size(), "the two host-output paths saw a different number of events");
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        Require(fast[i] == byByte[i], "the fast path and the byte-by-byte path part after event " + std::to_string(i) +
+                                          ":\n" + golden::FirstDifference(byByte[i], fast[i]));
     return 0;
 }
