@@ -1,4 +1,6 @@
 // Host output handling: the host's characters written into the bottom line, echoes, and the line feed.
+#include <cstring>
+
 #include "editor/InputCodes.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -11,6 +13,28 @@ constexpr int ADDLBTM_LINE = 1744;
 
 void advance(std::uint8_t& col) {
     if (col < LAST_COL) ++col;
+}
+
+constexpr std::uint8_t FIRST_PRINT = 0x20;  // blank
+constexpr std::uint8_t LAST_PRINT = 0x7F;   // delete
+
+// Whether every byte from blank to delete has the action ACT_HOSTCHAR.
+bool allprint(const std::int32_t* actions) {
+    for (int c = FIRST_PRINT; c <= LAST_PRINT; ++c)
+        if (actions[c] != ACT_HOSTCHAR) return false;
+    return true;
+}
+
+// Past the bytes from blank to delete that follow at, eight at a time: a byte below 0x20 borrows
+// into its high bit, one from 0x80 has it already.
+int printrun(const std::uint8_t* data, int at, int count) {
+    constexpr std::uint64_t BLANKS = 0x2020202020202020ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    for (std::uint64_t w; count - at >= 8; at += 8) {
+        std::memcpy(&w, data + at, sizeof w);
+        if (((w - BLANKS) | w) & HIGHS) break;
+    }
+    return at;
 }
 
 }  // namespace
@@ -60,12 +84,14 @@ void PelorinApp::trrstr(const std::uint8_t* run, int n) {
 // the last leave the rows of stored lines to it (fg_lazy, see bldscr).
 void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
     fg_lazy = debugLog.level <= 0 ? 1 : 0;
+    const bool inMap = programMode >= 0 && programMode < HOST_MODES;
+    const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
+    const bool printable = actions != nullptr && allprint(actions);
     for (int i = 0; i < count;) {
-        const bool inMap = programMode >= 0 && programMode < HOST_MODES;
-        const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
         if (actions && actions[data[i]] == ACT_HOSTCHAR && fg_cobl && echoPending <= 0 && !fg_insert &&
             debugLog.level <= 0) {
             int end = i + 1;
+            if (printable) end = printrun(data, end, count);
             while (end < count && actions[data[end]] == ACT_HOSTCHAR) ++end;
             trrstr(data + i, end - i);
             i = end;
