@@ -86,6 +86,15 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
     const bool log = logging();
     entries = 0;
     char number[NUMBER_TEXT];
+    if (skipSound) {
+        // Nothing is logged then: only the blocks written since they were last found sound are walked.
+        for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
+            const int b = cursor->block;
+            if (b < app.nTextblocks && app.soundGen[b] != app.blockGen[b]) dumpblock(app, b, number);
+        }
+        LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+        return;
+    }
     for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
         const int b = cursor->block;
         if (log) {
@@ -98,7 +107,6 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
             LogPrintf("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
                       tblen(app.blkaddr(b)));
         }
-        if (skipSound && app.soundGen[b] == app.blockGen[b]) continue;
         dumpblock(app, b, number);
     }
     LogPrintf("End of terminal mode textblock index; %d blocks", entries);
