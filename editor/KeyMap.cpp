@@ -74,6 +74,10 @@ int PelorinApp::DispatchCode(std::uint32_t code) {
 }
 
 void PelorinApp::RunAction(int action) {
+    // A key that types or edits ends the selection; moving through the history keeps it.
+    if (action == ACT_TYPE || action == ACT_ENTER || action == ACT_LEFT || action == ACT_RIGHT ||
+        action == ACT_DELETE || action == ACT_INSERT)
+        EndSelection();
     switch (action) {
     case ACT_DUMP: DebugDump("from keypress"); break;
     case ACT_REFRESH: RefreshScreen(); break;

@@ -1,16 +1,20 @@
 // The main window: menus and their commands, the terminal view, timers and keyboard input.
 #include "qt/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "qt/FindBar.h"
 #include "qt/KeyTranslation.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
@@ -77,6 +81,39 @@ void ScreenView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void ScreenView::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        theApp.OnMiddleClick();
+    } else if (event->button() == Qt::LeftButton) {
+        const bool triple = sinceDoubleClick.isValid() &&
+                            sinceDoubleClick.elapsed() < QApplication::doubleClickInterval();
+        sinceDoubleClick.invalidate();
+        theApp.OnMouseDown(at.x(), at.y(), triple ? 3 : 1);
+    }
+    event->accept();
+}
+
+void ScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    sinceDoubleClick.start();
+    theApp.OnMouseDown(at.x(), at.y(), 2);
+    event->accept();
+}
+
+void ScreenView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton) theApp.OnMouseMove(at.x(), at.y());
+    event->accept();
+}
+
+void ScreenView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) theApp.OnMouseUp(at.x(), at.y());
+    event->accept();
+}
+
 void ScreenView::keyPressEvent(QKeyEvent* event) {
     handle->main->KeyPressed(event->key(), event->modifiers(), event->text());
     event->accept();
@@ -85,10 +122,17 @@ void ScreenView::keyPressEvent(QKeyEvent* event) {
 // Tab is a key of the terminal, not a move to another control.
 bool ScreenView::focusNextPrevChild(bool) { return false; }
 
-MainWindow::MainWindow() : handle{this}, view(new ScreenView(&handle, this)) {
+MainWindow::MainWindow() : handle{this}, view(new ScreenView(&handle, this)), findBar(new FindBar(this)) {
     current = this;
     setWindowTitle(QString::fromLatin1(::windowTitle));
-    setCentralWidget(view);
+    // The screen above the find field, which takes its room from the screen while it is shown.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(view, 1);
+    column->addWidget(findBar);
+    setCentralWidget(central);
     view->setFocus();
     BuildMenus();
 }
@@ -103,6 +147,17 @@ plat::WindowHandle MainWindow::Handle() { return &handle; }
 
 ScreenView* MainWindow::View() const { return view; }
 
+FindBar* MainWindow::Find() const { return findBar; }
+
+void MainWindow::ShowFind(bool shown) {
+    if (shown) {
+        findBar->Open();
+    } else {
+        findBar->hide();
+        view->setFocus();
+    }
+}
+
 QAction* MainWindow::ActionFor(int command) const {
     auto found = actions.find(command);
     return found == actions.end() ? nullptr : found->second;
@@ -113,6 +168,11 @@ void MainWindow::BuildMenus() {
     AddCommand(file, "&Connect...", CMD_CONNECT);
     AddCommand(file, "&Disconnect", CMD_DISCONNECT);
     AddCommand(file, "E&xit", CMD_EXIT);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    AddCommand(edit, "&Copy\tCtrl+Shift+C", CMD_COPY);
+    AddCommand(edit, "&Paste\tCtrl+Shift+V", CMD_PASTE);
+    AddCommand(edit, "&Find...\tCtrl+Shift+F", CMD_FIND);
+    actions[CMD_COPY]->setEnabled(false);  // until something is selected
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     AddCommand(help, "&About ...", CMD_ABOUT);
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), CMD_OLDEST_LINE);
@@ -125,6 +185,11 @@ void MainWindow::BuildMenus() {
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), CMD_ZOOM_OUT);
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), CMD_ZOOM_RESET);
     AddShortcut(QKeySequence(Qt::Key_F11), CMD_FULL_SCREEN);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), CMD_COPY);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert), CMD_COPY);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), CMD_PASTE);
+    AddShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert), CMD_PASTE);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), CMD_FIND);
 }
 
 // A key that is a command of its own: taken before the key reaches the terminal, so it types nothing.

@@ -1,6 +1,7 @@
 // The main window: menus, the terminal view with its backing image, timers and keyboard input.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QMainWindow>
@@ -10,6 +11,9 @@
 #include "shell/Platform.h"
 
 class QAction;
+namespace qtui {
+class FindBar;
+}
 class QKeySequence;
 class QMenu;
 class QTimer;
@@ -43,6 +47,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -52,6 +60,7 @@ private:
     plat::WindowHandle handle;
     QImage backing;
     bool needsPaint = true;
+    QElapsedTimer sinceDoubleClick;  // a press soon after a double click is a triple click
 };
 
 class MainWindow : public QMainWindow {
@@ -62,6 +71,8 @@ public:
 
     plat::WindowHandle Handle();
     ScreenView* View() const;
+    FindBar* Find() const;
+    void ShowFind(bool shown);
     QAction* ActionFor(int command) const;  // the menu item of a command, null for none
 
     // The view's size in the normal state; a maximised or full-screen window takes it when restored.
@@ -88,6 +99,7 @@ private:
 
     plat::Window handle;
     ScreenView* view;
+    FindBar* findBar;
     std::map<int, QTimer*> timers;
     std::map<int, QAction*> actions;
     QSize restoreView;  // the view's size for the next return to the normal state, when one was asked for

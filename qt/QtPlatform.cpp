@@ -1,6 +1,8 @@
 // The platform seam on Qt: repaints, timers, message boxes, the end of the event loop, debug output,
 // the settings folder and socket notifications.
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "qt/Desktop.h"
+#include "qt/FindBar.h"
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
 
@@ -75,6 +78,11 @@ void StyleBox(QMessageBox& box, plat::BoxStyle style) {
     case plat::BOX_ABOUT:
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case plat::BOX_CONFIRM:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
         break;
     }
 }
@@ -173,6 +181,31 @@ void PostQuit(int exitCode) {
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
 void Beep() { QApplication::beep(); }
+
+void SetClipboardText(const std::string& text, bool primary) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (primary && !clipboard->supportsSelection()) return;
+    clipboard->setText(QString::fromUtf8(text), primary ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
+std::string GetClipboardText(bool primary) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QClipboard::Mode mode = primary && clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard;
+    return clipboard->text(mode).toStdString();
+}
+
+void ShowFindField(WindowHandle w, bool shown) {
+    if (w && w->main) w->main->ShowFind(shown);
+}
+
+void SetFindStatus(WindowHandle w, const std::string& text) {
+    if (w && w->main) w->main->Find()->SetStatus(QString::fromStdString(text));
+}
+
+void EnableCommand(WindowHandle w, int command, bool enabled) {
+    if (!w || !w->main) return;
+    if (QAction* action = w->main->ActionFor(command)) action->setEnabled(enabled);
+}
 
 bool PrintToTerminal(const std::string& text, bool error) {
     std::string lines = text;

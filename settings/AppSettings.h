@@ -30,6 +30,7 @@ public:
     int fontSize;
     int nTextblocks;
     ConnectionInfo defaultConnection;
+    bool confirmPaste;  // a paste of two lines or more asks first; [Options] ConfirmPaste=0 turns it off
     std::map<std::string, std::string> macros;
 };
 

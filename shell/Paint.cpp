@@ -27,15 +27,22 @@ void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int 
                    &app.screen[row * SCR_COLS + col], n, fg, bg);
 }
 
-void DrawRows(const PelorinApp& app, plat::DeviceHandle d) {
+// Each row in runs of cells of one kind: normal, or in swapped colours (the selection, and the cursor
+// cell while the blink is on; the cursor inside the selection is drawn normal, so it stays visible).
+void DrawRows(PelorinApp& app, plat::DeviceHandle d) {
+    int from[SCR_ROWS], to[SCR_ROWS];
+    app.SelectedCells(from, to);
     for (int r = 0; r < app.screenRows && r < SCR_ROWS; ++r) {
-        if (r == app.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app)) {
-            int c = app.cursorCol;
-            DrawRun(app, d, r, 0, c, app.textColor, app.backColor);
-            DrawRun(app, d, r, c, 1, app.backColor, app.textColor);
-            DrawRun(app, d, r, c + 1, SCR_COLS - 1 - c, app.textColor, app.backColor);
-        } else {
-            DrawRun(app, d, r, 0, SCR_COLS, app.textColor, app.backColor);
+        const bool cursor = r == app.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app);
+        auto swapped = [&](int c) { return (c >= from[r] && c < to[r]) != (cursor && c == app.cursorCol); };
+        for (int start = 0; start < SCR_COLS;) {
+            int end = start + 1;
+            while (end < SCR_COLS && swapped(end) == swapped(start)) ++end;
+            if (swapped(start))
+                DrawRun(app, d, r, start, end - start, app.backColor, app.textColor);
+            else
+                DrawRun(app, d, r, start, end - start, app.textColor, app.backColor);
+            start = end;
         }
     }
 }
@@ -114,8 +121,9 @@ void PelorinApp::BlinkStep(plat::WindowHandle window) {
     if (!CursorShown(*this)) return;
     plat::DeviceHandle d = plat::GetDevice(window);
     plat::FontHandle previousFont = plat::SelectFont(d, font);
-    plat::Colour fg = cursorBlinkOn == 1 ? backColor : textColor;
-    plat::Colour bg = cursorBlinkOn == 1 ? textColor : backColor;
+    const bool swapped = (cursorBlinkOn == 1) != CellSelected(cursorRow, cursorCol);
+    plat::Colour fg = swapped ? backColor : textColor;
+    plat::Colour bg = swapped ? textColor : backColor;
     DrawRun(*this, d, cursorRow, cursorCol, 1, fg, bg);
     plat::SelectFont(d, previousFont);
     plat::ReleaseDevice(window, d);

@@ -78,7 +78,13 @@ PelorinApp::PelorinApp()
       wheelDelta(0),
       cellHeightPx(0),
       startFontSize(0),
-      minCellHeightPx(0) {
+      minCellHeightPx(0),
+      selection(),
+      findOpen(false),
+      findFrom{},
+      findText(),
+      findMatched(false),
+      findAt{} {
     pApp = this;
 }
 

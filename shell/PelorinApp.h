@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/LinkState.h"
+#include "shell/Selection.h"
 #include "net/TelnetSession.h"
 #include "settings/AppSettings.h"
 #include "shell/Platform.h"
@@ -48,6 +49,9 @@ constexpr int CMD_ZOOM_IN = 32784;      // Ctrl+= (also Ctrl+Shift+= and Ctrl+nu
 constexpr int CMD_ZOOM_OUT = 32785;     // Ctrl+- (also Ctrl+numpad -)
 constexpr int CMD_ZOOM_RESET = 32786;   // Ctrl+0
 constexpr int CMD_FULL_SCREEN = 32787;  // F11
+constexpr int CMD_COPY = 32790;         // Ctrl+Shift+C, Ctrl+Insert, Edit > Copy
+constexpr int CMD_PASTE = 32791;        // Ctrl+Shift+V, Shift+Insert, Edit > Paste
+constexpr int CMD_FIND = 32792;         // Ctrl+Shift+F, Edit > Find...
 
 class PelorinApp {
 public:
@@ -66,6 +70,16 @@ public:
     int OnCommand(int commandId);
     int OnSocketEvent(int event, int error);
     int OnWheel(int delta);  // the mouse wheel turned: 120 a notch, positive away from the user
+    // The left button in the client area, in its pixels; clicks is 1, 2 or 3 for a single, double or
+    // triple click. The middle button pastes.
+    int OnMouseDown(int x, int y, int clicks);
+    int OnMouseMove(int x, int y);
+    int OnMouseUp(int x, int y);
+    int OnMiddleClick();
+    // The find field: its text changed, Enter (older) or Shift+Enter (newer), Escape.
+    int OnFindText(const std::string& text);
+    int OnFindNext(bool older);
+    int OnFindClose();
 
     // Shell
     void InternalError(const char* message, const char* sourceFile, int line);
@@ -103,6 +117,25 @@ public:
     void SizeWindow();
     void FitToWindow();
     void Zoom(int points);
+
+    // Selection, copy and paste
+    int FirstLineRow() const;
+    int RowLines(LineNumber lines[SCR_ROWS]);  // the line each row shows; returns the rows past the last
+    const char* TextOfLine(const LineNumber number, char* buffer);
+    bool SpotAt(int x, int y, TextSpot& spot);
+    bool SelectionBounds(TextSpot& start, TextSpot& finish);
+    std::string SelectedText();
+    void SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]);  // per row, screen columns [from, to)
+    bool CellSelected(int row, int col);
+    void EndSelection();
+    void SelectionChanged();
+    void CopySelection();
+    void Paste(const std::string& text);
+    // Find
+    void OpenFind();
+    void FindAndGo(const LineNumber from, bool older);
+    bool FindLine(const LineNumber from, bool older, LineNumber found, int& col);
+    void GoToLine(const LineNumber target, int col);
 
     // History keys beyond the key map
     void GoOldestLine();
@@ -261,6 +294,13 @@ public:
     std::int32_t cellHeightPx;
     std::int32_t startFontSize;
     std::int32_t minCellHeightPx;
+    Selection selection;
+    // The find field: open; the line the cursor was on when it opened; the text; the last match.
+    bool findOpen;
+    LineNumber findFrom;
+    std::string findText;
+    bool findMatched;
+    LineNumber findAt;
 };
 
 

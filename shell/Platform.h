@@ -26,6 +26,7 @@ enum BoxStyle {
     BOX_USAGE,           // error icon, OK
     BOX_INTERNAL_ERROR,  // warning icon, OK (default) and Cancel
     BOX_ABOUT,           // no icon, OK
+    BOX_CONFIRM,         // question icon, OK (default) and Cancel
 };
 enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
 
@@ -57,6 +58,21 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
+// The clipboard, or where the platform has one (X11) the primary selection; text in UTF-8. The line end
+// of text given to the platform is its own.
+void SetClipboardText(const std::string& text, bool primary);
+std::string GetClipboardText(bool primary);
+#ifdef _WIN32
+constexpr const char* LINE_END = "\r\n";
+#else
+constexpr const char* LINE_END = "\n";
+#endif
+// A menu command offered or greyed out.
+void EnableCommand(WindowHandle w, int command, bool enabled);
+// The one-line find field under the status row, which takes the keys while it has the focus, and the
+// word beside it ("Not found", or nothing).
+void ShowFindField(WindowHandle w, bool shown);
+void SetFindStatus(WindowHandle w, const std::string& text);
 // Prints text (its CR LF line ends as the terminal's own) to standard error or output; false, printing
 // nothing, where the program has no terminal (a Windows program).
 bool PrintToTerminal(const std::string& text, bool error);

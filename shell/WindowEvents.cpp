@@ -113,6 +113,11 @@ int PelorinApp::OnSize() {
     return 0;
 }
 
+int PelorinApp::OnMiddleClick() {
+    Paste(plat::GetClipboardText(true));
+    return 0;
+}
+
 int PelorinApp::OnKeyDown(int shift, int ctrl, int alt, int key) {
     keyDownHandled = LookupKey(shift, ctrl, alt, 1, key);
     return 0;
@@ -153,6 +158,9 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_ZOOM_OUT: Zoom(settings.fontSize - 1); break;
     case CMD_ZOOM_RESET: Zoom(startFontSize); break;
     case CMD_FULL_SCREEN: plat::ToggleFullScreen(hwnd); break;
+    case CMD_COPY: CopySelection(); break;
+    case CMD_PASTE: Paste(plat::GetClipboardText(false)); break;
+    case CMD_FIND: OpenFind(); break;
     default: break;
     }
     return 0;

@@ -60,12 +60,17 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_FALSE(qtui::PostedQuit().has_value());
 
     QList<QAction*> menus = window.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[1]->text(), "&Help");
+    EXPECT_EQ(menus[1]->text(), "&Edit");
+    EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
               (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"E&xit", CMD_EXIT}}));
-    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&About ...", CMD_ABOUT}}));
+    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy\tCtrl+Shift+C", CMD_COPY},
+                                                  {"&Paste\tCtrl+Shift+V", CMD_PASTE},
+                                                  {"&Find...\tCtrl+Shift+F", CMD_FIND}}));
+    EXPECT_FALSE(window.ActionFor(CMD_COPY)->isEnabled());  // nothing is selected yet
+    EXPECT_EQ(MenuItems(menus[2]->menu()), (Items{{"&About ...", CMD_ABOUT}}));
     EXPECT_EQ(CMD_CONNECT, 32772);
     EXPECT_EQ(CMD_DISCONNECT, 32771);
     EXPECT_EQ(CMD_EXIT, 105);

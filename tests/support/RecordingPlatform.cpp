@@ -141,6 +141,18 @@ void SetMinimumClientArea(WindowHandle, int width, int height) {
 
 void ToggleFullScreen(WindowHandle) { ++fake::Rec().fullScreenToggles; }
 
+void SetClipboardText(const std::string& text, bool primary) {
+    (primary ? fake::Rec().primary : fake::Rec().clipboard) = text;
+}
+
+std::string GetClipboardText(bool primary) { return primary ? fake::Rec().primary : fake::Rec().clipboard; }
+
+void EnableCommand(WindowHandle, int command, bool enabled) { fake::Rec().commandsEnabled[command] = enabled; }
+
+void ShowFindField(WindowHandle, bool shown) { fake::Rec().findShown = shown; }
+
+void SetFindStatus(WindowHandle, const std::string& text) { fake::Rec().findStatus = text; }
+
 void PostQuit(int exitCode) {
     fake::Rec().quitCodes.push_back(exitCode);
     Call("PostQuit " + Num(exitCode));

@@ -1,0 +1,192 @@
+// Selecting with the mouse, the selection's cells on the screen, and copying it to the clipboard.
+#include "shell/Selection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "shell/PelorinApp.h"
+#include "store/LineRecord.h"
+
+namespace {
+
+constexpr int LAST_COL = LN_EDITCOLS - 1;
+
+bool IsBlank(char c) { return c == ' '; }
+
+bool SameLine(const TextSpot& a, const TextSpot& b) { return cmpln(a.line, b.line) == 0; }
+
+// A record pointer that stands on a line.
+bool IsLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
+
+// The text without its trailing blanks.
+std::string Trimmed(const char* text, int from, int to) {
+    while (to >= from && IsBlank(text[to])) --to;
+    return to < from ? std::string() : std::string(text + from, static_cast<std::size_t>(to - from + 1));
+}
+
+}  // namespace
+
+bool Before(const TextSpot& a, const TextSpot& b) {
+    const int order = cmpln(a.line, b.line);
+    return order < 0 || (order == 0 && a.col < b.col);
+}
+
+// The first screen row that shows a stored line: rows above it are blank while few lines are stored.
+int PelorinApp::FirstLineRow() const { return fg_fewlines ? std::max(0, SCR_ROWS - termLineCount) : 0; }
+
+int PelorinApp::RowLines(LineNumber lines[SCR_ROWS]) {
+    const int first = FirstLineRow();
+    LinePos pos{};
+    findln(topLine, pos.idx, pos.rec);
+    int n = 0;
+    for (int row = first; row < SCR_ROWS && IsLine(pos.rec); ++row) {
+        cpyln(pos.rec, lines[row]);
+        n = row + 1;
+        if (!nextln(pos.idx, pos.rec)) break;
+    }
+    return n;
+}
+
+// The line as the screen shows it: the local copy under the cursor, the bottom line as the host has
+// written it so far, every other line as it is stored.
+const char* PelorinApp::TextOfLine(const LineNumber number, char* buffer) {
+    if (cmpln(number, editLine.number) == 0) return editLine.text;
+    if (cmpln(number, hostLine.number) == 0) return hostLine.text;
+    LinePos pos{};
+    if (!findln(number, pos.idx, pos.rec)) return nullptr;
+    int2clb(pos.rec, buffer, LN_EDITCOLS, 0);
+    return buffer;
+}
+
+// The stored line and column under a point of the client area; a point beyond the grid takes its
+// nearest cell. False where no line is shown.
+bool PelorinApp::SpotAt(int x, int y, TextSpot& spot) {
+    if (charWidth <= 0 || lineHeight <= 0) return false;
+    LineNumber lines[SCR_ROWS];
+    const int shown = RowLines(lines);
+    const int first = FirstLineRow();
+    if (shown <= first) return false;
+    const int row = std::clamp(y < topMargin ? first : (y - topMargin) / lineHeight, first, shown - 1);
+    const int col = std::clamp(x < leftMarginPx ? 0 : (x - leftMarginPx) / charWidth, 0, SCR_COLS - 1);
+    cpyln(lines[row], spot.line);
+    spot.col = std::min(col + leftMargin, LAST_COL);
+    return true;
+}
+
+// The selection from its first to its last cell, widened to whole words or lines by its unit. False
+// when nothing is selected, and when its lines have left the store: the selection has ended then.
+bool PelorinApp::SelectionBounds(TextSpot& start, TextSpot& finish) {
+    if (!selection.shown) return false;
+    start = Before(selection.end, selection.anchor) ? selection.end : selection.anchor;
+    finish = Before(selection.end, selection.anchor) ? selection.anchor : selection.end;
+    char startBuffer[LN_COLS], finishBuffer[LN_COLS];
+    const char* startText = TextOfLine(start.line, startBuffer);
+    const char* finishText = TextOfLine(finish.line, finishBuffer);
+    if (!startText || !finishText) {
+        EndSelection();
+        return false;
+    }
+    if (selection.unit == SelectUnit::Lines) {
+        start.col = 0;
+        finish.col = LAST_COL;
+    } else if (selection.unit == SelectUnit::Words) {
+        // A word is a run of non-blanks; a double click on a blank takes the run of blanks.
+        const bool startBlank = IsBlank(startText[start.col]);
+        while (start.col > 0 && IsBlank(startText[start.col - 1]) == startBlank) --start.col;
+        const bool finishBlank = IsBlank(finishText[finish.col]);
+        while (finish.col < LAST_COL && IsBlank(finishText[finish.col + 1]) == finishBlank) ++finish.col;
+    }
+    return true;
+}
+
+std::string PelorinApp::SelectedText() {
+    TextSpot start{}, finish{};
+    if (!SelectionBounds(start, finish)) return {};
+    std::string text;
+    LinePos pos{};
+    findln(start.line, pos.idx, pos.rec);
+    for (bool first = true; IsLine(pos.rec); first = false) {
+        LineNumber number;
+        cpyln(pos.rec, number);
+        char buffer[LN_COLS];
+        const char* line = TextOfLine(number, buffer);
+        const bool last = cmpln(number, finish.line) == 0;
+        if (!first) text += plat::LINE_END;
+        text += Trimmed(line, first ? start.col : 0, last ? finish.col : LAST_COL);
+        if (last || !nextln(pos.idx, pos.rec)) break;
+    }
+    return text;
+}
+
+void PelorinApp::SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]) {
+    std::fill(from, from + SCR_ROWS, 0);
+    std::fill(to, to + SCR_ROWS, 0);
+    TextSpot start{}, finish{};
+    if (!SelectionBounds(start, finish)) return;
+    LineNumber lines[SCR_ROWS];
+    const int shown = RowLines(lines);
+    for (int row = FirstLineRow(); row < shown; ++row) {
+        if (cmpln(lines[row], start.line) < 0 || cmpln(lines[row], finish.line) > 0) continue;
+        const int first = cmpln(lines[row], start.line) == 0 ? start.col : 0;
+        const int last = cmpln(lines[row], finish.line) == 0 ? finish.col : LAST_COL;
+        from[row] = std::clamp(first - leftMargin, 0, SCR_COLS);
+        to[row] = std::clamp(last + 1 - leftMargin, 0, SCR_COLS);
+    }
+}
+
+bool PelorinApp::CellSelected(int row, int col) {
+    int from[SCR_ROWS], to[SCR_ROWS];
+    SelectedCells(from, to);
+    return row >= 0 && row < SCR_ROWS && col >= from[row] && col < to[row];
+}
+
+// One click starts a selection that a drag makes; two select a word, three a whole line.
+int PelorinApp::OnMouseDown(int x, int y, int clicks) {
+    TextSpot spot{};
+    if (!SpotAt(x, y, spot)) return 0;
+    const bool was = selection.shown;
+    selection.pressed = true;
+    selection.unit = clicks >= 3 ? SelectUnit::Lines : clicks == 2 ? SelectUnit::Words : SelectUnit::Cells;
+    selection.anchor = spot;
+    selection.end = spot;
+    selection.shown = selection.unit != SelectUnit::Cells;
+    if (was || selection.shown) SelectionChanged();
+    return 0;
+}
+
+int PelorinApp::OnMouseMove(int x, int y) {
+    TextSpot spot{};
+    if (!selection.pressed || !SpotAt(x, y, spot)) return 0;
+    if (SameLine(spot, selection.end) && spot.col == selection.end.col) return 0;
+    selection.end = spot;
+    selection.shown = true;
+    SelectionChanged();
+    return 0;
+}
+
+// Let go, the selection is also the primary selection, where the platform has one.
+int PelorinApp::OnMouseUp(int x, int y) {
+    if (!selection.pressed) return 0;
+    OnMouseMove(x, y);
+    selection.pressed = false;
+    if (selection.shown) plat::SetClipboardText(SelectedText(), true);
+    return 0;
+}
+
+void PelorinApp::EndSelection() {
+    selection.pressed = false;
+    if (!selection.shown) return;
+    selection.shown = false;
+    SelectionChanged();
+}
+
+void PelorinApp::SelectionChanged() {
+    plat::EnableCommand(hwnd, CMD_COPY, selection.shown);
+    Repaint();
+}
+
+void PelorinApp::CopySelection() {
+    const std::string text = SelectedText();
+    if (selection.shown) plat::SetClipboardText(text, false);
+}

@@ -1,0 +1,156 @@
+// Pasting: the text taken code point by code point through the rule of typed characters, line ends as
+// Enter, to the host from the bottom line (whole, through the outgoing queue) or into an earlier line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/InputCodes.h"
+#include "net/Sockets.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class PasteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.OnCreate(fake::MainWindow());
+        ASSERT_TRUE(SocketPair(near, host));
+        MakeNonBlocking(near);
+        theApp.telnet.sock = near;
+    }
+    void TearDown() override {
+        theApp.telnet.sock = NO_SOCKET;
+        CloseSocket(near);
+        CloseSocket(host);
+    }
+
+    std::string Pasted(const std::string& text) {
+        fake::Rec().clipboard = text;
+        theApp.OnCommand(CMD_PASTE);
+        return ReadBytes(host, text.size() + 1, 100);
+    }
+
+    TestHome home;
+    int near = NO_SOCKET;
+    int host = NO_SOCKET;
+};
+
+TEST_F(PasteTest, TheTextThatReachesTheHost) {
+    struct Case {
+        const char* what;
+        std::string pasted, sent;
+        int echoes;
+    };
+    const Case cases[] = {
+        {"a line", "ls -l\n", "ls -l\r", 5},
+        {"a tab stays", "a\tb", "a\tb", 3},
+        {"control characters go", "x\x03y\x1bz\x7f\x00w"s, "xyzw", 4},
+        {"letters beyond ASCII make nothing", "\xc4\x8d" "a\xc5\xa1\xe2\x82\xac" "b\xf0\x9f\x98\x80", "ab", 2},
+        {"an overlong spelling is no letter", "\xc1\x81" "\xe0\x81\x81" "c", "c", 1},
+        {"a lone continuation byte", "\x81" "d", "d", 1},
+        {"one line end of each kind", "p\r\n", "p\r", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        theApp.echoPending = 0;
+        EXPECT_EQ(Pasted(c.pasted), c.sent);
+        EXPECT_EQ(theApp.echoPending, c.echoes);
+    }
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+}
+
+// Two Enters or more ask first, once; Cancel sends nothing; ConfirmPaste=0 asks nothing.
+TEST_F(PasteTest, SeveralLinesAskFirst) {
+    const std::string lines = "one\r\ntwo\rthree\nfour";
+    fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
+    EXPECT_EQ(Pasted(lines), "");
+    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+    EXPECT_EQ(fake::Rec().boxes[0].text, "Paste 3 lines to the host?");
+    EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - paste");
+    EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_CONFIRM);
+    EXPECT_EQ(Pasted(lines), "one\rtwo\rthree\rfour");  // OK
+    EXPECT_EQ(fake::Rec().boxes.size(), 2u);
+    EXPECT_EQ(Pasted("one line\n"), "one line\r");
+    EXPECT_EQ(fake::Rec().boxes.size(), 2u);
+
+    theApp.settings.confirmPaste = false;
+    EXPECT_EQ(Pasted(lines), "one\rtwo\rthree\rfour");
+    EXPECT_EQ(fake::Rec().boxes.size(), 2u);
+    AppSettings read;
+    home.WriteSettings("[Options]\nConfirmPaste=0\n");
+    read.ReadSettings();
+    EXPECT_FALSE(read.confirmPaste);
+}
+
+// On an earlier line the text is typed into the line, up to its first line end; nothing goes out.
+TEST_F(PasteTest, OnAnEarlierLineItIsTypedLocally) {
+    for (char c : "prompt> \r\n"s) theApp.OnHostChar(static_cast<unsigned char>(c));
+    theApp.OnKeyDown(0, 0, 0, VK_UP);
+    ASSERT_EQ(theApp.fg_cobl, 0);
+    theApp.editCol = 8;
+    EXPECT_EQ(Pasted("list\tall\nrun"), "");
+    EXPECT_EQ(std::string(theApp.editLine.text, 17), "prompt> list\tall ");  // as the Tab key types it
+}
+
+TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
+    theApp.telnet.sock = NO_SOCKET;
+    fake::Rec().clipboard = "text";
+    theApp.OnCommand(CMD_PASTE);
+    EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep"), 1);
+    theApp.telnet.sock = near;
+    EXPECT_EQ(ReadBytes(host, 1, 100), "");
+}
+
+// The middle button pastes the primary selection.
+TEST_F(PasteTest, TheMiddleButtonPastesThePrimarySelection) {
+    fake::Rec().primary = "from the selection";
+    fake::Rec().clipboard = "from the clipboard";
+    theApp.OnMiddleClick();
+    EXPECT_EQ(ReadBytes(host, 100, 100), "from the selection");
+}
+
+// A paste larger than the socket takes, to a host that stops reading: it arrives whole and in order.
+TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
+    TestHome home;
+    theApp.Init();
+    theApp.hwnd = fake::MainWindow();
+    theApp.settings.confirmPaste = false;
+    int port;
+    const int listener = ListenLoopback(port);
+    ShrinkReceiveBuffer(listener, 4096);
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    for (int i = 0; i < 200 && theApp.connected != 1; ++i) fake::PumpSockets(25);
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    std::string text, sent;
+    for (int i = 0; text.size() < 200 * 1024; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+        sent += "line " + std::to_string(i) + "\r";
+    }
+    fake::Rec().clipboard = text;
+    theApp.OnCommand(CMD_PASTE);
+    EXPECT_GT(theApp.telnet.Queued(), 0u);
+    std::string got;
+    for (int idle = 0; idle < 200 && got.size() < sent.size();) {
+        const std::size_t before = got.size();
+        got += ReadWaiting(host);
+        fake::PumpSockets(5);
+        idle = got.size() > before ? 0 : idle + 1;
+    }
+    EXPECT_EQ(got, sent);
+    theApp.Disconnect();
+    CloseSocket(host);
+    CloseSocket(listener);
+}
+
+}  // namespace
