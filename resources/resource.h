@@ -23,6 +23,9 @@
 #define IDM_ZOOM_OUT 32785       // Ctrl+-, Ctrl+numpad -
 #define IDM_ZOOM_RESET 32786     // Ctrl+0
 #define IDM_FULL_SCREEN 32787    // F11
+#define IDM_COPY 32790           // Ctrl+Shift+C, Ctrl+Insert
+#define IDM_PASTE 32791          // Ctrl+Shift+V, Shift+Insert
+#define IDM_FIND 32792           // Ctrl+Shift+F
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -1,6 +1,8 @@
 // The main window's procedure and its message table, which hands each message to an entry point of the logic.
 #include "win32/Win32.h"
 
+#include <cstdlib>
+
 #include "editor/TypedCharacter.h"
 #include "resources/resource.h"
 #include "settings/Version.h"
@@ -13,6 +15,7 @@ static_assert(IDM_OLDEST_LINE == CMD_OLDEST_LINE && IDM_BOTTOM_LINE == CMD_BOTTO
 static_assert(IDM_LINE_HOME == CMD_LINE_HOME && IDM_LINE_END == CMD_LINE_END);
 static_assert(IDM_ZOOM_IN == CMD_ZOOM_IN && IDM_ZOOM_OUT == CMD_ZOOM_OUT && IDM_ZOOM_RESET == CMD_ZOOM_RESET);
 static_assert(IDM_FULL_SCREEN == CMD_FULL_SCREEN);
+static_assert(IDM_COPY == CMD_COPY && IDM_PASTE == CMD_PASTE && IDM_FIND == CMD_FIND);
 
 namespace winui {
 
@@ -32,12 +35,58 @@ bool IsSessionSocket(WPARAM socket) {
     return theApp.telnet.sock != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.sock);
 }
 
+int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
+int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+
+// A press soon after a double click, close to it, is a triple click.
+struct DoubleClick {
+    DWORD time = 0;
+    POINT at{};
+    bool recent = false;
+} lastDoubleClick;
+
+int ClicksOfPress(LPARAM lParam) {
+    const bool triple = lastDoubleClick.recent && GetMessageTime() - lastDoubleClick.time <= GetDoubleClickTime() &&
+                        std::abs(PointX(lParam) - lastDoubleClick.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                        std::abs(PointY(lParam) - lastDoubleClick.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+    lastDoubleClick.recent = false;
+    return triple ? 3 : 1;
+}
+
+// The left button: a press captures the mouse, so that a drag past the window's edge still selects.
+LRESULT Mouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetCapture(window);
+        theApp.OnMouseDown(PointX(lParam), PointY(lParam), ClicksOfPress(lParam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        lastDoubleClick = {static_cast<DWORD>(GetMessageTime()), {PointX(lParam), PointY(lParam)}, true};
+        SetCapture(window);
+        theApp.OnMouseDown(PointX(lParam), PointY(lParam), 2);
+        break;
+    case WM_MOUSEMOVE:
+        if (wParam & MK_LBUTTON) theApp.OnMouseMove(PointX(lParam), PointY(lParam));
+        break;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        theApp.OnMouseUp(PointX(lParam), PointY(lParam));
+        break;
+    case WM_MBUTTONUP: theApp.OnMiddleClick(); break;
+    default: break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: theApp.OnCreate(ToHandle(window)); return 0;
-    case WM_SIZE: theApp.OnSize(); return 0;
+    case WM_SIZE:
+        PlaceFindBar(window);
+        theApp.OnSize();
+        return 0;
     case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
@@ -49,7 +98,15 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);
         KeyDown(wParam, lParam);
         return 0;
-    case WM_COMMAND: theApp.OnCommand(LOWORD(wParam)); return 0;
+    case WM_COMMAND:
+        if (lParam == 0) theApp.OnCommand(LOWORD(wParam));  // a menu or an accelerator
+        else FindFieldChanged(wParam, lParam);                // a notice of the find field
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP: return Mouse(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;

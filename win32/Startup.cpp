@@ -36,7 +36,7 @@ void PrepareMainClass(HINSTANCE instance) {
 void RegisterMainClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PELORIN));
@@ -66,7 +66,8 @@ int CreateMainWindow(HINSTANCE instance, int showState) {
 int RunMessageLoop(HACCEL accelerators) {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) != 0) {
-        if (TranslateAcceleratorW(message.hwnd, accelerators, &message)) continue;
+        // The find field's keys are its own: Home, End and the rest edit its text there.
+        if (message.hwnd != FindField() && TranslateAcceleratorW(message.hwnd, accelerators, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

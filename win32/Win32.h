@@ -12,7 +12,8 @@ namespace winui {
 
 constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;  // socket notifications, from WSAAsyncSelect
 constexpr int NAME_CHARS = 100;                // room of the class name and of the window title
-constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+// The find field is a child of the main window, which does not paint over it.
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 extern HINSTANCE hInst;                  // the program's instance, stored by CreateMainWindow
 extern wchar_t className[NAME_CHARS];    // "pelorin-class"
@@ -38,6 +39,16 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void KeepMinimumSize(HWND window, MINMAXINFO* limits);
 // The message table: each message the logic knows to its entry point, the rest to the default handling.
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The find field under the status row: its height while shown (0 while hidden), the edit control,
+// its place at the bottom of the client area, shown or hidden, the word beside it, and the edit's
+// notice of a changed text (false for any other notice).
+int FindBarHeight();
+HWND FindField();
+void PlaceFindBar(HWND window);
+void ShowFindBar(HWND window, bool shown);
+void SetFindBarStatus(const std::string& text);
+bool FindFieldChanged(WPARAM wParam, LPARAM lParam);
 
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
 // would give a proportional one for it.

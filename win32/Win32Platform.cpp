@@ -5,6 +5,8 @@
 #include <shlobj.h>
 #include <winver.h>
 
+#include "settings/Version.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -45,6 +47,7 @@ UINT BoxFlags(plat::BoxStyle style) {
     case plat::BOX_USAGE: return MB_ICONERROR | MB_OK;
     case plat::BOX_INTERNAL_ERROR: return MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1;
     case plat::BOX_ABOUT: return MB_OK;
+    case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
     }
     return MB_OK;
 }
@@ -77,7 +80,8 @@ ClientArea GetClientArea(WindowHandle w) {
     HWND window = winui::ToHwnd(w);
     RECT r{};
     if (!GetClientRect(window, &r)) return {0, 0, false};
-    return {r.right - r.left, r.bottom - r.top, fullScreen.on || IsZoomed(window) != 0};
+    const int height = std::max(0, static_cast<int>(r.bottom - r.top) - winui::FindBarHeight());
+    return {r.right - r.left, height, fullScreen.on || IsZoomed(window) != 0};
 }
 
 // The normal state's size, within the work area; a maximised or full-screen window keeps its own and
@@ -138,6 +142,49 @@ void ExitProcess(int exitCode) { std::exit(exitCode); }
 void DebugOutput(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
 void Beep() { MessageBeep(MB_OK); }
+
+// Windows has no primary selection: the clipboard serves for both, and a selection made with the mouse
+// is not put on it until it is copied.
+void SetClipboardText(const std::string& text, bool primary) {
+    if (primary || !OpenClipboard(hMainWnd ? winui::ToHwnd(hMainWnd) : nullptr)) return;
+    EmptyClipboard();
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    HGLOBAL memory = units > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(units) * sizeof(wchar_t)) : nullptr;
+    if (memory) {
+        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, static_cast<wchar_t*>(GlobalLock(memory)), units);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+std::string GetClipboardText(bool) {
+    std::string text;
+    if (!OpenClipboard(hMainWnd ? winui::ToHwnd(hMainWnd) : nullptr)) return text;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (units) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, units, -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 1) {
+            text.resize(static_cast<std::size_t>(bytes));
+            WideCharToMultiByte(CP_UTF8, 0, units, -1, text.data(), bytes, nullptr, nullptr);
+            text.resize(static_cast<std::size_t>(bytes) - 1);
+        }
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void EnableCommand(WindowHandle w, int command, bool enabled) {
+    HMENU menu = GetMenu(winui::ToHwnd(w));
+    if (!menu && fullScreen.on) menu = fullScreen.menu;
+    if (menu) EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void ShowFindField(WindowHandle w, bool shown) { winui::ShowFindBar(winui::ToHwnd(w), shown); }
+
+void SetFindStatus(WindowHandle, const std::string& text) { winui::SetFindBarStatus(text); }
 
 // A program of the GUI subsystem has no terminal of its own.
 bool PrintToTerminal(const std::string&, bool) { return false; }

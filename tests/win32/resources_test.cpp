@@ -49,16 +49,20 @@ TEST(WinResources, MainMenuItemsAndCommands) {
     HMENU menu = LoadMenuW(Self(), MAKEINTRESOURCEW(109));
     ASSERT_NE(menu, nullptr);
     Items bar = MenuItems(menu);
-    ASSERT_EQ(bar.size(), 2u);
+    ASSERT_EQ(bar.size(), 3u);
     EXPECT_EQ(bar[0].first, L"&File");
-    EXPECT_EQ(bar[1].first, L"&Help");
+    EXPECT_EQ(bar[1].first, L"&Edit");
+    EXPECT_EQ(bar[2].first, L"&Help");
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), (Items{{L"&Connect...", 32772}, {L"&Disconnect", 32771}, {L"E&xit", 105}}));
-    EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&About ...", 104}}));
+    EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&Copy\tCtrl+Shift+C", 32790},
+                                                    {L"&Paste\tCtrl+Shift+V", 32791},
+                                                    {L"&Find...\tCtrl+Shift+F", 32792}}));
+    EXPECT_EQ(MenuItems(GetSubMenu(menu, 2)), (Items{{L"&About ...", 104}}));
     DestroyMenu(menu);
 }
 
 // Alt with "?" and "/" give About; the keys that are commands of their own give theirs: the history
-// keys, the zoom and full screen.
+// keys, the zoom and full screen, copy, paste and find.
 TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
     HACCEL table = LoadAcceleratorsW(Self(), MAKEINTRESOURCEW(109));
     ASSERT_NE(table, nullptr);
@@ -82,6 +86,11 @@ TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
         {FVIRTKEY | FCONTROL, '0', 32786},
         {FVIRTKEY | FCONTROL, VK_NUMPAD0, 32786},
         {FVIRTKEY, VK_F11, 32787},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'C', 32790},
+        {FVIRTKEY | FCONTROL, VK_INSERT, 32790},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'V', 32791},
+        {FVIRTKEY | FSHIFT, VK_INSERT, 32791},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'F', 32792},
     };
     EXPECT_EQ(n, static_cast<int>(expected.size()));
     EXPECT_EQ(keys, expected);

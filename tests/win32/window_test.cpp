@@ -46,13 +46,14 @@ TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
     EXPECT_EQ(ClassOf(window), L"pelorin-class");
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-    EXPECT_EQ(GetClassLongW(window, GCL_STYLE), static_cast<DWORD>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(GetClassLongW(window, GCL_STYLE), static_cast<DWORD>(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS));
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
     EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0u);
     EXPECT_NE(GetClassLongPtrW(window, GCLP_HICONSM), 0u);
     HMENU menu = GetMenu(window);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuItemCount(menu), 3);
+    EXPECT_EQ(GetMenuState(menu, CMD_COPY, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
     EXPECT_FALSE(PostedQuit().has_value());
 }
 
@@ -227,7 +228,6 @@ protected:
     int peer = NO_SOCKET;
 };
 
-// Units above 127 make nothing, also those whose low byte is an ASCII letter.
 // Whole UTF-16 units: letters beyond ASCII make nothing, also those whose low byte is a control
 // character or a letter (č would be a carriage return, ă an interrupt, Ł an A, а a 0, 中 a minus).
 TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {

@@ -1,0 +1,143 @@
+// Select, copy, paste and find in the Windows window: the mouse messages, the clipboard, the Edit
+// menu's accelerators and the find field, with a host on loopback that must receive nothing but pastes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/resource.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/Loopback.h"
+#include "tests/win32/WinHome.h"
+
+namespace {
+
+void HoldKeys(bool shift, bool ctrl) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
+
+class WinEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listener = ListenLoopback(port);
+        window = home.Start("127.0.0.1 " + std::to_string(port));
+        peer = AcceptConnection(listener);
+        ASSERT_NE(peer, NO_SOCKET);
+        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+        accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+        std::string lines;
+        for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + " alpha beta\r\n";
+        ASSERT_TRUE(SendAllBytes(peer, lines + "> "));
+        ASSERT_TRUE(PumpUntil([] { return theApp.termLineCount >= 32; }));
+    }
+    void TearDown() override {
+        CloseSocket(peer);
+        CloseSocket(listener);
+    }
+
+    // A key down through the message loop and its accelerators, to the window that has the focus.
+    void Press(WPARAM key, bool shift, bool ctrl) {
+        HoldKeys(shift, ctrl);
+        HWND focus = GetFocus() ? GetFocus() : window;
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostQuitMessage(0);
+        winui::RunMessageLoop(accelerators);
+        HoldKeys(false, false);
+    }
+
+    // The centre of a cell of the screen, in client pixels.
+    int X(int col) const { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; }
+    int Y(int row) const { return theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2; }
+
+    WinHome home;
+    HWND window = nullptr;
+    HACCEL accelerators = nullptr;
+    int port = 0;
+    int listener = NO_SOCKET;
+    int peer = NO_SOCKET;
+};
+
+// A drag selects; Ctrl+Shift+C and Ctrl+Insert copy it, and the Copy item is offered while it lasts.
+TEST_F(WinEdit, ADragSelectsAndTheCopyKeysCopyIt) {
+    HMENU menu = GetMenu(window);
+    EXPECT_TRUE(GetMenuState(menu, IDM_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(X(8), Y(22)));
+    SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, Point(X(12), Y(22)));
+    SendMessageW(window, WM_LBUTTONUP, 0, Point(X(12), Y(22)));
+    EXPECT_FALSE(GetMenuState(menu, IDM_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    for (bool ctrlInsert : {false, true}) {
+        plat::SetClipboardText("before", false);
+        if (ctrlInsert) Press(VK_INSERT, false, true);
+        else Press('C', true, true);
+        EXPECT_EQ(plat::GetClipboardText(false), "alpha") << (ctrlInsert ? "Ctrl+Insert" : "Ctrl+Shift+C");
+    }
+    // A double click takes a word, a quick third click the whole line.
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(X(16), Y(21)));
+    SendMessageW(window, WM_LBUTTONUP, 0, Point(X(16), Y(21)));
+    Press('C', true, true);
+    EXPECT_EQ(plat::GetClipboardText(false), "beta");
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(X(16), Y(21)));
+    SendMessageW(window, WM_LBUTTONUP, 0, Point(X(16), Y(21)));
+    Press('C', true, true);
+    EXPECT_EQ(plat::GetClipboardText(false), "line 29 alpha beta");
+    EXPECT_EQ(ReadBytes(peer, 1, 300), "");
+}
+
+// Ctrl+Shift+V, Shift+Insert and the middle button paste the clipboard; Ctrl+C without Shift is still
+// the interrupt.
+TEST_F(WinEdit, PasteKeysAndTheMiddleButtonPasteTheClipboard) {
+    plat::SetClipboardText("echo \xc4\x8d" "one\r\n", false);
+    Press('V', true, true);
+    EXPECT_EQ(ReadBytes(peer, 10, 300), "echo one\r");
+    Press(VK_INSERT, true, false);
+    EXPECT_EQ(ReadBytes(peer, 10, 300), "echo one\r");
+    SendMessageW(window, WM_MBUTTONUP, 0, Point(X(3), Y(3)));
+    EXPECT_EQ(ReadBytes(peer, 10, 300), "echo one\r");
+    HoldKeys(false, true);
+    PostMessageW(window, WM_KEYDOWN, 'C', 1);
+    PostMessageW(window, WM_CHAR, 3, 1);
+    PostQuitMessage(0);
+    winui::RunMessageLoop(accelerators);
+    HoldKeys(false, false);
+    EXPECT_EQ(ReadBytes(peer, 1, 300), "\x03");
+}
+
+// Ctrl+Shift+F opens the field under the status row, where the keys go; a typed text finds the line,
+// Enter the next older, Escape closes the field and leaves the line under the cursor.
+TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
+    RECT before{};
+    GetClientRect(window, &before);
+    const int gridRows = theApp.lineHeight;
+    Press('F', true, true);
+    HWND field = winui::FindField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(IsWindowVisible(field));
+    EXPECT_EQ(GetFocus(), field);
+    RECT at{};
+    GetWindowRect(field, &at);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+    EXPECT_GT(at.top, theApp.topMargin + 24 * theApp.lineHeight + theApp.lineHeight);  // under the status row
+    EXPECT_LE(theApp.lineHeight, gridRows);  // the grid fits the room the field leaves
+    for (char c : std::string("line 2")) SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    Press(VK_RETURN, false, false);
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    Press(VK_HOME, false, false);  // the field's own key, not the line's
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    Press(VK_ESCAPE, false, false);
+    EXPECT_FALSE(IsWindowVisible(field));
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(ReadBytes(peer, 1, 300), "");
+    // Enter in the window sends the found line.
+    SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(window, WM_CHAR, '\r', 1);
+    EXPECT_EQ(ReadBytes(peer, 30, 300), "line 28 alpha beta\r");
+}
+
+}  // namespace
