@@ -1,0 +1,102 @@
+// Select, copy, paste and find in the Qt window: the mouse, the clipboard, the Edit menu's shortcuts and
+// the find field, with a host on a socket that must receive nothing but pastes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <string>
+
+#include "qt/FindBar.h"
+#include "shell/PelorinApp.h"
+#include "tests/qt/DesktopHome.h"
+#include "tests/support/Loopback.h"
+
+namespace {
+
+class QtEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = &home.Start();
+        view = window->View();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(SocketPair(near, host));
+        MakeNonBlocking(near);
+        theApp.telnet.sock = near;
+        for (int i = 1; i <= 30; ++i)
+            for (char c : "line " + std::to_string(i) + " alpha beta\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
+        for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
+        theApp.RefreshScreen();
+    }
+    void TearDown() override {
+        theApp.telnet.sock = NO_SOCKET;
+        CloseSocket(near);
+        CloseSocket(host);
+    }
+
+    QPoint Cell(int row, int col) const {
+        return QPoint(theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
+                      theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
+    }
+
+    DesktopHome home;
+    qtui::MainWindow* window = nullptr;
+    QWidget* view = nullptr;
+    int near = NO_SOCKET;
+    int host = NO_SOCKET;
+};
+
+TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
+    EXPECT_FALSE(window->ActionFor(CMD_COPY)->isEnabled());
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Cell(22, 8));
+    QTest::mouseMove(view, Cell(22, 12));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Cell(22, 12));
+    EXPECT_TRUE(window->ActionFor(CMD_COPY)->isEnabled());
+    for (Qt::KeyboardModifiers m : {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(view, m.testFlag(Qt::ShiftModifier) ? Qt::Key_C : Qt::Key_Insert, m);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "alpha");
+    }
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Cell(21, 16));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "beta");
+    EXPECT_EQ(ReadBytes(host, 1, 300), "");
+}
+
+TEST_F(QtEdit, PasteKeysPasteTheClipboardAndCtrlCIsStillTheInterrupt) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("echo \xc4\x8d" "one\n"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ReadBytes(host, 10, 300), "echo one\r");
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(ReadBytes(host, 10, 300), "echo one\r");
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(host, 1, 300), "\x03");
+}
+
+TEST_F(QtEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    qtui::FindField* field = window->Find()->Field();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    EXPECT_TRUE(window->Find()->isVisible());
+    EXPECT_GT(window->Find()->geometry().top(), view->geometry().bottom());
+    QTest::keyClicks(field, "line 2");
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    QTest::keyClick(field, Qt::Key_Home);  // the field's own key, not the line's
+    QTest::keyClicks(field, "no such ");
+    EXPECT_EQ(window->Find()->Status()->text().toStdString(), "Not found");
+    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(window->Find()->isVisible());
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(ReadBytes(host, 1, 300), "");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(ReadBytes(host, 30, 300), "line 29 alpha beta\r");
+}
+
+}  // namespace
