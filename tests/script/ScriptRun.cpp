@@ -75,6 +75,35 @@ bool LastExitCode(int& code) {
     return false;
 }
 
+struct NamedCommand {
+    const char* name;
+    int id;
+};
+
+const NamedCommand NAMED_COMMANDS[] = {
+    {"about", CMD_ABOUT},         {"exit", CMD_EXIT},         {"disconnect", CMD_DISCONNECT},
+    {"connect", CMD_CONNECT},     {"oldest", CMD_OLDEST_LINE}, {"bottom", CMD_BOTTOM_LINE},
+    {"home", CMD_LINE_HOME},      {"end", CMD_LINE_END},      {"zoomin", CMD_ZOOM_IN},
+    {"zoomout", CMD_ZOOM_OUT},    {"zoomreset", CMD_ZOOM_RESET}, {"fullscreen", CMD_FULL_SCREEN},
+    {"copy", CMD_COPY},           {"paste", CMD_PASTE},       {"find", CMD_FIND},
+};
+
+// What the program put on the clipboard, with the platform's line end written as \n, so that one
+// expectation holds on every platform.
+std::string ScenarioText(const std::string& text) {
+    const std::string lineEnd = plat::LINE_END;
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, lineEnd.size(), lineEnd) == 0) {
+            out += '\n';
+            i += lineEnd.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 std::string LogEntry(std::size_t i) {
     std::string e = fake::Rec().debugOutput[i];
     if (!e.empty() && e.back() == '\n') e.pop_back();
@@ -114,7 +143,8 @@ void ScriptRun::RunLine(const std::string& line) {
 void ScriptRun::Command(const std::string& word, const Args& args) {
     if (Setup(word, args)) return;
     if (word == "expect" || word == "skiplog" || word == "print" || word == "host" || word == "key" ||
-        word == "type" || word == "char" || word == "tick" || word == "event" || word == "command") {
+        word == "type" || word == "char" || word == "tick" || word == "event" || word == "command" ||
+        word == "mouse" || word == "find") {
         EnsureStarted();
     }
     if (word == "expect") return Expect(args);
@@ -155,6 +185,18 @@ bool ScriptRun::Setup(const std::string& word, const Args& args) {
         Dialog(args);
         return true;
     }
+    if (word == "box") {
+        BoxAnswer(args);
+        return true;
+    }
+    if (word == "clipboard" || word == "primary") {
+        if (args.size() != 1 || !args[0].quoted) {
+            Malformed(word + " takes one string");
+        } else {
+            (word == "clipboard" ? fake::Rec().clipboard : fake::Rec().primary) = args[0].text;
+        }
+        return true;
+    }
     return false;
 }
 
@@ -173,6 +215,10 @@ bool ScriptRun::Event(const std::string& word, const Args& args) {
         SocketEvent(args);
     } else if (word == "command") {
         MenuCommand(args);
+    } else if (word == "mouse") {
+        Mouse(args);
+    } else if (word == "find") {
+        FindField(args);
     } else {
         return false;
     }
@@ -183,7 +229,8 @@ void ScriptRun::EnsureStarted() {
     if (!started) Start();
 }
 
-// As the program starts: version text, Init, the command line, then window creation with logging on.
+// As the program starts: version text, Init, the command line, then window creation with logging on
+// and the window's first paint.
 void ScriptRun::Start() {
     started = true;
     if (!ini.empty()) home.WriteSettings(ini);
@@ -193,6 +240,7 @@ void ScriptRun::Start() {
     debugLog.level = 1;
     theApp.OnCreate(fake::MainWindow());
     hMainWnd = fake::MainWindow();
+    theApp.OnPaint(fake::MainWindow());
     link.Attach();
 }
 
@@ -203,8 +251,53 @@ void ScriptRun::Host(const Args& args) {
 
 void ScriptRun::MenuCommand(const Args& args) {
     int id = 0;
-    if (args.size() != 1 || !Number(args[0], id)) return Malformed("command takes a number");
+    if (args.size() == 1 && !args[0].quoted) {
+        for (const NamedCommand& c : NAMED_COMMANDS)
+            if (args[0].text == c.name) id = c.id;
+    }
+    if (args.size() != 1 || (!id && !Number(args[0], id)))
+        return Malformed("command takes a number or a command name");
     theApp.OnCommand(id);
+}
+
+// The mouse over a cell, as the desktop reports it: at the cell's middle, in client-area pixels.
+void ScriptRun::Mouse(const Args& args) {
+    std::string what = !args.empty() && !args[0].quoted ? args[0].text : "";
+    if (what == "middle" && args.size() == 1) {
+        theApp.OnMiddleClick();
+        return;
+    }
+    int col = 0, row = 0, clicks = 1;
+    bool down = what == "down" && (args.size() == 3 || (args.size() == 4 && Number(args[3], clicks) &&
+                                                        clicks >= 1 && clicks <= 3));
+    if ((!down && args.size() != 3) || !Number(args[1], col) || !Number(args[2], row) ||
+        (!down && what != "move" && what != "up"))
+        return Malformed("mouse takes down COL ROW [clicks], move COL ROW, up COL ROW or middle");
+    const int x = theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2;
+    const int y = theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2;
+    if (down) {
+        theApp.OnMouseDown(x, y, clicks);
+    } else if (what == "move") {
+        theApp.OnMouseMove(x, y);
+    } else {
+        theApp.OnMouseUp(x, y);
+    }
+}
+
+// The find field: its text as typed into it, or one of its keys.
+void ScriptRun::FindField(const Args& args) {
+    if (args.size() != 1) return Malformed("find takes a string, next, previous or close");
+    if (args[0].quoted) {
+        theApp.OnFindText(args[0].text);
+    } else if (args[0].text == "next") {
+        theApp.OnFindNext(true);
+    } else if (args[0].text == "previous") {
+        theApp.OnFindNext(false);
+    } else if (args[0].text == "close") {
+        theApp.OnFindClose();
+    } else {
+        Malformed("find takes a string, next, previous or close");
+    }
 }
 
 void ScriptRun::Key(const Args& args) {
@@ -287,6 +380,12 @@ void ScriptRun::Dialog(const Args& args) {
     fake::Rec().dialogAnswers.push_back(answer);
 }
 
+void ScriptRun::BoxAnswer(const Args& args) {
+    std::string how = args.size() == 1 && !args[0].quoted ? args[0].text : "";
+    if (how != "ok" && how != "cancel") return Malformed("box takes ok or cancel");
+    fake::Rec().boxAnswers.push_back(how == "ok" ? plat::BOX_OK : plat::BOX_CANCEL);
+}
+
 void ScriptRun::Expect(const Args& args) {
     std::string what = !args.empty() && !args[0].quoted ? args[0].text : "";
     Args rest(args.begin() + (args.empty() ? 0 : 1), args.end());
@@ -299,6 +398,10 @@ void ScriptRun::Expect(const Args& args) {
     if (what == "timer") return ExpectTimer(rest);
     if (what == "box") return ExpectBox(rest);
     if (what == "exit") return ExpectExit(rest);
+    if (what == "beeps") return ExpectBeeps(rest);
+    if (what == "clipboard") return ExpectText(rest, "clipboard", ScenarioText(fake::Rec().clipboard));
+    if (what == "primary") return ExpectText(rest, "primary", ScenarioText(fake::Rec().primary));
+    if (what == "find") return ExpectText(rest, "find", fake::Rec().findShown ? fake::Rec().findStatus : "closed");
     Malformed("unknown expectation " + Quote(what));
 }
 
@@ -366,11 +469,29 @@ void ScriptRun::ExpectTimer(const Args& args) {
 }
 
 void ScriptRun::ExpectBox(const Args& args) {
-    if (args.size() != 1 || !args[0].quoted) return Malformed("expect box takes a caption");
+    if (args.empty() || args.size() > 2 || !args[0].quoted || (args.size() == 2 && !args[1].quoted))
+        return Malformed("expect box takes a caption and optionally its text");
     const auto& boxes = fake::Rec().boxes;
     std::string expected = "box " + Quote(args[0].text);
+    if (args.size() == 2) expected += " " + Quote(args[1].text);
     if (boxes.empty()) return Check(false, expected, "none");
-    Check(boxes.back().caption == args[0].text, expected, Quote(boxes.back().caption));
+    std::string actual = Quote(boxes.back().caption);
+    if (args.size() == 2) actual += " " + Quote(boxes.back().text);
+    Check(actual == expected.substr(4), expected, actual);
+}
+
+void ScriptRun::ExpectBeeps(const Args& args) {
+    int want = 0;
+    if (args.size() != 1 || !Number(args[0], want)) return Malformed("expect beeps takes a count");
+    const std::vector<std::string>& calls = fake::Rec().calls;
+    int actual = 0;
+    for (; callsSeen < calls.size(); ++callsSeen) actual += calls[callsSeen] == "Beep";
+    Check(actual == want, "beeps " + std::to_string(want), std::to_string(actual));
+}
+
+void ScriptRun::ExpectText(const Args& args, const std::string& what, const std::string& actual) {
+    if (args.size() != 1 || !args[0].quoted) return Malformed("expect " + what + " takes a string");
+    Check(actual == args[0].text, what + " " + Quote(args[0].text), Quote(actual));
 }
 
 void ScriptRun::ExpectExit(const Args& args) {

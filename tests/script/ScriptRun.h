@@ -39,6 +39,9 @@ private:
     void Tick(const Args& args);
     void SocketEvent(const Args& args);
     void Dialog(const Args& args);
+    void BoxAnswer(const Args& args);
+    void Mouse(const Args& args);
+    void FindField(const Args& args);
     void KeyStroke(int shift, int ctrl, int alt, int vk, int ch);
 
     void Expect(const Args& args);
@@ -50,6 +53,8 @@ private:
     void ExpectTimer(const Args& args);
     void ExpectBox(const Args& args);
     void ExpectExit(const Args& args);
+    void ExpectBeeps(const Args& args);
+    void ExpectText(const Args& args, const std::string& what, const std::string& actual);
     void SkipLog();
     void Print();
 
@@ -66,4 +71,5 @@ private:
     std::string ini;
     std::string commandLine;
     std::size_t logMatched = 0;  // log entries already matched or skipped
+    std::size_t callsSeen = 0;   // seam calls already counted by expect beeps
 };
