@@ -1,0 +1,337 @@
+"""What the end-to-end tests of the two desktop programs share: a recording relay to the demo host, an
+Xvfb display of their own with its keyboard, mouse and clipboard, and the checks of selecting, copying,
+pasting and finding that both programs pass.
+"""
+
+import os
+import re
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+WAIT = 30  # seconds for anything to happen
+SCREEN = (1280, 1024)
+MAIN_TITLE = r"^pelorin( - .*:[0-9]+.*)?$"  # the main window's title in every state; not a box's
+
+DO_ECHO_DO_SGA_WILL_TTYPE = bytes([255, 253, 1, 255, 253, 3, 255, 251, 24])
+TTYPE_IS_DUMB = bytes([255, 250, 24, 0]) + b"dumb" + bytes([255, 240])
+UNKNOWN_OPTION_OFFER = bytes([255, 253, 99])   # DO 99, an option nobody has defined
+UNKNOWN_OPTION_REFUSED = bytes([255, 252, 99])  # WONT 99
+
+
+class Relay:
+    """Passes connections through to the demo host, one at a time, keeping what went each way. While it
+    holds, it reads nothing from the program: a host that has stopped reading."""
+
+    def __init__(self, target_port):
+        self.target = target_port
+        self.listener = socket.socket()
+        # A small receive buffer, so that a host that stops reading soon stops the program's sends.
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.lock = threading.Lock()
+        self.sessions = []  # bytes from the program, one entry per connection
+        self.replies = []   # bytes from the host, likewise
+        self.programs = []  # the program's end of each connection, and a lock for writing to it
+        self.reading = threading.Event()
+        self.reading.set()
+        self.stop = False
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        self.listener.settimeout(0.2)
+        while not self.stop:
+            try:
+                client, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            with self.lock:
+                self.sessions.append(b"")
+                self.replies.append(b"")
+                self.programs.append((client, threading.Lock()))
+                index = len(self.sessions) - 1
+            server = socket.create_connection(("127.0.0.1", self.target), timeout=WAIT)
+            server.settimeout(None)
+            threading.Thread(target=self.pass_on, args=(client, server, self.sessions, index), daemon=True).start()
+            threading.Thread(target=self.pass_on, args=(server, client, self.replies, index), daemon=True).start()
+
+    def pass_on(self, source, sink, record, index):
+        from_program = record is self.sessions
+        try:
+            while True:
+                if from_program:
+                    self.reading.wait()
+                data = source.recv(4096)
+                if not data:
+                    break
+                with self.lock:
+                    record[index] += data
+                if from_program:
+                    sink.sendall(data)
+                else:
+                    self.to_program(index, data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def to_program(self, index, data):
+        program, lock = self.programs[index]
+        with lock:
+            program.sendall(data)
+
+    def settle(self, index):
+        """Waits until the program has taken in everything the host sent so far: it answers an offer of
+        an option it does not know only when it reaches the offer in its input."""
+        answers = self.sent(index).count(UNKNOWN_OPTION_REFUSED)
+        self.to_program(index, UNKNOWN_OPTION_OFFER)
+        wait_for("the program to catch up", lambda: self.sent(index).count(UNKNOWN_OPTION_REFUSED) > answers)
+
+    def hold(self):
+        self.reading.clear()
+
+    def release(self):
+        self.reading.set()
+
+    def sent(self, index):
+        with self.lock:
+            return self.sessions[index] if index < len(self.sessions) else b""
+
+    def received(self, index):
+        with self.lock:
+            return self.replies[index] if index < len(self.replies) else b""
+
+    def count(self):
+        with self.lock:
+            return len(self.sessions)
+
+
+def wait_for(what, condition, seconds=WAIT):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Desktop:
+    """A private folder, an Xvfb display, the demo host behind a relay, and the programs started there;
+    `main` is the program's main window once `window` has found it."""
+
+    def __init__(self, demohost, shots=None):
+        self.shots = shots
+        self.home = tempfile.mkdtemp(prefix="program-e2e-", dir=os.getcwd())
+        self.env = dict(os.environ)
+        self.children = []
+        self.main = None
+        self.host = self.start([demohost, "--port", "0"], stdout=subprocess.PIPE, text=True)
+        self.relay = Relay(int(self.host.stdout.readline().split()[-1]))
+
+    def start(self, argv, **kwargs):
+        child = subprocess.Popen(argv, env=self.env, **kwargs)
+        self.children.append(child)
+        return child
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                   pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=WAIT,
+                              stdout=subprocess.PIPE, text=True).stdout.split()
+
+    def window(self, title):
+        """The window whose title matches the pattern, given the focus."""
+        ids = self.xdotool("search", "--sync", "--onlyvisible", "--name", title)
+        self.xdotool("windowfocus", "--sync", ids[0])
+        return ids[0]
+
+    def focus_main(self):
+        """Back to the main window: with no window manager, a closed box leaves the focus nowhere."""
+        self.main = self.window(MAIN_TITLE)
+
+    def title(self):
+        return " ".join(self.xdotool("getwindowname", self.main))
+
+    def size(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.main], env=self.env, check=True,
+                             timeout=WAIT, stdout=subprocess.PIPE, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "60", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "60", text)
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at a point of the main window; repeated quickly, a double or triple click."""
+        self.xdotool("mousemove", "--window", self.main, str(x), str(y), "click", "--repeat", str(repeat),
+                     "--delay", "80", str(button))
+
+    def drag(self, start, end):
+        self.xdotool("mousemove", "--window", self.main, str(start[0]), str(start[1]), "mousedown", "1")
+        self.xdotool("mousemove", "--window", self.main, str(end[0]), str(end[1]))
+        self.xdotool("mousemove", "--window", self.main, str(end[0]), str(end[1] + 1), "mouseup", "1")
+
+    def set_clipboard(self, text, selection="clipboard"):
+        """xclip owns the selection until another client takes it, serving the text as UTF-8."""
+        subprocess.run(["xclip", "-selection", selection, "-i"], input=text.encode(), env=self.env, check=True,
+                       timeout=WAIT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def clipboard(self, selection="clipboard"):
+        """The selection's text, or "" while nobody holds it."""
+        out = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.env, timeout=WAIT,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return out.stdout.decode(errors="replace") if out.returncode == 0 else ""
+
+    def screenshot(self, name):
+        if self.shots:
+            subprocess.run(["import", "-window", self.main, os.path.join(self.shots, name)], env=self.env,
+                           check=True, timeout=WAIT)
+
+    def colours(self, window_id):
+        """The colour histogram of the window, as counts by hexadecimal RGB."""
+        shot = os.path.join(self.home, "pelorin.png")
+        subprocess.run(["import", "-window", window_id, shot], env=self.env, check=True, timeout=WAIT)
+        out = subprocess.run(["convert", shot, "-format", "%c", "histogram:info:-"], check=True, timeout=WAIT,
+                             stdout=subprocess.PIPE, text=True).stdout
+        counts = {}
+        for line in out.splitlines():
+            count, _, rest = line.strip().partition(":")
+            hexpart = rest.split("#")[1][:6] if "#" in rest else ""
+            counts[hexpart.lower()] = counts.get(hexpart.lower(), 0) + int(count)
+        return counts
+
+    def quit(self, program):
+        """Alt+F4 ends the program with status 0."""
+        self.focus_main()
+        self.keys("alt+F4")
+        status = program.wait(timeout=WAIT)
+        assert status == 0, "exit status %d" % status
+
+    def report(self):
+        """After a failure: the ends of what went each way, and what the program printed."""
+        for i in range(self.relay.count()):
+            print("connection %d, last sent: %r" % (i, self.relay.sent(i)[-200:]))
+            print("connection %d, last received: %r" % (i, self.relay.received(i)[-200:]))
+        out = os.path.join(self.home, "pelorin.out")
+        if os.path.exists(out):
+            print(open(out).read())
+
+    def close(self):
+        self.relay.stop = True
+        self.relay.release()
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.kill()
+                child.wait(timeout=WAIT)
+
+
+def shown_lines(text):
+    return re.split(r"\r?\n", text)
+
+
+def host_said(d, session, ending, since=0):
+    """Waits for the host's output to end so, and for the program to have taken it all in."""
+    wait_for("the host's %r" % ending[-20:], lambda: d.relay.received(session)[since:].endswith(ending))
+    d.relay.settle(session)
+
+
+def command(d, session, text):
+    """A line typed to the host, and its whole answer."""
+    since = len(d.relay.received(session))
+    d.type(text)
+    d.keys("Return")
+    host_said(d, session, b"\r\n> ", since)
+
+
+def check_editing(d, session, shot_name):
+    """Select, copy, paste and find in the program connected as the relay's session `session`."""
+    command(d, session, "many 30")  # a full screen of numbered lines
+    width, height = d.size()
+    middle = (width // 4, height // 2)
+    numbered = re.compile(r"line ([0-9]+) of 30")
+
+    # A drag from beyond the end of one line's text to the same column some rows lower: the first row
+    # gives nothing, the rows after it whole lines, in order.
+    right = width * 7 // 8
+    d.drag((right, height // 2), (right, height // 2 + 48))
+    d.keys("ctrl+shift+c")
+    wait_for("a copied drag", lambda: len(shown_lines(d.clipboard())) >= 2)
+    rows = shown_lines(d.clipboard())
+    assert rows[0] == "" and all(numbered.fullmatch(r) for r in rows[1:]), rows
+    first = int(numbered.fullmatch(rows[1]).group(1))
+    assert rows[1:] == ["line %d of 30" % n for n in range(first, first + len(rows) - 1)], rows
+
+    # A triple click copies the whole line; the middle button pastes it to the host (on X11 from the
+    # primary selection, on Windows from the clipboard).
+    d.click(*middle, repeat=3)
+    d.keys("ctrl+shift+c")
+    wait_for("a copied line", lambda: numbered.fullmatch(d.clipboard()) is not None)
+    line = d.clipboard()
+    mark = len(d.relay.sent(session))
+    d.click(*middle, button=2)
+    wait_for("the pasted line", lambda: d.relay.sent(session)[mark:] == line.encode())
+    since = len(d.relay.received(session))
+    d.keys("Return")
+    host_said(d, session, b"\r\n> ", since)
+
+    # A paste of many lines to a host that has stopped reading: asked first, then sent whole and in
+    # order, the key typed meanwhile after it. The host keeps them as lines 1 to 900 of its work file.
+    count = 20000
+    rows = ["%d pasted row %d" % ((n - 1) % 900 + 1, n) for n in range(1, count + 1)]
+    d.set_clipboard("".join(row + "\n" for row in rows))
+    mark = len(d.relay.sent(session))
+    d.relay.hold()
+    d.keys("ctrl+shift+v")
+    d.window("^pelorin - paste$")
+    d.keys("Return")
+    d.focus_main()
+    d.type("x")
+    time.sleep(1)
+    expected = "".join(row + "\r" for row in rows).encode() + b"x"
+    assert len(d.relay.sent(session)) - mark < len(expected), "the relay read everything while it held"
+    d.relay.release()
+    wait_for("the whole paste", lambda: len(d.relay.sent(session)) - mark >= len(expected))
+    assert d.relay.sent(session)[mark:] == expected, "the paste arrived changed"
+    host_said(d, session, (rows[-1] + "\r\n> x").encode())
+    d.keys("BackSpace")
+    host_said(d, session, b"x\b \b")
+
+    # Find: the field takes the cursor to a line typed before the host's last lines; Escape closes it;
+    # Enter sends the line again, from where the typing began on it.
+    command(d, session, "77 find me")
+    command(d, session, "many 5")
+    d.keys("ctrl+shift+f")
+    d.type("find me")
+    time.sleep(0.5)
+    d.screenshot(shot_name)
+    d.keys("Escape")
+    mark = len(d.relay.sent(session))
+    d.keys("Return")
+    wait_for("the found line sent again", lambda: d.relay.sent(session)[mark:] == b"77 find me\r")

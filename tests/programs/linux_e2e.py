@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
+host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection)
+and find.
+
+Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
+
+The program runs in a private folder of the current folder, with a home and a configuration folder of
+its own there. Every wait is bounded. A screenshot of the window with its find field open goes to the
+screenshot folder when one is given.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+import desktop
+
+
+def run(d, program_path):
+    d.start_display()
+    for name in ("home", "config", "runtime", "run"):
+        os.mkdir(os.path.join(d.home, name), 0o700)
+    d.env.update(HOME=os.path.join(d.home, "home"), XDG_CONFIG_HOME=os.path.join(d.home, "config"),
+                 XDG_RUNTIME_DIR=os.path.join(d.home, "runtime"), QT_QPA_PLATFORM="xcb")
+    out = open(os.path.join(d.home, "pelorin.out"), "a")
+    program = d.start([program_path, "127.0.0.1", str(d.relay.port)], cwd=os.path.join(d.home, "run"),
+                      stdout=out, stderr=subprocess.STDOUT)
+    d.focus_main()
+    desktop.wait_for("the option replies", lambda: desktop.TTYPE_IS_DUMB in d.relay.sent(0))
+    desktop.check_editing(d, 0, "qt-find.png")
+    d.quit(program)
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    d = desktop.Desktop(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
+    try:
+        run(d, sys.argv[1])
+    except (AssertionError, subprocess.SubprocessError, OSError) as e:
+        print("FAILED:", e)
+        d.report()
+        return 1
+    finally:
+        d.close()
+    shutil.rmtree(d.home, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
