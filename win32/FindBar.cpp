@@ -106,6 +106,14 @@ void ShowFindBar(HWND window, bool shown) {
     theApp.OnSize();  // the grid fits the room the bar leaves, or takes it back
 }
 
+// The label and the word beside the field in the colours of the status row above them.
+LRESULT FindBarColours(HDC dc, HWND control) {
+    if (!control || (control != bar.label && control != bar.status)) return 0;
+    SetTextColor(dc, RGB(0, 255, 0));
+    SetBkColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+}
+
 void SetFindBarStatus(const std::string& text) {
     if (bar.status) SetWindowTextA(bar.status, text.c_str());
 }

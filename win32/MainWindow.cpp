@@ -107,6 +107,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_MBUTTONUP: return Mouse(window, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+        if (LRESULT brush = FindBarColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+            return brush;
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;

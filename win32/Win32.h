@@ -41,13 +41,15 @@ void KeepMinimumSize(HWND window, MINMAXINFO* limits);
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The find field under the status row: its height while shown (0 while hidden), the edit control,
-// its place at the bottom of the client area, shown or hidden, the word beside it, and the edit's
-// notice of a changed text (false for any other notice).
+// its place at the bottom of the client area, shown or hidden, the word beside it, the colours of its
+// label and word (0 for any other control), and the edit's notice of a changed text (false for any
+// other notice).
 int FindBarHeight();
 HWND FindField();
 void PlaceFindBar(HWND window);
 void ShowFindBar(HWND window, bool shown);
 void SetFindBarStatus(const std::string& text);
+LRESULT FindBarColours(HDC dc, HWND control);
 bool FindFieldChanged(WPARAM wParam, LPARAM lParam);
 
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
