@@ -3,35 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "bench/AllocationCount.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/TestHome.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -88,12 +65,11 @@ void Count(benchmark::State& state, long made) {
 void BM_StoreTerminalLines(benchmark::State& state) {
     FullPool pool;
     std::size_t i = 0;
-    allocations = 0;
-    counting = true;
+    bench::StartCountingAllocations();
     for (auto _ : state) StoreLine(pool.lines[i++ % pool.lines.size()], pool.blank);
-    counting = false;
+    const long made = bench::StopCountingAllocations();
     state.SetItemsProcessed(state.iterations());
-    Count(state, allocations);
+    Count(state, made);
 }
 BENCHMARK(BM_StoreTerminalLines);
 
@@ -110,15 +86,14 @@ void BM_FindlnFullPool(benchmark::State& state) {
     } while (theApp.nextln(cursor, record));
     std::shuffle(wanted.begin(), wanted.end(), std::mt19937(3));
     std::size_t i = 0;
-    allocations = 0;
-    counting = true;
+    bench::StartCountingAllocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(theApp.findln(wanted[i++ % wanted.size()].number, cursor, record));
         benchmark::DoNotOptimize(record);
     }
-    counting = false;
+    const long made = bench::StopCountingAllocations();
     state.SetItemsProcessed(state.iterations());
-    Count(state, allocations);
+    Count(state, made);
 }
 BENCHMARK(BM_FindlnFullPool);
 
@@ -126,15 +101,14 @@ void BM_Findtsc(benchmark::State& state) {
     FullPool pool;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    allocations = 0;
-    counting = true;
+    bench::StartCountingAllocations();
     for (auto _ : state) {
         theApp.findtsc(cursor, record);
         benchmark::DoNotOptimize(record);
     }
-    counting = false;
+    const long made = bench::StopCountingAllocations();
     state.SetItemsProcessed(state.iterations());
-    Count(state, allocations);
+    Count(state, made);
 }
 BENCHMARK(BM_Findtsc);
 
