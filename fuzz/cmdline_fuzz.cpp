@@ -1,6 +1,9 @@
 // Fuzz target for the command line read at window creation: the input is the command line, and the
-// outcome (usage box, host, port, debug level, macro, timers, connection attempt) must be what a
-// small reference parser of the command-line rules says.
+// outcome (usage box, host, port, debug level, macro, session log, timers, connection attempt) must be
+// what a small reference parser of the command-line rules says.
+//
+// A session log's file is made inside the private folder: before the run, every value of a -l switch
+// has its slashes turned into underscores and the folder put in front of it.
 //
 // No name lookup and no connection leaves the process: this program defines getaddrinfo and connect
 // itself, which takes precedence over the C library for every call from the linked-in program code.
@@ -12,8 +15,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -86,6 +91,8 @@ struct Expected {
     int port = 23;
     int level = 0;
     std::string macro;
+    std::string log;  // the session log's file
+    bool answered = false;  // "--help", "-h" or "--version": answered on the terminal, nothing else done
 };
 
 // The C string a NUL byte would end: the debug level and the port are read from C strings.
@@ -103,6 +110,9 @@ Expected Reference(const std::string& line) {
             token.clear();
         }
     }
+    for (const std::string& t : tokens)
+        if (t == "--help" || t == "-h" || t == "--version") e.answered = true;
+    if (e.answered) return e;
     int positional = 0;
     for (const std::string& t : tokens) {
         if (t[0] == '-') {
@@ -113,6 +123,8 @@ Expected Reference(const std::string& line) {
                 e.level = ReadNumber(CText(value));
             else if (sw == "-m")
                 e.macro = value;
+            else if (sw == "-l")
+                e.log = value;
             else
                 e.error = true;
         } else if (++positional == 1) {
@@ -122,6 +134,30 @@ Expected Reference(const std::string& line) {
         }
     }
     return e;
+}
+
+// The command line with the file of every -l switch moved into the private folder; blanks stay as
+// they are, so the tokens stay the same tokens.
+std::string Confined(const std::string& line) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            out += line[i++];
+            continue;
+        }
+        const std::size_t end = std::min(line.find(' ', i), line.size());
+        std::string token = line.substr(i, end - i);
+        if (token.compare(0, 3, "-l:") == 0 && token.size() > 3) {
+            std::string file = token.substr(3);
+            for (char& c : file)
+                if (c == '/') c = '_';
+            token = "-l:" + fuzzsupport::Get().dir + "/log-" + file;
+        }
+        out += token;
+        i = end;
+    }
+    return out;
 }
 
 std::string MacroFor(const std::string& name) {
@@ -166,14 +202,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     theApp.Init();
     Net() = NetCalls();
     debugLog.level = 0;
-    const std::string line(reinterpret_cast<const char*>(data), size);
+    const std::string line = Confined(std::string(reinterpret_cast<const char*>(data), size));
     theApp.commandLine = line;
     const int result = theApp.OnCreate(fake::MainWindow());
     const Expected e = Reference(line);
     const fake::Recorder& r = fake::Rec();
-    Require(result == (e.error ? 1 : 0), "OnCreate's result");
-    Require(r.boxes.size() == (e.error ? 1u : 0u), "usage box shown or not");
-    if (e.error) {
+    Require(result == (e.error || e.answered ? 1 : 0), "OnCreate's result");
+    // A log's file that cannot be opened (a name too long, say) is told in a box of its own.
+    const bool logWanted = !e.error && !e.log.empty();
+    const bool logBox = logWanted && !theApp.sessionLog.IsOpen();
+    Require(r.boxes.size() == (e.error || logBox ? 1u : 0u), "usage box or log box shown or not");
+    Require(logWanted || !theApp.sessionLog.IsOpen(), "a session log that should not be");
+    Require(!theApp.sessionLog.Begun(), "a session log begun without a connection");
+    if (logBox) Require(r.boxes[0].caption == "pelorin - session log", "the session log's box");
+    if (e.answered) {
+        Require(!r.printedOut.empty() && r.quitCodes == std::vector<int>{0}, "the answer and exit code 0");
+        Require(r.timers.empty(), "a timer after an answer");
+    } else if (e.error) {
         Require(r.boxes[0].caption == "pelorin command line error" && r.boxes[0].style == plat::BOX_USAGE,
                 "the usage box");
         Require(r.quitCodes == std::vector<int>{1}, "exit code 1 after the usage box");
@@ -190,6 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(debugLog.level == e.level, "debug level");
     CheckConnection(e);
     theApp.Disconnect();  // closes the socket of an attempt, so that none accumulate
+    theApp.StopSessionLog();
+    if (logWanted) std::remove(CText(e.log).c_str());
     debugLog.level = 0;
     return 0;
 }

@@ -38,7 +38,10 @@ void Receive(PelorinApp& app) {
     if (t.rxCount <= 0) return;
     t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
     LogData(t.dataBuf, t.dataCount);
+    std::string logError;
+    const bool logged = app.sessionLog.Write(t.dataBuf, t.dataCount, logError);
     app.OnHostData(t.dataBuf, t.dataCount);
+    if (!logged) app.SessionLogFailed(logError);  // a box: only once the read is done with its buffers
 }
 
 // What a failed connect's error means to the user.
@@ -87,6 +90,7 @@ int PelorinApp::Failure(LinkState state, int error) {
 void PelorinApp::Disconnect() {
     DropSocket(telnet);
     connected = 0;
+    SessionLogEnded();
     SetLink(LinkState::None);
     Repaint();
 }
@@ -102,6 +106,7 @@ int PelorinApp::OnSocketEvent(int event, int error) {
     if (error != 0) {
         telnet.Closed();
         connected = 0;
+        SessionLogEnded();
         SetLink(event == SN_CONNECT ? ConnectFailure(error) : LinkState::Failed, error);
         Repaint();
         return 0;
@@ -112,10 +117,12 @@ int PelorinApp::OnSocketEvent(int event, int error) {
         SetLink(LinkState::Connected);
         telnet.Connected();  // what was typed ahead goes out
         Repaint();
+        SessionLogConnected();
         break;
     case SN_CLOSE:  // the socket stays until Disconnect
         telnet.Closed();
         connected = 0;
+        SessionLogEnded();
         SetLink(LinkState::Closed);
         Repaint();
         break;

@@ -167,6 +167,8 @@ void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     AddCommand(file, "&Connect...", CMD_CONNECT);
     AddCommand(file, "&Disconnect", CMD_DISCONNECT);
+    AddCommand(file, "&Log to file...", CMD_LOG_FILE);
+    AddCommand(file, "Stop &logging", CMD_STOP_LOG);
     AddCommand(file, "E&xit", CMD_EXIT);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     AddCommand(edit, "&Copy\tCtrl+Shift+C", CMD_COPY);

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -83,6 +85,10 @@ void StyleBox(QMessageBox& box, plat::BoxStyle style) {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case plat::BOX_ERROR:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
         break;
     }
 }
@@ -171,6 +177,17 @@ int ShowMessageBox(WindowHandle owner, const std::string& text, const std::strin
     box.exec();
     QAbstractButton* cancel = box.button(QMessageBox::Cancel);
     return cancel && box.clickedButton() == cancel ? BOX_CANCEL : BOX_OK;
+}
+
+// A save dialog that does not ask about a file that exists: the log appends to it.
+bool ChooseLogFile(WindowHandle owner, std::string& path) {
+    QFileDialog dialog(Owner(owner), QStringLiteral("pelorin - log to file"), QFile::decodeName(path.c_str()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return true;
 }
 
 void PostQuit(int exitCode) {

@@ -14,6 +14,8 @@
 #define IDM_EXIT 105
 #define IDM_DISCONNECT 32771
 #define IDM_CONNECT 32772
+#define IDM_LOG_FILE 32793       // the session log: Log to file...
+#define IDM_STOP_LOG 32794       // and Stop logging
 // Commands of keys alone, in the accelerator table.
 #define IDM_OLDEST_LINE 32780    // Ctrl+Home
 #define IDM_BOTTOM_LINE 32781    // Ctrl+End

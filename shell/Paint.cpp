@@ -12,6 +12,8 @@ constexpr int FAR_EDGE = 9999;  // past the far edge of any window
 constexpr int STATUS_LEN = 512;
 constexpr std::size_t STATE_COLS = 60;  // columns 0 to 59: the connection's state or a passing message
 constexpr const char* CUT_MARK = "...";
+constexpr int LOG_POS = 61;  // while the session log is on
+constexpr const char* LOG_TEXT = "Log";
 constexpr int INSERT_POS = 67;
 constexpr const char* INSERT_TEXT = "Insert";
 
@@ -71,6 +73,7 @@ void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
     std::string status(STATUS_LEN, ' ');
     const std::string state = StateColumns(app.StatusText());
     status.replace(0, state.size(), state);
+    if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
     plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
     plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);

@@ -10,6 +10,7 @@
 #include "net/TelnetSession.h"
 #include "settings/AppSettings.h"
 #include "shell/Platform.h"
+#include "shell/SessionLog.h"
 #include "store/LineRecord.h"
 #include "store/Textblock.h"
 
@@ -52,6 +53,9 @@ constexpr int CMD_FULL_SCREEN = 32787;  // F11
 constexpr int CMD_COPY = 32790;         // Ctrl+Shift+C, Ctrl+Insert, Edit > Copy
 constexpr int CMD_PASTE = 32791;        // Ctrl+Shift+V, Shift+Insert, Edit > Paste
 constexpr int CMD_FIND = 32792;         // Ctrl+Shift+F, Edit > Find...
+// The session log's menu commands.
+constexpr int CMD_LOG_FILE = 32793;  // File > Log to file...
+constexpr int CMD_STOP_LOG = 32794;  // File > Stop logging
 
 class PelorinApp {
 public:
@@ -142,6 +146,15 @@ public:
     void GoBottomLine();
     void LineHome();
     void LineEnd();
+
+    // Session log
+    void ChooseSessionLog();                        // File > Log to file...
+    void StartSessionLog(const std::string& path);  // a file chosen, or named on the command line
+    void StopSessionLog();                          // File > Stop logging
+    void SessionLogConnected();                     // a connection was made
+    void SessionLogEnded();                         // the connection ended
+    void SessionLogFailed(const std::string& reason);  // a write error stopped the log
+    void ShowSessionLogState();                     // the Stop logging command and the status row
 
     // Store: records
     void clb2int(const LineBuffer& line);
@@ -301,6 +314,7 @@ public:
     std::string findText;
     bool findMatched;
     LineNumber findAt;
+    SessionLog sessionLog;
 };
 
 

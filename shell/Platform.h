@@ -27,6 +27,7 @@ enum BoxStyle {
     BOX_INTERNAL_ERROR,  // warning icon, OK (default) and Cancel
     BOX_ABOUT,           // no icon, OK
     BOX_CONFIRM,         // question icon, OK (default) and Cancel
+    BOX_ERROR,           // error icon, OK: something the user asked for failed
 };
 enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
 
@@ -55,6 +56,10 @@ void SizeClientArea(WindowHandle w, int width, int height);
 void SetMinimumClientArea(WindowHandle w, int width, int height);
 void ToggleFullScreen(WindowHandle w);
 void ExitProcess(int exitCode); // ends the process through the normal exit path; the fake returns
+// The modal dialog that chooses the session log's file: path holds the file it offers first (empty for
+// none) and, after OK, the file chosen. A file that exists is not questioned, as the log appends to it.
+// Returns false for Cancel and the close box.
+bool ChooseLogFile(WindowHandle owner, std::string& path);
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log

@@ -34,10 +34,11 @@ std::string UsageText() {
     line("pelorin - terminal emulator for Morlane");
     line(PROJECT_ADDRESS);
     line("");
-    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]");
+    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
     line("where:");
     line("dbglevel  is a debug level; 60 is highest");
     line("macname   is a macro name to run at connect time");
+    line("logfile   is a file that records the host's output");
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     return text;
@@ -69,6 +70,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         return 1;
     }
     std::string macroName;
+    std::string logPath;
     bool inError = false;
     int positional = 0;
     for (const std::string& token : SplitTokens(commandLine)) {
@@ -79,6 +81,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
                 debugLog.level = atoiText(value.c_str());
             } else if (sw == "-m") {
                 macroName = value;
+            } else if (sw == "-l") {
+                logPath = value;
             } else {
                 inError = true;
             }
@@ -103,6 +107,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     startFontSize = settings.fontSize;
     SizeWindow();
     SetLink(LinkState::None);
+    plat::EnableCommand(window, CMD_STOP_LOG, false);
+    if (!logPath.empty()) StartSessionLog(logPath);  // begins with the connection
     if (!hostName.empty()) ConnectToHost();
     return 0;
 }
@@ -161,6 +167,8 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_COPY: CopySelection(); break;
     case CMD_PASTE: Paste(plat::GetClipboardText(false)); break;
     case CMD_FIND: OpenFind(); break;
+    case CMD_LOG_FILE: ChooseSessionLog(); break;
+    case CMD_STOP_LOG: StopSessionLog(); break;
     default: break;
     }
     return 0;

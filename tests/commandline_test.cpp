@@ -24,10 +24,11 @@ std::string ExpectedUsage(const TestHome& home) {
     return std::string("pelorin - terminal emulator for Morlane\r\n") + PROJECT_ADDRESS +
            "\r\n"
            "\r\n"
-           "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\r\n"
+           "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
            "where:\r\n"
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
+           "logfile   is a file that records the host's output\r\n"
            "\r\n"
            "Settings are read from " + settings + "\r\n";
 }
@@ -119,7 +120,7 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
 
 TEST(CommandLine, UnknownSwitchesShowTheUsageBoxAndQuitWith1) {
     const std::vector<std::string> lines = {"-D:5", "-debug:5", "-x", "-", "--", "-M:login", "-d:1 -x -m:login",
-                                            std::string(HOST) + " -x"};
+                                            "-L:s.log", "-log:s.log", std::string(HOST) + " -x"};
     for (const std::string& line : lines) {
         SCOPED_TRACE("command line [" + line + "]");
         TestHome home;

@@ -205,6 +205,27 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     EXPECT_EQ(statusRow(), StatusRow("Host " + longHost.substr(0, 52) + "...", true).substr(0, 80));
 }
 
+// "Log" at columns 61 to 63 while the session log is on, between a state cut at column 59 and "Insert".
+TEST_F(Paint, StatusRowShowsLogWhileTheSessionLogIsOn) {
+    auto statusRow = [this] {
+        for (const std::string& line : PaintOnce())
+            if (TextY(line) == STATUS_Y && line.find("[ ]") == std::string::npos)
+                return line.substr(line.find('[') + 1, 80);
+        return std::string();
+    };
+    theApp.link = {LinkState::NotFound, std::string(70, 'h'), 23, 0};
+    const std::string state = "Host " + std::string(52, 'h') + "...";
+    theApp.fg_insert = 1;
+    std::string reason;
+    ASSERT_TRUE(theApp.sessionLog.Open("status.log", reason)) << reason;
+    std::string shown = StatusRow(state, true).substr(0, 80);
+    shown.replace(61, 3, "Log");
+    EXPECT_EQ(statusRow(), shown);
+    EXPECT_EQ(statusRow().substr(57, 16), "... Log   Insert");
+    theApp.OnCommand(CMD_STOP_LOG);
+    EXPECT_EQ(statusRow(), StatusRow(state, true).substr(0, 80));
+}
+
 TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
     struct Case {
         int col, blink;

@@ -16,6 +16,7 @@ static_assert(IDM_LINE_HOME == CMD_LINE_HOME && IDM_LINE_END == CMD_LINE_END);
 static_assert(IDM_ZOOM_IN == CMD_ZOOM_IN && IDM_ZOOM_OUT == CMD_ZOOM_OUT && IDM_ZOOM_RESET == CMD_ZOOM_RESET);
 static_assert(IDM_FULL_SCREEN == CMD_FULL_SCREEN);
 static_assert(IDM_COPY == CMD_COPY && IDM_PASTE == CMD_PASTE && IDM_FIND == CMD_FIND);
+static_assert(IDM_LOG_FILE == CMD_LOG_FILE && IDM_STOP_LOG == CMD_STOP_LOG);
 
 namespace winui {
 

@@ -48,6 +48,7 @@ UINT BoxFlags(plat::BoxStyle style) {
     case plat::BOX_INTERNAL_ERROR: return MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1;
     case plat::BOX_ABOUT: return MB_OK;
     case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
+    case plat::BOX_ERROR: return MB_ICONERROR | MB_OK;
     }
     return MB_OK;
 }

@@ -1,6 +1,6 @@
 """What the end-to-end tests of the two desktop programs share: a recording relay to the demo host, an
 Xvfb display of their own with its keyboard, mouse and clipboard, and the checks of selecting, copying,
-pasting and finding that both programs pass.
+pasting and finding and of the session log that both programs pass.
 """
 
 import os
@@ -335,3 +335,54 @@ def check_editing(d, session, shot_name):
     mark = len(d.relay.sent(session))
     d.keys("Return")
     wait_for("the found line sent again", lambda: d.relay.sent(session)[mark:] == b"77 find me\r")
+
+
+IAC, SB, SE = 255, 250, 240
+
+
+def telnet_data(stream):
+    """The data bytes of a host's telnet stream as the program's filter leaves them: every command taken
+    out, option negotiation, subnegotiation (up to its SE) and a doubled IAC included."""
+    data = bytearray()
+    i = 0
+    while i < len(stream):
+        b = stream[i]
+        if b != IAC:
+            data.append(b)
+            i += 1
+        elif i + 1 < len(stream) and stream[i + 1] == SB:
+            end = stream.find(bytes([SE]), i + 4)  # after the option and the qualifier
+            i = len(stream) if end < 0 else end + 1
+        else:
+            i += 3 if i + 1 < len(stream) and 251 <= stream[i + 1] <= 254 else 2
+    return bytes(data)
+
+
+def check_log(path, host, port, data):
+    """The session log at path: its header line, then exactly these data bytes."""
+    with open(path, "rb") as f:
+        text = f.read()
+    header = re.match(rb"pelorin session log \d{4}-\d\d-\d\d \d\d:\d\d:\d\d %s port %d\r\n"
+                      % (re.escape(host.encode()), port), text)
+    assert header, text[:100]
+    assert text[header.end():] == data, "the log differs from the host's output (%d bytes, %d expected)" % (
+        len(text) - header.end(), len(data))
+
+
+def check_menu_log(d, session, host, path, typed_path):
+    """File > Log to file... (the third item of the File menu) logs the connection from then on, its file
+    named in the dialog; File > Stop logging (the fourth) ends it. Returns how much the host had sent
+    before the log began."""
+    d.relay.settle(session)
+    mark = len(d.relay.received(session))
+    d.keys("alt+f", "Down", "Down", "Return")
+    d.window("^pelorin - log to file$")
+    d.type(typed_path)
+    d.keys("Return")
+    d.focus_main()
+    command(d, session, "many 3")
+    end = len(d.relay.received(session))
+    d.keys("alt+f", "Down", "Down", "Down", "Return")
+    command(d, session, "many 2")  # typed after Stop logging, so its answer comes after it too
+    check_log(path, host, d.relay.port, telnet_data(d.relay.received(session)[mark:end]))
+    return mark

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
-host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection)
-and find.
+host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
+find, and the session log from the command line and from the File menu.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
@@ -25,11 +25,17 @@ def run(d, program_path):
     d.env.update(HOME=os.path.join(d.home, "home"), XDG_CONFIG_HOME=os.path.join(d.home, "config"),
                  XDG_RUNTIME_DIR=os.path.join(d.home, "runtime"), QT_QPA_PLATFORM="xcb")
     out = open(os.path.join(d.home, "pelorin.out"), "a")
-    program = d.start([program_path, "127.0.0.1", str(d.relay.port)], cwd=os.path.join(d.home, "run"),
+    run_dir = os.path.join(d.home, "run")
+    program = d.start([program_path, "127.0.0.1", str(d.relay.port), "-l:first.log"], cwd=run_dir,
                       stdout=out, stderr=subprocess.STDOUT)
     d.focus_main()
     desktop.wait_for("the option replies", lambda: desktop.TTYPE_IS_DUMB in d.relay.sent(0))
     desktop.check_editing(d, 0, "qt-find.png")
+    # The command line's log held everything the host sent until the File menu's log took over.
+    second = os.path.join(run_dir, "second.log")
+    mark = desktop.check_menu_log(d, 0, "127.0.0.1", second, second)
+    first = os.path.join(run_dir, "first.log")
+    desktop.check_log(first, "127.0.0.1", d.relay.port, desktop.telnet_data(d.relay.received(0)[:mark]))
     d.quit(program)
 
 

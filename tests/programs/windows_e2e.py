@@ -6,7 +6,8 @@ Usage: windows_e2e.py PELORIN_EXE DEMOHOST WINE_RUN [SCREENSHOT_FOLDER]
 The program runs in a wine prefix of its own (its own application-data folder) made in a private
 folder of the current folder, on an Xvfb display of its own, with a recording relay between it and the
 demo host, so that what it sends is seen byte for byte. Every wait is bounded. Screenshots of the
-refused, connected, find and full-screen windows go to the screenshot folder when one is given.
+refused, connected, find and full-screen windows go to the screenshot folder when one is given. The
+session log is started on the command line and from the File menu, and its files are read back.
 """
 
 import os
@@ -90,10 +91,11 @@ class Test(desktop.Desktop):
         self.start_display()
         self.make_prefix()
         self.refused()
-        program = self.program("127.0.0.1", str(self.relay.port))
+        program = self.program("127.0.0.1", str(self.relay.port), "-l:first.log")
         self.focus_main()
 
-        # Connected from the command line: the fixed replies to the host's offers, then the type.
+        # Connected from the command line, with a session log: the fixed replies to the host's offers,
+        # then the type.
         wait_for("the option replies", lambda: TTYPE_IS_DUMB in self.relay.sent(0))
         assert self.relay.sent(0).startswith(DO_ECHO_DO_SGA_WILL_TTYPE), self.relay.sent(0)
         self.type("ttype\r")
@@ -108,8 +110,10 @@ class Test(desktop.Desktop):
         self.screenshot("windows-connected.png")
 
         desktop.check_editing(self, 0, "windows-find.png")
+        self.relay.settle(0)
 
-        # File > Connect... saves the default connection; a second save replaces it.
+        # File > Connect... saves the default connection; a second save replaces it. The command line's
+        # session log held the first connection, all of it, and ended with it.
         self.connect_dialog("127.0.0.1", self.relay.port)
         wait_for("the second connection", lambda: TTYPE_IS_DUMB in self.relay.sent(1))
         expected = b"[Connections]\r\nDefault=127.0.0.1|%d\r\n" % self.relay.port
@@ -119,6 +123,12 @@ class Test(desktop.Desktop):
         assert self.settings() == b"[Connections]\r\nDefault=localhost|%d\r\n" % self.relay.port, self.settings()
         prefix_files = os.listdir(os.path.dirname(self.settings_path()))
         assert not [f for f in prefix_files if f.endswith(".tmp")], prefix_files
+        first = os.path.join(self.run_dir, "first.log")
+        desktop.check_log(first, "127.0.0.1", self.relay.port, desktop.telnet_data(self.relay.received(0)))
+
+        # A log of the third connection from the File menu, its file named by its full path.
+        second = os.path.join(self.run_dir, "second.log")
+        desktop.check_menu_log(self, 2, "localhost", second, "Z:" + second.replace("/", "\\"))
 
         self.zoom_and_full_screen()
         self.quit(program)

@@ -65,7 +65,10 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(menus[1]->text(), "&Edit");
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
-              (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"E&xit", CMD_EXIT}}));
+              (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Log to file...", CMD_LOG_FILE},
+                     {"Stop &logging", CMD_STOP_LOG}, {"E&xit", CMD_EXIT}}));
+    EXPECT_TRUE(window.ActionFor(CMD_LOG_FILE)->isEnabled());
+    EXPECT_FALSE(window.ActionFor(CMD_STOP_LOG)->isEnabled()) << "no log yet";
     EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy\tCtrl+Shift+C", CMD_COPY},
                                                   {"&Paste\tCtrl+Shift+V", CMD_PASTE},
                                                   {"&Find...\tCtrl+Shift+F", CMD_FIND}}));
@@ -75,6 +78,8 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(CMD_DISCONNECT, 32771);
     EXPECT_EQ(CMD_EXIT, 105);
     EXPECT_EQ(CMD_ABOUT, 104);
+    EXPECT_EQ(CMD_LOG_FILE, 32793);
+    EXPECT_EQ(CMD_STOP_LOG, 32794);
 }
 
 TEST(MainWindow, MacroNamedOnTheCommandLineStartsTheMacroTimer) {
@@ -92,7 +97,8 @@ TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
     QString text = BoxShownBy([&] { home.Start("myhost -x"); }, &caption, &icon);
     EXPECT_EQ(caption, "pelorin command line error");
     EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_TRUE(text.contains("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\n"))
+        << text.toStdString();
     EXPECT_FALSE(text.contains('\r'));
     EXPECT_EQ(qtui::PostedQuit(), 1);
     EXPECT_FALSE(home.window->TimerRunning(TIMER_BLINK));

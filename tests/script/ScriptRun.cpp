@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "settings/Version.h"
@@ -11,6 +12,7 @@
 #include "store/LineNumber.h"
 #include "tests/script/Keys.h"
 #include "tests/support/RecordingPlatform.h"
+#include "tests/support/WholeFile.h"
 
 using scn::Quote;
 using scn::Token;
@@ -86,7 +88,19 @@ const NamedCommand NAMED_COMMANDS[] = {
     {"home", CMD_LINE_HOME},      {"end", CMD_LINE_END},      {"zoomin", CMD_ZOOM_IN},
     {"zoomout", CMD_ZOOM_OUT},    {"zoomreset", CMD_ZOOM_RESET}, {"fullscreen", CMD_FULL_SCREEN},
     {"copy", CMD_COPY},           {"paste", CMD_PASTE},       {"find", CMD_FIND},
+    {"logfile", CMD_LOG_FILE},    {"stoplog", CMD_STOP_LOG},
 };
+
+// A menu command by its name or its number.
+bool CommandId(const Token& t, int& id) {
+    if (t.quoted) return false;
+    for (const NamedCommand& c : NAMED_COMMANDS)
+        if (t.text == c.name) {
+            id = c.id;
+            return true;
+        }
+    return Number(t, id);
+}
 
 // What the program put on the clipboard, with the platform's line end written as \n, so that one
 // expectation holds on every platform.
@@ -102,6 +116,26 @@ std::string ScenarioText(const std::string& text) {
         }
     }
     return out;
+}
+
+// A session log's header with its date and time read as "YYYY-MM-DD HH:MM:SS".
+std::string WithoutStamps(const std::string& text) {
+    static const std::regex stamp("pelorin session log \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+    return std::regex_replace(text, stamp, "pelorin session log YYYY-MM-DD HH:MM:SS ");
+}
+
+// The status row as a paint draws it, without trailing blanks.
+std::string StatusRowText() {
+    fake::Rec().draws.clear();
+    theApp.OnPaint(fake::MainWindow());
+    for (const std::string& draw : fake::Rec().draws) {
+        const std::size_t open = draw.find('[');
+        if (draw.compare(0, 10, "DrawCells ") != 0 || open == std::string::npos || draw.size() != open + 514) continue;
+        std::string row = draw.substr(open + 1, 512);
+        row.erase(row.find_last_not_of(' ') + 1);
+        return row;
+    }
+    return "none";
 }
 
 std::string LogEntry(std::size_t i) {
@@ -197,6 +231,10 @@ bool ScriptRun::Setup(const std::string& word, const Args& args) {
         }
         return true;
     }
+    if (word == "logdialog") {
+        LogDialog(args);
+        return true;
+    }
     return false;
 }
 
@@ -251,12 +289,7 @@ void ScriptRun::Host(const Args& args) {
 
 void ScriptRun::MenuCommand(const Args& args) {
     int id = 0;
-    if (args.size() == 1 && !args[0].quoted) {
-        for (const NamedCommand& c : NAMED_COMMANDS)
-            if (args[0].text == c.name) id = c.id;
-    }
-    if (args.size() != 1 || (!id && !Number(args[0], id)))
-        return Malformed("command takes a number or a command name");
+    if (args.size() != 1 || !CommandId(args[0], id)) return Malformed("command takes a number or a command name");
     theApp.OnCommand(id);
 }
 
@@ -386,6 +419,12 @@ void ScriptRun::BoxAnswer(const Args& args) {
     fake::Rec().boxAnswers.push_back(how == "ok" ? plat::BOX_OK : plat::BOX_CANCEL);
 }
 
+void ScriptRun::LogDialog(const Args& args) {
+    if (args.size() != 1 || (!args[0].quoted && args[0].text != "cancel") || (args[0].quoted && args[0].text.empty()))
+        return Malformed("logdialog takes a file or cancel");
+    fake::Rec().logFileAnswers.push_back(args[0].quoted ? args[0].text : "");
+}
+
 void ScriptRun::Expect(const Args& args) {
     std::string what = !args.empty() && !args[0].quoted ? args[0].text : "";
     Args rest(args.begin() + (args.empty() ? 0 : 1), args.end());
@@ -402,6 +441,9 @@ void ScriptRun::Expect(const Args& args) {
     if (what == "clipboard") return ExpectText(rest, "clipboard", ScenarioText(fake::Rec().clipboard));
     if (what == "primary") return ExpectText(rest, "primary", ScenarioText(fake::Rec().primary));
     if (what == "find") return ExpectText(rest, "find", fake::Rec().findShown ? fake::Rec().findStatus : "closed");
+    if (what == "file") return ExpectFile(rest);
+    if (what == "enabled") return ExpectEnabled(rest);
+    if (what == "status") return ExpectStatus(rest);
     Malformed("unknown expectation " + Quote(what));
 }
 
@@ -500,6 +542,34 @@ void ScriptRun::ExpectExit(const Args& args) {
     std::string expected = "exit " + std::to_string(want);
     if (!LastExitCode(actual)) return Check(false, expected, "none");
     Check(actual == want, expected, std::to_string(actual));
+}
+
+void ScriptRun::ExpectFile(const Args& args) {
+    const bool none = args.size() == 2 && !args[1].quoted && args[1].text == "none";
+    if (args.size() != 2 || !args[0].quoted || (!args[1].quoted && !none))
+        return Malformed("expect file takes a file and a string or none");
+    std::string actual;
+    const bool exists = ReadWholeFile(args[0].text, actual);
+    const std::string shown = exists ? Quote(WithoutStamps(actual)) : "none";
+    if (none) return Check(!exists, "file " + Quote(args[0].text) + " none", shown);
+    Check(exists && WithoutStamps(actual) == args[1].text, "file " + Quote(args[0].text) + " " + Quote(args[1].text),
+          shown);
+}
+
+void ScriptRun::ExpectEnabled(const Args& args) {
+    int id = 0;
+    std::string want = args.size() == 2 && !args[1].quoted ? args[1].text : "";
+    if (args.size() != 2 || !CommandId(args[0], id) || (want != "on" && want != "off"))
+        return Malformed("expect enabled takes a command and on or off");
+    const auto found = fake::Rec().commandsEnabled.find(id);
+    const std::string actual = found == fake::Rec().commandsEnabled.end() ? "unset" : found->second ? "on" : "off";
+    Check(actual == want, "enabled " + args[0].text + " " + want, actual);
+}
+
+void ScriptRun::ExpectStatus(const Args& args) {
+    if (args.size() != 1 || !args[0].quoted) return Malformed("expect status takes a string");
+    const std::string actual = StatusRowText();
+    Check(actual == args[0].text, "status " + Quote(args[0].text), Quote(actual));
 }
 
 void ScriptRun::Print() {

@@ -42,6 +42,7 @@ private:
     void BoxAnswer(const Args& args);
     void Mouse(const Args& args);
     void FindField(const Args& args);
+    void LogDialog(const Args& args);
     void KeyStroke(int shift, int ctrl, int alt, int vk, int ch);
 
     void Expect(const Args& args);
@@ -55,6 +56,9 @@ private:
     void ExpectExit(const Args& args);
     void ExpectBeeps(const Args& args);
     void ExpectText(const Args& args, const std::string& what, const std::string& actual);
+    void ExpectFile(const Args& args);
+    void ExpectEnabled(const Args& args);
+    void ExpectStatus(const Args& args);
     void SkipLog();
     void Print();
 

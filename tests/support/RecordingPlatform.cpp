@@ -125,6 +125,18 @@ int RunConnectDialog(WindowHandle, std::string& host, std::string& port) {
     return a.result;
 }
 
+bool ChooseLogFile(WindowHandle, std::string& path) {
+    fake::Recorder& r = fake::Rec();
+    r.logFileDialogs.push_back(path);
+    Call("ChooseLogFile " + path);
+    if (r.logFileAnswers.empty()) return false;
+    const std::string answer = r.logFileAnswers.front();
+    r.logFileAnswers.pop_front();
+    if (answer.empty()) return false;
+    path = answer;
+    return true;
+}
+
 ClientArea GetClientArea(WindowHandle) { return fake::Rec().client; }
 
 void SizeClientArea(WindowHandle, int width, int height) {

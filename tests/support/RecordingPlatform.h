@@ -62,6 +62,8 @@ struct Recorder {
     std::string findStatus;
     std::vector<std::string> draws;       // drawing calls, as lines of text
     int nextHandle = 1;
+    std::deque<std::string> logFileAnswers;  // files the next log-file dialogs choose, "" Cancel; Cancel when empty
+    std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
 };
 
 Recorder& Rec();

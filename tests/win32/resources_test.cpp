@@ -53,7 +53,11 @@ TEST(WinResources, MainMenuItemsAndCommands) {
     EXPECT_EQ(bar[0].first, L"&File");
     EXPECT_EQ(bar[1].first, L"&Edit");
     EXPECT_EQ(bar[2].first, L"&Help");
-    EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), (Items{{L"&Connect...", 32772}, {L"&Disconnect", 32771}, {L"E&xit", 105}}));
+    EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), (Items{{L"&Connect...", 32772},
+                                                     {L"&Disconnect", 32771},
+                                                     {L"&Log to file...", 32793},
+                                                     {L"Stop &logging", 32794},
+                                                     {L"E&xit", 105}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&Copy\tCtrl+Shift+C", 32790},
                                                     {L"&Paste\tCtrl+Shift+V", 32791},
                                                     {L"&Find...\tCtrl+Shift+F", 32792}}));

@@ -173,7 +173,8 @@ TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
                            });
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, L"pelorin command line error");
-    EXPECT_NE(text.find(L"\r\nUsage: pelorin [host [port]] [-d:dbglevel] [-m:macname]\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\nUsage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"),
+              std::wstring::npos);
     EXPECT_EQ(owner, home.window);
     EXPECT_EQ(PostedQuit(), 1);
 }

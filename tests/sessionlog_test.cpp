@@ -1,0 +1,235 @@
+// The session log over real sockets: its header and the data bytes the telnet filter leaves, what ends
+// it and that it does not come back, a log chosen before its connection, appending, the file dialog,
+// files that cannot be opened, and the command line's -l: switch.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/PelorinApp.h"
+#include "tests/sessionlog_fixture.h"
+
+namespace {
+
+using sessionlog::LoggedSession;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int b : values) s += static_cast<char>(b);
+    return s;
+}
+
+bool ScreenShows(const std::string& text) {
+    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Telnet commands leave nothing, data bytes of every value the filter passes stay, in binary (a line
+// feed alone, a carriage return alone, NUL, Ctrl+Z, bytes above 127), over reads of more than one block.
+// A doubled IAC is a two-byte command to this filter and so leaves no byte either.
+TEST_F(LoggedSession, HeaderThenTheDataBytesTheTelnetFilterLeaves) {
+    Connect();
+    Choose("session.log");
+    EXPECT_TRUE(theApp.sessionLog.Begun());
+    EXPECT_TRUE(StopEnabled());
+    EXPECT_EQ(File("session.log"), Header());
+
+    std::string every;
+    for (int b = 0; b < 255; ++b) every += static_cast<char>(b);
+    std::string longText;
+    for (int i = 0; i < 5000; ++i) longText += static_cast<char>('a' + i % 26);
+    const std::string wire = "ok\r\n" + Bytes({255, 253, 1}) + std::string("a\0b", 3) + Bytes({255, 255}) +
+                             "\n\r" + Bytes({255, 250, 24, 1, 255, 240}) + every + longText;
+    const std::string data = "ok\r\n" + std::string("a\0b", 3) + "\n\r" + every + longText;
+    Host(wire);
+    EXPECT_EQ(File("session.log"), Header() + data);
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+}
+
+// Each way a log ends: nothing more is written, also after connecting again.
+TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool connectedAfter;
+    };
+    const Case cases[] = {
+        {"Stop logging", [] { theApp.OnCommand(CMD_STOP_LOG); }, true},
+        {"the host's close",
+         [this] {
+             CloseSocket(peer);
+             peer = NO_SOCKET;
+             EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+         },
+         false},
+        {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }, false},
+        {"an error on the connection", [] { theApp.OnSocketEvent(SN_READ, 10054); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "end-" + std::to_string(++n) + ".log";
+        theApp.Disconnect();
+        Connect();
+        Choose(path);
+        Host("before\r\n");
+        c.end();
+        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        EXPECT_FALSE(StopEnabled());
+        EXPECT_EQ(theApp.connected, c.connectedAfter ? 1 : 0);
+        if (c.connectedAfter) Host("after the end\r\n");
+        theApp.Disconnect();
+        Connect();
+        Host("after connecting again\r\n");
+        EXPECT_TRUE(ScreenShows("after connecting again"));
+        EXPECT_EQ(File(path), Header() + "before\r\n");
+        theApp.OnCommand(CMD_STOP_LOG);  // with no log on: nothing
+        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    }
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+}
+
+// The file is made at once, empty; a failed attempt and Disconnect leave the log waiting.
+TEST_F(LoggedSession, ALogChosenWithoutAConnectionBeginsWithTheNextConnectionMade) {
+    Choose("wait.log");
+    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(theApp.sessionLog.Begun());
+    EXPECT_TRUE(StopEnabled());
+    std::string text = "not read";
+    EXPECT_TRUE(ReadWholeFile("wait.log", text));
+    EXPECT_EQ(text, "");
+
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = FreeLoopbackPort();
+    if (theApp.ConnectToHost() == 1) {
+        const int sock = theApp.telnet.sock;
+        ASSERT_TRUE(PumpUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
+    }
+    EXPECT_EQ(theApp.connected, 0);
+    theApp.Disconnect();
+    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(theApp.sessionLog.Begun());
+    EXPECT_EQ(File("wait.log"), "");
+
+    Connect();
+    Host("hello\r\n");
+    EXPECT_EQ(File("wait.log"), Header() + "hello\r\n");
+}
+
+// What the file held stays; choosing the same file again adds a header, another file ends the first
+// log; Cancel changes nothing. The dialog offers the file chosen last.
+TEST_F(LoggedSession, TheFileIsAppendedToNeverEmptiedAndTheDialogOffersTheLastFile) {
+    ASSERT_TRUE(WriteWholeFile("kept.log", "earlier text\n"));
+    Connect();
+    Choose("kept.log");
+    Host("one\r\n");
+    Choose("kept.log");
+    Host("two\r\n");
+    Choose("");
+    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    Host("three\r\n");
+    Choose("other.log");
+    Host("four\r\n");
+    EXPECT_EQ(File("kept.log"), "earlier text\n" + Header() + "one\r\n" + Header() + "two\r\nthree\r\n");
+    EXPECT_EQ(File("other.log"), Header() + "four\r\n");
+    EXPECT_EQ(fake::Rec().logFileDialogs, (std::vector<std::string>{"", "kept.log", "kept.log", "kept.log"}));
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+}
+
+// One box with the reason; a log that was on has ended; the session goes on.
+TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
+    std::filesystem::create_directory("folder");
+    struct Case {
+        std::string path;
+        std::string reason;  // empty: the platform's own words
+    };
+    const Case cases[] = {
+        {"folder", ""},
+        {"missing/s.log", std::strerror(ENOENT)},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fake::Rec().boxes.clear();
+        Choose("on.log");
+        ASSERT_TRUE(theApp.sessionLog.Begun());
+        Choose(c.path);
+        ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+        const fake::MessageBoxCall& box = fake::Rec().boxes[0];
+        const std::string start = "Session log not started: " + c.path + ": ";
+        EXPECT_EQ(box.text.substr(0, start.size()), start);
+        EXPECT_GT(box.text.size(), start.size());
+        if (!c.reason.empty()) {
+            EXPECT_EQ(box.text, start + c.reason);
+        }
+        EXPECT_EQ(box.caption, "pelorin - session log");
+        EXPECT_EQ(box.style, plat::BOX_ERROR);
+        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        EXPECT_FALSE(StopEnabled());
+        EXPECT_EQ(theApp.connected, 1);
+        Host("still here " + c.path + "\r\n");
+        EXPECT_TRUE(ScreenShows("still here " + c.path));
+    }
+    EXPECT_FALSE(Exists("missing"));
+    EXPECT_EQ(File("on.log"), Header() + Header());
+}
+
+// A host on the command line: the log waits for that connection and begins with it.
+TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
+    theApp.commandLine = "127.0.0.1 " + std::to_string(port) + " -l:cmd.log";
+    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
+    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(theApp.sessionLog.Begun());
+    EXPECT_TRUE(StopEnabled());
+    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+    peer = AcceptConnection(listener);
+    ASSERT_NE(peer, NO_SOCKET);
+    Host("signed on\r\n");
+    EXPECT_EQ(File("cmd.log"), Header() + "signed on\r\n");
+}
+
+TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {
+    struct Case {
+        std::string line;
+        std::string open;                 // the log's file, empty for none
+        std::vector<std::string> absent;  // files not made
+        std::string box;                  // the one box's text, empty for none
+    };
+    const Case cases[] = {
+        {"-l:s.log", "s.log", {}, ""},
+        {"-l:", "", {}, ""},
+        {"-l", "", {}, ""},
+        {"-l:a.log -l:b.log", "b.log", {"a.log"}, ""},
+        {"-l:s.log -x", "", {"s.log"}, "pelorin command line error"},
+        {"-l:missing/s.log", "", {"missing"}, "Session log not started: missing/s.log: " + std::string(std::strerror(ENOENT))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command line [" + c.line + "]");
+        TestHome home;
+        theApp.commandLine = c.line;
+        const bool rejected = c.box == "pelorin command line error";
+        EXPECT_EQ(theApp.OnCreate(fake::MainWindow()), rejected ? 1 : 0);
+        EXPECT_EQ(theApp.sessionLog.IsOpen(), !c.open.empty());
+        EXPECT_EQ(fake::Rec().commandsEnabled.count(CMD_STOP_LOG) && fake::Rec().commandsEnabled.at(CMD_STOP_LOG), !c.open.empty());
+        if (!c.open.empty()) {
+            EXPECT_TRUE(Exists(c.open));
+        }
+        for (const std::string& path : c.absent) EXPECT_FALSE(Exists(path)) << path;
+        const std::vector<fake::MessageBoxCall>& boxes = fake::Rec().boxes;
+        ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+        if (!rejected && !c.box.empty()) {
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(fake::Rec().timers.count(TIMER_BLINK), 1u) << "the program goes on";
+        }
+        if (rejected) {
+            EXPECT_EQ(boxes[0].caption, c.box);
+        }
+    }
+}
+
+}  // namespace
