@@ -5,6 +5,7 @@ pasting and finding and of the session log that both programs pass.
 
 import os
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -250,6 +251,22 @@ class Desktop:
             if child.poll() is None:
                 child.kill()
                 child.wait(timeout=WAIT)
+
+
+def run_test(d, body):
+    """Runs body, reports a failure with what went each way, and always ends the processes; the private
+    folder is removed after a pass. Returns the exit status: 0 passed, 1 failed."""
+    try:
+        body()
+    except (AssertionError, subprocess.SubprocessError, OSError) as e:
+        print("FAILED:", e)
+        d.report()
+        return 1
+    finally:
+        d.close()
+    shutil.rmtree(d.home, ignore_errors=True)
+    print("passed")
+    return 0
 
 
 def shown_lines(text):

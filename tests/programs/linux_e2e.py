@@ -11,7 +11,6 @@ screenshot folder when one is given.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -44,17 +43,7 @@ def main():
         print(__doc__)
         return 2
     d = desktop.Desktop(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
-    try:
-        run(d, sys.argv[1])
-    except (AssertionError, subprocess.SubprocessError, OSError) as e:
-        print("FAILED:", e)
-        d.report()
-        return 1
-    finally:
-        d.close()
-    shutil.rmtree(d.home, ignore_errors=True)
-    print("passed")
-    return 0
+    return desktop.run_test(d, lambda: run(d, sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ session log is started on the command line and from the File menu, and its files
 """
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -145,17 +144,7 @@ def main():
         print(__doc__)
         return 2
     test = Test(*sys.argv[1:])
-    try:
-        test.run()
-    except (AssertionError, subprocess.SubprocessError, OSError) as e:
-        print("FAILED:", e)
-        test.report()
-        return 1
-    finally:
-        test.close()
-    shutil.rmtree(test.home, ignore_errors=True)
-    print("passed")
-    return 0
+    return desktop.run_test(test, test.run)
 
 
 if __name__ == "__main__":
