@@ -13,6 +13,7 @@
 #include "net/TelnetSession.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/net_fixture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -23,64 +24,7 @@ int Listen(int& port) { return ListenLoopback(port); }
 int Accept(int listener) { return AcceptConnection(listener); }
 void SendAll(int fd, const std::string& s) { ASSERT_TRUE(SendAllBytes(fd, s)); }
 
-std::string Str(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
-// Runs the platform's socket notifications until done() holds; bounded, so a fault fails the test
-// instead of hanging it.
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 200 && !done(); ++round) fake::PumpSockets(50);
-    return done();
-}
-
-// The data bytes the filter left, over the reads made while pumping until done() holds.
-struct DataCapture {
-    std::string data;
-    std::vector<int> reads;  // raw size of each read
-
-    // One wait for notifications, keeping what a read brought.
-    void Round() {
-        TelnetSession& t = theApp.telnet;
-        t.rxCount = 0;
-        t.dataCount = 0;
-        fake::PumpSockets(50);
-        if (t.rxCount <= 0) return;
-        reads.push_back(t.rxCount);
-        data.append(reinterpret_cast<const char*>(t.dataBuf), t.dataCount);
-    }
-
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 200 && !done(); ++round) Round();
-        return done();
-    }
-};
-
-class NetConnection : public testing::Test {
-protected:
-    void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
-        fake::Rec().calls.clear();
-        fake::Rec().repaints = 0;
-        debugLog.level = 1;
-    }
-    void TearDown() override { theApp.Disconnect(); }
-
-    // Connects to 127.0.0.1 at port and waits for the connect to be reported.
-    void ConnectTo(int port) {
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
-    }
-
-    bool Watched(int fd) { return fake::Rec().watched.count(fd) > 0; }
-
-    TestHome home;
-};
+using NetConnection = NetFixture;
 
 TEST_F(NetConnection, SessionOverLoopback) {
     int port;
@@ -93,7 +37,7 @@ TEST_F(NetConnection, SessionOverLoopback) {
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
     EXPECT_EQ(theApp.connected, 0);
 
-    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
     int server = Accept(listener);
@@ -127,7 +71,7 @@ TEST_F(NetConnection, SessionOverLoopback) {
 
     // The host closes: not connected, no longer watched, the socket kept until Disconnect.
     CloseSocket(server);
-    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_FALSE(Watched(sock));
     EXPECT_EQ(theApp.telnet.sock, sock);
     EXPECT_TRUE(IsOpenSocket(sock));
@@ -163,7 +107,7 @@ TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
     theApp.hostPort = FreeLoopbackPort();
     if (theApp.ConnectToHost() == 1) {
         const int sock = theApp.telnet.sock;
-        ASSERT_TRUE(PumpUntil([&] { return !Watched(sock); }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
     }
     EXPECT_EQ(theApp.connected, 0);
@@ -246,7 +190,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     theApp.inErrorBox = 1;
     const int repaints = fake::Rec().repaints;
     SendAll(server, "hi");
-    ASSERT_TRUE(PumpUntil([&] { return !Watched(sock); }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
     EXPECT_EQ(PeekSocket(sock), 1);  // still unread
     theApp.OnSocketEvent(SN_CLOSE, 0);
     EXPECT_EQ(theApp.connected, 1);

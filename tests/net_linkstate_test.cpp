@@ -35,10 +35,7 @@ protected:
         CloseSocket(listener);
     }
 
-    static bool Pump(const std::function<bool()>& done) {
-        for (int round = 0; round < 200 && !done(); ++round) fake::PumpSockets(25);
-        return done();
-    }
+    static bool Pump(const std::function<bool()>& done) { return fake::PumpSocketsUntil(done, 200, 25); }
 
     // The title, the status row's state and whether the log holds that text.
     void Expect(const std::string& title, const std::string& text, bool logged) {

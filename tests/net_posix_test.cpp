@@ -24,6 +24,7 @@
 #include "net/TelnetSession.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/net_fixture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -43,57 +44,7 @@ int OpenDescriptors() {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-std::string Str(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 200 && !done(); ++round) fake::PumpSockets(50);
-    return done();
-}
-
-// The data bytes the filter left, over the reads made while pumping until done() holds.
-struct DataCapture {
-    std::string data;
-
-    void Round() {
-        TelnetSession& t = theApp.telnet;
-        t.rxCount = 0;
-        t.dataCount = 0;
-        fake::PumpSockets(50);
-        if (t.rxCount > 0) data.append(reinterpret_cast<const char*>(t.dataBuf), t.dataCount);
-    }
-
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 200 && !done(); ++round) Round();
-        return done();
-    }
-};
-
-class NetPosix : public testing::Test {
-protected:
-    void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
-        fake::Rec().calls.clear();
-        fake::Rec().repaints = 0;
-        debugLog.level = 1;
-    }
-    void TearDown() override { theApp.Disconnect(); }
-
-    void ConnectTo(int port) {
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
-    }
-
-    bool Watched(int fd) { return fake::Rec().watched.count(fd) > 0; }
-
-    TestHome home;
-};
+using NetPosix = NetFixture;
 
 // The socket of a failed attempt is closed when the next attempt starts, and by Disconnect.
 TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
@@ -102,7 +53,7 @@ TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
     auto attempt = [&] {
         if (theApp.ConnectToHost() == 1) {
             const int sock = theApp.telnet.sock;
-            ASSERT_TRUE(PumpUntil([&] { return !Watched(sock); }));
+            ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         }
     };
     attempt();

@@ -56,10 +56,7 @@ protected:
         CloseSocket(listener);
     }
 
-    bool Pump(const std::function<bool()>& done) {
-        for (int round = 0; round < 400 && !done(); ++round) fake::PumpSockets(25);
-        return done();
-    }
+    bool Pump(const std::function<bool()>& done) { return fake::PumpSocketsUntil(done, 400, 25); }
 
     void Connect() {
         ASSERT_EQ(theApp.ConnectToHost(), 1);

@@ -128,7 +128,7 @@ TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = port;
     ASSERT_EQ(theApp.ConnectToHost(), 1);
-    for (int i = 0; i < 200 && theApp.connected != 1; ++i) fake::PumpSockets(25);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }, 200, 25));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     ShrinkSendBuffer(theApp.telnet.sock, 4096);

@@ -54,19 +54,13 @@ protected:
         CloseSocket(listener);
     }
 
-    // Runs the socket notifications until done() holds; bounded, so that a fault fails the test.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        for (int round = 0; round < 200 && !done(); ++round) fake::PumpSockets(50);
-        return done();
-    }
-
     // A connection to the loopback host, made and reported.
     void Connect() {
         if (peer != NO_SOCKET) CloseSocket(peer);
         theApp.hostName = "127.0.0.1";
         theApp.hostPort = port;
         ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
         peer = AcceptConnection(listener);
         ASSERT_NE(peer, NO_SOCKET);
     }
@@ -75,7 +69,7 @@ protected:
     void Host(const std::string& bytes) {
         ASSERT_TRUE(SendAllBytes(peer, bytes));
         ASSERT_TRUE(WaitForBytes(theApp.telnet.sock, static_cast<int>(bytes.size())));
-        ASSERT_TRUE(PumpUntil([] { return BytesWaiting(theApp.telnet.sock) == 0; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return BytesWaiting(theApp.telnet.sock) == 0; }));
     }
 
     // File > Log to file..., answered with path ("" for Cancel).

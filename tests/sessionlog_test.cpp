@@ -64,7 +64,7 @@ TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
          [this] {
              CloseSocket(peer);
              peer = NO_SOCKET;
-             EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+             EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
          },
          false},
         {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }, false},
@@ -108,7 +108,7 @@ TEST_F(LoggedSession, ALogChosenWithoutAConnectionBeginsWithTheNextConnectionMad
     theApp.hostPort = FreeLoopbackPort();
     if (theApp.ConnectToHost() == 1) {
         const int sock = theApp.telnet.sock;
-        ASSERT_TRUE(PumpUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
     }
     EXPECT_EQ(theApp.connected, 0);
     theApp.Disconnect();
@@ -186,7 +186,7 @@ TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
     EXPECT_TRUE(theApp.sessionLog.IsOpen());
     EXPECT_FALSE(theApp.sessionLog.Begun());
     EXPECT_TRUE(StopEnabled());
-    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
     peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
     Host("signed on\r\n");

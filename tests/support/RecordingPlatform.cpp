@@ -78,6 +78,11 @@ int PumpSockets(int timeoutMs) {
     return ready;
 }
 
+bool PumpSocketsUntil(const std::function<bool()>& done, int rounds, int timeoutMs) {
+    for (int round = 0; round < rounds && !done(); ++round) PumpSockets(timeoutMs);
+    return done();
+}
+
 }  // namespace fake
 
 namespace plat {

@@ -74,5 +74,8 @@ void ResetApp();
 // Waits up to timeoutMs for a watched descriptor to become ready and calls SocketReady for each
 // ready one; returns how many were ready.
 int PumpSockets(int timeoutMs);
+// Pumps the sockets until done() holds, in at most rounds waits of up to timeoutMs each; returns done().
+// Bounded, so that a fault fails the test instead of hanging it.
+bool PumpSocketsUntil(const std::function<bool()>& done, int rounds = 200, int timeoutMs = 50);
 
 }  // namespace fake

@@ -1,0 +1,68 @@
+// A connection over real TCP on loopback for the tests of the connection: bytes by value, the data the
+// telnet filter leaves over a run of reads, and the application connected to a port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "net/TelnetSession.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+inline std::string Str(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+// The data bytes the filter left, over the reads made while pumping until done() holds.
+struct DataCapture {
+    std::string data;
+    std::vector<int> reads;  // raw size of each read
+
+    // One wait for notifications, keeping what a read brought.
+    void Round() {
+        TelnetSession& t = theApp.telnet;
+        t.rxCount = 0;
+        t.dataCount = 0;
+        fake::PumpSockets(50);
+        if (t.rxCount <= 0) return;
+        reads.push_back(t.rxCount);
+        data.append(reinterpret_cast<const char*>(t.dataBuf), t.dataCount);
+    }
+
+    bool PumpUntil(const std::function<bool()>& done) {
+        for (int round = 0; round < 200 && !done(); ++round) Round();
+        return done();
+    }
+};
+
+class NetFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.hwnd = fake::MainWindow();
+        fake::Rec().calls.clear();
+        fake::Rec().repaints = 0;
+        debugLog.level = 1;
+    }
+    void TearDown() override { theApp.Disconnect(); }
+
+    // Connects to 127.0.0.1 at port and waits for the connect to be reported.
+    void ConnectTo(int port) {
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = port;
+        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    }
+
+    bool Watched(int fd) { return fake::Rec().watched.count(fd) > 0; }
+
+    TestHome home;
+};
