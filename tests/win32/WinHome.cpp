@@ -149,6 +149,22 @@ bool WithModal(const std::function<void()>& open, const std::function<void(HWND)
     return current.acted;
 }
 
+void HoldKeys(bool shift, bool ctrl) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctrl) {
+    HoldKeys(shift, ctrl);
+    PostMessageW(GetFocus() ? GetFocus() : window, WM_KEYDOWN, key, 1);
+    PostQuitMessage(0);
+    winui::RunMessageLoop(accelerators);
+    HoldKeys(false, false);
+}
+
 std::wstring WindowText(HWND window) {
     wchar_t text[1024] = L"";
     GetWindowTextW(window, text, 1024);

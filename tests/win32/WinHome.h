@@ -56,5 +56,11 @@ std::optional<int> PostedQuit();
 // run. Returns whether act ran.
 bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act);
 
+// Shift and Ctrl as GetKeyState reports them to the thread, the way the accelerators look at them.
+void HoldKeys(bool shift, bool ctrl);
+// A key down with Shift and Ctrl held as given, through the message loop and its accelerators, to the
+// window that has the focus (the main window when none has); the keys are let go afterwards.
+void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctrl);
+
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);

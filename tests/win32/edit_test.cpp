@@ -8,58 +8,30 @@
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
+#include "tests/win32/WinSession.h"
 
 namespace {
 
-void HoldKeys(bool shift, bool ctrl) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
-class WinEdit : public ::testing::Test {
+class WinEdit : public WinSession {
 protected:
     void SetUp() override {
-        listener = ListenLoopback(port);
-        window = home.Start("127.0.0.1 " + std::to_string(port));
-        peer = AcceptConnection(listener);
-        ASSERT_NE(peer, NO_SOCKET);
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
+        WinSession::SetUp();
+        if (HasFatalFailure()) return;
         accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
         std::string lines;
         for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + " alpha beta\r\n";
         ASSERT_TRUE(SendAllBytes(peer, lines + "> "));
         ASSERT_TRUE(PumpUntil([] { return theApp.termLineCount >= 32; }));
     }
-    void TearDown() override {
-        CloseSocket(peer);
-        CloseSocket(listener);
-    }
-
-    // A key down through the message loop and its accelerators, to the window that has the focus.
-    void Press(WPARAM key, bool shift, bool ctrl) {
-        HoldKeys(shift, ctrl);
-        HWND focus = GetFocus() ? GetFocus() : window;
-        PostMessageW(focus, WM_KEYDOWN, key, 1);
-        PostQuitMessage(0);
-        winui::RunMessageLoop(accelerators);
-        HoldKeys(false, false);
-    }
+    void Press(WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); }
 
     // The centre of a cell of the screen, in client pixels.
     int X(int col) const { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; }
     int Y(int row) const { return theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2; }
 
-    WinHome home;
-    HWND window = nullptr;
     HACCEL accelerators = nullptr;
-    int port = 0;
-    int listener = NO_SOCKET;
-    int peer = NO_SOCKET;
 };
 
 // A drag selects; Ctrl+Shift+C and Ctrl+Insert copy it, and the Copy item is offered while it lasts.

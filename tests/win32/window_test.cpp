@@ -11,6 +11,7 @@
 #include "settings/Version.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
+#include "tests/win32/WinSession.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ void Type(HWND window, WPARAM unit, WPARAM key = VK_X) {
 
 bool ScreenShows(const std::string& text) {
     return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
-}
-
-// Shift and Ctrl as GetKeyState reports them to the thread.
-void HoldKeys(bool shift, bool ctrl) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(keys);
 }
 
 TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
@@ -207,28 +199,6 @@ TEST(WinMainWindow, HelpAndVersionAreBoxesAndQuitWithZero) {
     }
 }
 
-// A session with a host on loopback, connected through the window's socket notices.
-class WinSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        listener = ListenLoopback(port);
-        window = home.Start("127.0.0.1 " + std::to_string(port));
-        peer = AcceptConnection(listener);
-        ASSERT_NE(peer, NO_SOCKET);
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
-    }
-    void TearDown() override {
-        if (peer != NO_SOCKET) CloseSocket(peer);
-        CloseSocket(listener);
-    }
-
-    WinHome home;
-    HWND window = nullptr;
-    int port = 0;
-    int listener = NO_SOCKET;
-    int peer = NO_SOCKET;
-};
-
 // Whole UTF-16 units: letters beyond ASCII make nothing, also those whose low byte is a control
 // character or a letter (č would be a carriage return, ă an interrupt, Ł an A, а a 0, 中 a minus).
 TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
@@ -265,13 +235,7 @@ TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
 TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
     ASSERT_NE(accelerators, nullptr);
-    auto press = [&](WPARAM key, bool ctrl) {
-        HoldKeys(false, ctrl);
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostQuitMessage(0);
-        winui::RunMessageLoop(accelerators);
-        HoldKeys(false, false);
-    };
+    auto press = [&](WPARAM key, bool ctrl) { PressKey(window, accelerators, key, false, ctrl); };
     std::string lines;
     for (int i = 0; i < 40; ++i) lines += "  line " + std::to_string(i) + "  \r\n";
     ASSERT_TRUE(SendAllBytes(peer, lines));
@@ -296,13 +260,7 @@ TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
 TEST_F(WinSession, ZoomKeysAndFullScreenTypeNothing) {
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
     ASSERT_NE(accelerators, nullptr);
-    auto press = [&](WPARAM key, bool shift, bool ctrl) {
-        HoldKeys(shift, ctrl);
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostQuitMessage(0);
-        winui::RunMessageLoop(accelerators);
-        HoldKeys(false, false);
-    };
+    auto press = [&](WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); };
     struct Key {
         const char* name;
         WPARAM key;
