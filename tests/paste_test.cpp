@@ -2,6 +2,7 @@
 // Enter, to the host from the bottom line (whole, through the outgoing queue) or into an earlier line.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "editor/InputCodes.h"
@@ -9,6 +10,7 @@
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/PairedHost.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
@@ -21,25 +23,18 @@ protected:
     void SetUp() override {
         theApp.Init();
         theApp.OnCreate(fake::MainWindow());
-        ASSERT_TRUE(SocketPair(near, host));
-        MakeNonBlocking(near);
-        theApp.telnet.sock = near;
-    }
-    void TearDown() override {
-        theApp.telnet.sock = NO_SOCKET;
-        CloseSocket(near);
-        CloseSocket(host);
+        host.emplace();
+        ASSERT_TRUE(host->made);
     }
 
     std::string Pasted(const std::string& text) {
         fake::Rec().clipboard = text;
         theApp.OnCommand(CMD_PASTE);
-        return ReadBytes(host, text.size() + 1, 100);
+        return ReadBytes(host->far, text.size() + 1, 100);
     }
 
     TestHome home;
-    int near = NO_SOCKET;
-    int host = NO_SOCKET;
+    std::optional<PairedHost> host;  // made once the application is
 };
 
 TEST_F(PasteTest, TheTextThatReachesTheHost) {
@@ -104,8 +99,8 @@ TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
     fake::Rec().clipboard = "text";
     theApp.OnCommand(CMD_PASTE);
     EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep"), 1);
-    theApp.telnet.sock = near;
-    EXPECT_EQ(ReadBytes(host, 1, 100), "");
+    theApp.telnet.sock = host->near;
+    EXPECT_EQ(ReadBytes(host->far, 1, 100), "");
 }
 
 // The middle button pastes the primary selection.
@@ -113,7 +108,7 @@ TEST_F(PasteTest, TheMiddleButtonPastesThePrimarySelection) {
     fake::Rec().primary = "from the selection";
     fake::Rec().clipboard = "from the clipboard";
     theApp.OnMiddleClick();
-    EXPECT_EQ(ReadBytes(host, 100, 100), "from the selection");
+    EXPECT_EQ(ReadBytes(host->far, 100, 100), "from the selection");
 }
 
 // A paste larger than the socket takes, to a host that stops reading: it arrives whole and in order.

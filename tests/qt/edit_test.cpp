@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <optional>
 #include <string>
 
 #include "qt/FindBar.h"
 #include "shell/PelorinApp.h"
 #include "tests/qt/DesktopHome.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/PairedHost.h"
 
 namespace {
 
@@ -22,20 +24,13 @@ protected:
         view = window->View();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        ASSERT_TRUE(SocketPair(near, host));
-        MakeNonBlocking(near);
-        theApp.telnet.sock = near;
+        host.emplace();
+        ASSERT_TRUE(host->made);
         for (int i = 1; i <= 30; ++i)
             for (char c : "line " + std::to_string(i) + " alpha beta\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
         for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
         theApp.RefreshScreen();
     }
-    void TearDown() override {
-        theApp.telnet.sock = NO_SOCKET;
-        CloseSocket(near);
-        CloseSocket(host);
-    }
-
     QPoint Cell(int row, int col) const {
         return QPoint(theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
                       theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
@@ -44,8 +39,7 @@ protected:
     DesktopHome home;
     qtui::MainWindow* window = nullptr;
     QWidget* view = nullptr;
-    int near = NO_SOCKET;
-    int host = NO_SOCKET;
+    std::optional<PairedHost> host;  // made once the window is up
 };
 
 TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
@@ -62,17 +56,17 @@ TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Cell(21, 16));
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "beta");
-    EXPECT_EQ(ReadBytes(host, 1, 300), "");
+    EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
 }
 
 TEST_F(QtEdit, PasteKeysPasteTheClipboardAndCtrlCIsStillTheInterrupt) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("echo \xc4\x8d" "one\n"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(ReadBytes(host, 10, 300), "echo one\r");
+    EXPECT_EQ(ReadBytes(host->far, 10, 300), "echo one\r");
     QTest::keyClick(view, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(ReadBytes(host, 10, 300), "echo one\r");
+    EXPECT_EQ(ReadBytes(host->far, 10, 300), "echo one\r");
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(ReadBytes(host, 1, 300), "\x03");
+    EXPECT_EQ(ReadBytes(host->far, 1, 300), "\x03");
 }
 
 TEST_F(QtEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
@@ -94,9 +88,9 @@ TEST_F(QtEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(window->Find()->isVisible());
     EXPECT_TRUE(view->hasFocus());
-    EXPECT_EQ(ReadBytes(host, 1, 300), "");
+    EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(ReadBytes(host, 30, 300), "line 29 alpha beta\r");
+    EXPECT_EQ(ReadBytes(host->far, 30, 300), "line 29 alpha beta\r");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/PelorinApp.h"
 #include "tests/qt/DesktopHome.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/PairedHost.h"
 
 namespace {
 
@@ -173,9 +174,8 @@ TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     QWidget* view = window.View();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    int near, far;
-    ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.sock = near;
+    PairedHost host;
+    ASSERT_TRUE(host.made);
     for (int i = 0; i < 40; ++i)
         for (char c : "  line " + std::to_string(i) + "  \r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
     theApp.RefreshScreen();
@@ -193,10 +193,7 @@ TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(theApp.fg_cobl, 1);
-    EXPECT_EQ(ReadBytes(far, 1, 300), "");
-    theApp.telnet.sock = NO_SOCKET;
-    CloseSocket(near);
-    CloseSocket(far);
+    EXPECT_EQ(ReadBytes(host.far, 1, 300), "");
 }
 
 // The window starts at the terminal's size in the font size; resized, its cell follows; it cannot be
@@ -228,9 +225,8 @@ TEST(MainWindow, ZoomKeysAndFullScreenTypeNothing) {
     QWidget* view = window.View();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    int near, far;
-    ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.sock = near;
+    PairedHost host;
+    ASSERT_TRUE(host.made);
     struct Key {
         const char* name;
         Qt::Key key;
@@ -256,10 +252,7 @@ TEST(MainWindow, ZoomKeysAndFullScreenTypeNothing) {
     EXPECT_TRUE(WaitFor([&] { return window.isFullScreen(); }));
     QTest::keyClick(view, Qt::Key_F11);
     EXPECT_TRUE(WaitFor([&] { return !window.isFullScreen(); }));
-    EXPECT_EQ(ReadBytes(far, 1, 300), "");
-    theApp.telnet.sock = NO_SOCKET;
-    CloseSocket(near);
-    CloseSocket(far);
+    EXPECT_EQ(ReadBytes(host.far, 1, 300), "");
 }
 
 // A host that stops reading: what the socket does not take waits, and the socket notifiers send it on,
@@ -293,9 +286,8 @@ TEST(MainWindow, TypedTextBeyondAsciiMakesNothing) {
     DesktopHome home;
     qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
-    int near, far;
-    ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.sock = near;
+    PairedHost host;
+    ASSERT_TRUE(host.made);
     auto type = [view](const QString& text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
         QApplication::sendEvent(view, &press);
@@ -303,10 +295,7 @@ TEST(MainWindow, TypedTextBeyondAsciiMakesNothing) {
     type("a");
     for (const QString& text : BeyondAscii()) type(text);
     type("z");
-    EXPECT_EQ(ReadBytes(far, 3, 500), "az");
-    theApp.telnet.sock = NO_SOCKET;
-    CloseSocket(near);
-    CloseSocket(far);
+    EXPECT_EQ(ReadBytes(host.far, 3, 500), "az");
 }
 
 }  // namespace
