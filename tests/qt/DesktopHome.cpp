@@ -23,17 +23,10 @@ constexpr int MODAL_DEADLINE_MS = 10000;
 constexpr int POLL_MS = 5;
 }  // namespace
 
-DesktopHome::DesktopHome() {
-    std::string templ = (std::filesystem::temp_directory_path() / "pelorin-desktop-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    dir = templ;
+DesktopHome::DesktopHome() : WorkFolder("pelorin-desktop-") {
     config = dir + "/config";
     std::filesystem::create_directory(config);
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    debugLog.level = 0;
-    debugLog.OpenFile();
     theApp.~PelorinApp();
     new (&theApp) PelorinApp();
     hMainWnd = nullptr;
@@ -43,15 +36,7 @@ DesktopHome::DesktopHome() {
 DesktopHome::~DesktopHome() {
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (debugLog.logFile) {
-        std::fclose(debugLog.logFile);
-        debugLog.logFile = nullptr;
-    }
-    debugLog.level = 0;
     hMainWnd = nullptr;
-    std::error_code ec;
-    std::filesystem::current_path(previous, ec);
-    std::filesystem::remove_all(dir, ec);
 }
 
 qtui::MainWindow& DesktopHome::Start(const std::string& commandLine) {

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "qt/MainWindow.h"
+#include "tests/support/TempFolder.h"
 
-class DesktopHome {
+class DesktopHome : public WorkFolder {
 public:
     // Makes the folder, enters it, empties the log there, points the settings folder into it and
     // constructs theApp afresh.
     DesktopHome();
     ~DesktopHome();  // closes the window, leaves the folder and removes it
-    DesktopHome(const DesktopHome&) = delete;
-    DesktopHome& operator=(const DesktopHome&) = delete;
 
     // Start-up as the program makes it: version text, Init, the command line, the window.
     qtui::MainWindow& Start(const std::string& commandLine = "");
@@ -25,12 +24,8 @@ public:
     void WriteSettings(const std::string& text) const;
     std::string ReadFile(const std::string& path) const;
 
-    std::string dir;
     std::string config;
     std::unique_ptr<qtui::MainWindow> window;
-
-private:
-    std::string previous;
 };
 
 // Runs open(), which brings up a modal widget and returns when it closes; as soon as the widget is up,

@@ -24,27 +24,11 @@ std::string WithPlatformLineEnds(const std::string& text) {
 #endif
 }
 
-TestHome::TestHome() {
-    dir = MakeTemporaryFolder("pelorin-test-");
+TestHome::TestHome() : WorkFolder("pelorin-test-") {
     config = (std::filesystem::path(dir) / "config").string();
     std::filesystem::create_directory(config);
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir);
-    debugLog.level = 0;
-    debugLog.OpenFile();
     fake::ResetApp();
     fake::Rec().appDataFolder = config;
-}
-
-TestHome::~TestHome() {
-    if (debugLog.logFile) {
-        std::fclose(debugLog.logFile);
-        debugLog.logFile = nullptr;
-    }
-    debugLog.level = 0;
-    std::error_code ec;
-    std::filesystem::current_path(previous, ec);
-    std::filesystem::remove_all(dir, ec);
 }
 
 std::string TestHome::SettingsPath() const { return (std::filesystem::path(config) / "pelorin.ini").string(); }

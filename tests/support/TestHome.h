@@ -3,17 +3,17 @@
 
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 // The text with each line feed as the platform's own line end, as text-mode files and new settings
 // files hold it: a carriage return and a line feed on Windows.
 std::string WithPlatformLineEnds(const std::string& text);
 
-class TestHome {
+class TestHome : public WorkFolder {
 public:
-    // Makes the folder, enters it, empties the log there and constructs theApp afresh.
+    // Makes the folder, enters it, empties the log there, makes the settings folder in it and
+    // constructs theApp afresh; at the end leaves the folder and removes it.
     TestHome();
-    ~TestHome();  // leaves the folder and removes it
-    TestHome(const TestHome&) = delete;
-    TestHome& operator=(const TestHome&) = delete;
 
     std::string SettingsPath() const;          // the settings file the program reads
     void WriteSettings(const std::string& text) const;
@@ -21,9 +21,5 @@ public:
     std::string LogPath() const;
     std::string LogText() const;               // what pelorin.log holds, its line ends read as line feeds
 
-    std::string dir;
     std::string config;
-
-private:
-    std::string previous;
 };

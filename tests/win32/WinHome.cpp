@@ -61,12 +61,7 @@ void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-WinHome::WinHome() {
-    dir = MakeTemporaryFolder("pelorin-win32-");
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir);
-    debugLog.level = 0;
-    debugLog.OpenFile();
+WinHome::WinHome() : WorkFolder("pelorin-win32-") {
     theApp.~PelorinApp();
     new (&theApp) PelorinApp();
     hMainWnd = nullptr;
@@ -81,14 +76,6 @@ WinHome::~WinHome() {
     HandleWaiting();
     quitCode.reset();
     hMainWnd = nullptr;
-    if (debugLog.logFile) {
-        std::fclose(debugLog.logFile);
-        debugLog.logFile = nullptr;
-    }
-    debugLog.level = 0;
-    std::error_code ec;
-    std::filesystem::current_path(previous, ec);
-    std::filesystem::remove_all(dir, ec);
 }
 
 HWND WinHome::Start(const std::string& commandLine) {

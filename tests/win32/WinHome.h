@@ -1,30 +1,25 @@
 // A private temporary folder for one test of the Windows layer, with a fresh application object and its real main window.
 #pragma once
 
+#include "tests/support/TempFolder.h"
 #include "win32/Win32.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-class WinHome {
+class WinHome : public WorkFolder {
 public:
     // Makes the folder, enters it, empties the log there and constructs theApp afresh.
     WinHome();
     // Destroys the window, closes the session's socket, drops what is left in the queue, leaves the
     // folder and removes it.
     ~WinHome();
-    WinHome(const WinHome&) = delete;
-    WinHome& operator=(const WinHome&) = delete;
 
     // Start-up as WinMain makes it: version text, class, Init, the command line, the shown window.
     HWND Start(const std::string& commandLine = "");
 
-    std::string dir;
     HWND window = nullptr;
-
-private:
-    std::string previous;
 };
 
 // Keeps the settings file of the application-data folder as it was: it is put aside while the test
