@@ -8,9 +8,6 @@ constexpr int PAGE_LINES = 23;
 constexpr int CH_CR = 13;
 constexpr int CH_BS = 8;
 
-// A record pointer that stands on a line (not on nothing and not on a block's end marker).
-bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
-
 }  // namespace
 
 void PelorinApp::kbins() {
@@ -110,8 +107,8 @@ void PelorinApp::kbpgup() {
     if (pgTopPos.rec == nullptr || pgEditPos.rec == nullptr) return;
     for (pgCount = PAGE_LINES; pgCount > 0; --pgCount)
         if (prevln(pgTopPos.idx, pgTopPos.rec)) prevln(pgEditPos.idx, pgEditPos.rec);
-    if (isLine(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
-    if (isLine(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) {
+    if (isline(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
+    if (isline(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) {
         fg_cobl = 0;
         loadln(pgEditPos.rec);
     }
@@ -122,7 +119,7 @@ void PelorinApp::kbpgdn() {
     if (fg_cobl) return;
     LinePos limit{};
     findtsc(limit.idx, limit.rec);
-    if (!isLine(limit.rec)) return;
+    if (!isline(limit.rec)) return;
     cpyln(limit.rec, pgLimit);
     findln(editLine.number, pgEditPos.idx, pgEditPos.rec);
     findln(topLine, pgTopPos.idx, pgTopPos.rec);
@@ -132,9 +129,9 @@ void PelorinApp::kbpgdn() {
         nextln(pgEditPos.idx, pgEditPos.rec);
         if (pgCount == 0) break;
     }
-    if (!isLine(pgEditPos.rec) || cmpln(pgEditPos.rec, hostLine.number) == 0) gobtm();
-    if (isLine(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) loadln(pgEditPos.rec);
-    if (isLine(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
+    if (!isline(pgEditPos.rec) || cmpln(pgEditPos.rec, hostLine.number) == 0) gobtm();
+    if (isline(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) loadln(pgEditPos.rec);
+    if (isline(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
     RefreshScreen();
 }
 

@@ -12,9 +12,6 @@ namespace {
 constexpr int BOTTOM = SCR_ROWS - 1;  // the bottom row
 constexpr int BANNER_SIZE = 100;      // at most 99 characters of banner text
 
-// A record pointer that stands on a line (not on nothing and not on a block's end marker).
-bool isLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
-
 bool operator==(const RowSource& a, const RowSource& b) { return a.rec == b.rec && a.margin == b.margin; }
 
 constexpr int TB_SHIFT = 10;  // a textblock is 1 << 10 bytes
@@ -67,7 +64,7 @@ void PelorinApp::RefreshScreen() {
     if (!fg_dnds) {
         LinePos found{};
         const int moved = findge(topLine, programMode, found.idx, found.rec);
-        if (moved && isLine(found.rec)) cpyln(found.rec, topLine);
+        if (moved && isline(found.rec)) cpyln(found.rec, topLine);
         if (programMode == MODE_TERM) bldscr();
     }
     Repaint();
@@ -92,7 +89,7 @@ void PelorinApp::bldscr() {
     const std::uint8_t* blockEnd = nullptr;  // the end marker of scrPos's block, while in one
     for (; row < SCR_ROWS; ++row) {
         char* rowPtr = screen + row * SCR_COLS;
-        const bool line = isLine(scrPos.rec);
+        const bool line = isline(scrPos.rec);
         const std::uint64_t number = line ? lnvalue(scrPos.rec) : 0;
         if (!line) {
             // Only a damaged store leaves a row without a line: it shows blank.
@@ -189,7 +186,7 @@ void PelorinApp::gobtm() {
         getbtm();
         LinePos top{};
         findtsc(top.idx, top.rec);
-        if (isLine(top.rec)) cpyln(top.rec, topLine);
+        if (isline(top.rec)) cpyln(top.rec, topLine);
         fg_cobl = 1;
     }
     chklm();

@@ -29,8 +29,6 @@ int MatchColumn(const char* line, const std::string& text, bool exact) {
     return -1;
 }
 
-bool IsLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
-
 }  // namespace
 
 void PelorinApp::OpenFind() {
@@ -89,14 +87,14 @@ bool PelorinApp::FindLine(const LineNumber from, bool older, LineNumber found, i
     const bool stored = findln(from, pos.idx, pos.rec) == 1;
     if (pos.idx == nullptr) return false;
     char text[LN_COLS];
-    bool step = stored || older || !IsLine(pos.rec);
+    bool step = stored || older || !isline(pos.rec);
     for (;;) {
         if (step) {
             const int moved = older ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec);
-            if (!moved || !IsLine(pos.rec)) return false;
+            if (!moved || !isline(pos.rec)) return false;
         }
         step = true;
-        if (!IsLine(pos.rec) || cmpln(pos.rec, hostLine.number) == 0) return false;
+        if (!isline(pos.rec) || cmpln(pos.rec, hostLine.number) == 0) return false;
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         col = MatchColumn(text, findText, exact);
         if (col >= 0) {
@@ -113,7 +111,7 @@ void PelorinApp::GoToLine(const LineNumber target, int col) {
     int presses = 0;
     LinePos pos{};
     findln(editLine.number, pos.idx, pos.rec);
-    while (IsLine(pos.rec) && cmpln(pos.rec, target) != 0) {
+    while (isline(pos.rec) && cmpln(pos.rec, target) != 0) {
         if (!(up ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec))) break;
         ++presses;
     }

@@ -16,9 +16,6 @@ bool IsBlank(char c) { return c == ' '; }
 
 bool SameLine(const TextSpot& a, const TextSpot& b) { return cmpln(a.line, b.line) == 0; }
 
-// A record pointer that stands on a line.
-bool IsLine(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
-
 // The text without its trailing blanks.
 std::string Trimmed(const char* text, int from, int to) {
     while (to >= from && IsBlank(text[to])) --to;
@@ -40,7 +37,7 @@ int PelorinApp::RowLines(LineNumber lines[SCR_ROWS]) {
     LinePos pos{};
     findln(topLine, pos.idx, pos.rec);
     int n = 0;
-    for (int row = first; row < SCR_ROWS && IsLine(pos.rec); ++row) {
+    for (int row = first; row < SCR_ROWS && isline(pos.rec); ++row) {
         cpyln(pos.rec, lines[row]);
         n = row + 1;
         if (!nextln(pos.idx, pos.rec)) break;
@@ -106,7 +103,7 @@ std::string PelorinApp::SelectedText() {
     std::string text;
     LinePos pos{};
     findln(start.line, pos.idx, pos.rec);
-    for (bool first = true; IsLine(pos.rec); first = false) {
+    for (bool first = true; isline(pos.rec); first = false) {
         LineNumber number;
         cpyln(pos.rec, number);
         char buffer[LN_COLS];

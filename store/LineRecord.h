@@ -19,6 +19,9 @@ constexpr int REC_LEN = 6;
 constexpr int REC_INPUTCOL = 7;
 constexpr int REC_ZERO = 8;
 
+// A record pointer that stands on a line (not on nothing and not on a block's end marker).
+inline bool isline(const std::uint8_t* record) { return record != nullptr && record[0] != LN_MARKER; }
+
 // The expanded form of hostLine and editLine.
 struct LineBuffer {
     LineNumber number;
