@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -196,24 +197,25 @@ std::string AppDataFolder() {
     return path;
 }
 
-// From the VERSIONINFO resource of the running program's file.
+// From the VERSIONINFO resource of the running program, read as a resource of its own module: a
+// VS_VERSIONINFO block whose value, after the key "VS_VERSION_INFO" and its padding to 32 bits, is the
+// fixed file-version record.
 bool ReadFileVersion(int version[4]) {
-    char path[PATH_CHARS];
-    DWORD length = GetModuleFileNameA(nullptr, path, PATH_CHARS);
-    if (length == 0 || length >= PATH_CHARS) return false;
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-    if (size == 0) return false;
-    std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
-    void* found = nullptr;
-    UINT foundSize = 0;
-    if (!VerQueryValueA(block.data(), "\\", &found, &foundSize) || foundSize < sizeof(VS_FIXEDFILEINFO)) return false;
-    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(found);
-    version[0] = HIWORD(info->dwFileVersionMS);
-    version[1] = LOWORD(info->dwFileVersionMS);
-    version[2] = HIWORD(info->dwFileVersionLS);
-    version[3] = LOWORD(info->dwFileVersionLS);
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));  // RT_VERSION
+    const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* block = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    constexpr std::size_t VALUE_AT = 40;  // 3 words, 16 characters of key, 2 bytes of padding
+    if (!block || size < VALUE_AT + sizeof(VS_FIXEDFILEINFO)) return false;
+    VS_FIXEDFILEINFO info;
+    std::memcpy(&info, block + VALUE_AT, sizeof info);
+    if (std::wmemcmp(reinterpret_cast<const wchar_t*>(block + 6), L"VS_VERSION_INFO", 16) != 0 ||
+        info.dwSignature != VS_FFI_SIGNATURE)
+        return false;
+    version[0] = HIWORD(info.dwFileVersionMS);
+    version[1] = LOWORD(info.dwFileVersionMS);
+    version[2] = HIWORD(info.dwFileVersionLS);
+    version[3] = LOWORD(info.dwFileVersionLS);
     return true;
 }
 
