@@ -44,7 +44,9 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         SetDlgItemTextA(dialog, IDC_HOST, fields->host.c_str());
         SetDlgItemTextA(dialog, IDC_PORT, fields->port.c_str());
+        // The host is selected, so that what is typed replaces it.
         SetFocus(GetDlgItem(dialog, IDC_HOST));
+        SendDlgItemMessageW(dialog, IDC_HOST, EM_SETSEL, 0, -1);
         return FALSE;
     }
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));

@@ -50,6 +50,7 @@ UINT BoxFlags(plat::BoxStyle style) {
     case plat::BOX_ABOUT: return MB_OK;
     case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
     case plat::BOX_ERROR: return MB_ICONERROR | MB_OK;
+    case plat::BOX_INFORMATION: return MB_ICONINFORMATION | MB_OK;
     }
     return MB_OK;
 }
