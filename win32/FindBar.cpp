@@ -1,6 +1,7 @@
 // The find field on Windows: a child edit control under the status row, with its label and the word
 // beside it; its text, Enter, Shift+Enter and Escape go to the logic's find.
 #include "win32/Win32.h"
+#include "win32/WideText.h"
 
 #include <algorithm>
 #include <string>
@@ -115,15 +116,15 @@ LRESULT FindBarColours(HDC dc, HWND control) {
 }
 
 void SetFindBarStatus(const std::string& text) {
-    if (bar.status) SetWindowTextA(bar.status, text.c_str());
+    if (bar.status) SetWindowTextW(bar.status, Wide(text).c_str());
 }
 
 // A change of the field's text, as the edit control tells its parent.
 bool FindFieldChanged(WPARAM wParam, LPARAM lParam) {
     if (!bar.field || reinterpret_cast<HWND>(lParam) != bar.field || HIWORD(wParam) != EN_CHANGE) return false;
-    char text[LN_EDITCOLS + 1];
-    GetWindowTextA(bar.field, text, sizeof text);
-    theApp.OnFindText(text);
+    wchar_t text[LN_EDITCOLS + 1];
+    GetWindowTextW(bar.field, text, LN_EDITCOLS + 1);
+    theApp.OnFindText(Utf8(text));
     return true;
 }
 

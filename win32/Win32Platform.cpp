@@ -1,6 +1,7 @@
 // The platform seam on Win32: repaints, timers, message boxes, the quit, debug output, the settings
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
+#include "win32/WideText.h"
 
 #include <shlobj.h>
 #include <winver.h>
@@ -66,7 +67,7 @@ void PaintNow(WindowHandle w) {
     UpdateWindow(winui::ToHwnd(w));
 }
 
-void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextA(winui::ToHwnd(w), title.c_str()); }
+void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextW(winui::ToHwnd(w), winui::Wide(title).c_str()); }
 
 void StartTimer(WindowHandle w, int id, int periodMs) {
     SetTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
@@ -75,7 +76,8 @@ void StartTimer(WindowHandle w, int id, int periodMs) {
 void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id)); }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
-    int answer = MessageBoxA(winui::ToHwnd(owner), text.c_str(), caption.c_str(), BoxFlags(style));
+    int answer = MessageBoxW(winui::ToHwnd(owner), winui::Wide(text).c_str(), winui::Wide(caption).c_str(),
+                             BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;
 }
 
@@ -142,7 +144,7 @@ void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
 
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
-void DebugOutput(const std::string& text) { OutputDebugStringA(text.c_str()); }
+void DebugOutput(const std::string& text) { OutputDebugStringW(winui::Wide(text).c_str()); }
 
 void Beep() { MessageBeep(MB_OK); }
 
@@ -151,10 +153,11 @@ void Beep() { MessageBeep(MB_OK); }
 void SetClipboardText(const std::string& text, bool primary) {
     if (primary || !OpenClipboard(hMainWnd ? winui::ToHwnd(hMainWnd) : nullptr)) return;
     EmptyClipboard();
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    HGLOBAL memory = units > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(units) * sizeof(wchar_t)) : nullptr;
+    const std::wstring units = winui::Wide(text);
+    const SIZE_T size = (units.size() + 1) * sizeof(wchar_t);  // with the terminator
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (memory) {
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, static_cast<wchar_t*>(GlobalLock(memory)), units);
+        std::memcpy(GlobalLock(memory), units.c_str(), size);
         GlobalUnlock(memory);
         if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
     }
@@ -167,12 +170,7 @@ std::string GetClipboardText(bool) {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
     if (units) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, units, -1, nullptr, 0, nullptr, nullptr);
-        if (bytes > 1) {
-            text.resize(static_cast<std::size_t>(bytes));
-            WideCharToMultiByte(CP_UTF8, 0, units, -1, text.data(), bytes, nullptr, nullptr);
-            text.resize(static_cast<std::size_t>(bytes) - 1);
-        }
+        text = winui::Utf8(units);
         GlobalUnlock(data);
     }
     CloseClipboard();
