@@ -1,6 +1,7 @@
 // The platform seam on Win32: repaints, timers, message boxes, the quit, debug output, the settings
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
+#include "win32/Dpi.h"
 #include "win32/WideText.h"
 
 #include <shlobj.h>
@@ -37,11 +38,20 @@ struct FullScreen {
     WINDOWPLACEMENT placement{};
 } fullScreen;
 
-// The size of the main window in its normal state, with its frame and menu bar, around a client area.
-SIZE WindowSizeFor(int width, int height) {
-    RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, winui::WINDOW_STYLE, TRUE, 0);
-    return {r.right - r.left, r.bottom - r.top};
+// The size of the main window in its normal state, with its frame and menu bar, around a client area,
+// at the DPI of its display.
+SIZE WindowSizeFor(HWND window, int width, int height) {
+    return winui::WindowSizeForDpi(width, height, winui::WINDOW_STYLE, winui::WindowDpi(window));
+}
+
+// The work area of the window's monitor: the screen but the taskbar.
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return monitor.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
 }
 
 UINT BoxFlags(plat::BoxStyle style) {
@@ -93,9 +103,8 @@ ClientArea GetClientArea(WindowHandle w) {
 // takes this one in its placement for the restore.
 void SizeClientArea(WindowHandle w, int width, int height) {
     HWND window = winui::ToHwnd(w);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const SIZE frame = WindowSizeFor(width, height);
+    const RECT work = WorkArea(window);
+    const SIZE frame = WindowSizeFor(window, width, height);
     const LONG cx = std::min(frame.cx, work.right - work.left);
     const LONG cy = std::min(frame.cy, work.bottom - work.top);
     if (fullScreen.on || IsZoomed(window)) {
@@ -238,11 +247,17 @@ void UnwatchSocket(int fd) {
 
 namespace winui {
 
-void KeepMinimumSize(HWND, MINMAXINFO* limits) {
+void KeepMinimumSize(HWND window, MINMAXINFO* limits) {
     if (minimumClient.cx <= 0 || fullScreen.on) return;
-    const SIZE size = WindowSizeFor(minimumClient.cx, minimumClient.cy);
+    const SIZE size = WindowSizeFor(window, minimumClient.cx, minimumClient.cy);
     limits->ptMinTrackSize.x = size.cx;
     limits->ptMinTrackSize.y = size.cy;
+}
+
+void MoveToDpi(HWND window, const RECT& suggested) {
+    if (fullScreen.on) return;
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace winui
