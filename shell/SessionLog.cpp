@@ -126,18 +126,18 @@ void PelorinApp::ChooseSessionLog() {
 void PelorinApp::StartSessionLog(const std::string& path) {
     std::string reason;
     if (!sessionLog.Open(path, reason)) {
-        ShowSessionLogState();
+        Repaint();
         plat::ShowMessageBox(hwnd, "Session log not started: " + path + ": " + reason, CAPTION, plat::BOX_ERROR);
         return;
     }
-    ShowSessionLogState();
+    Repaint();
     if (connected == 1) SessionLogConnected();
 }
 
 void PelorinApp::StopSessionLog() {
     if (!sessionLog.IsOpen()) return;
     sessionLog.Close();
-    ShowSessionLogState();
+    Repaint();
 }
 
 void PelorinApp::SessionLogConnected() {
@@ -153,11 +153,7 @@ void PelorinApp::SessionLogEnded() {
 
 // The box lets further notifications in; the log is closed by then, so they are not logged.
 void PelorinApp::SessionLogFailed(const std::string& reason) {
-    ShowSessionLogState();
+    Repaint();
     plat::ShowMessageBox(hwnd, "Session log stopped: " + reason, CAPTION, plat::BOX_ERROR);
 }
 
-void PelorinApp::ShowSessionLogState() {
-    plat::EnableCommand(hwnd, CMD_STOP_LOG, sessionLog.IsOpen());
-    Repaint();
-}
