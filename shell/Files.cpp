@@ -174,7 +174,10 @@ void RemoveName(const std::string& path) { DeleteFileW(WideName(path).c_str()); 
 
 }  // namespace
 
+// A link is refused by its name's attributes first, where a system opens the link's target even when
+// asked for the link itself, and by the opened handle's.
 std::FILE* OpenFileAs(const std::string& path, FileMode mode, FileLinks links, std::string& reason) {
+    if (links == FileLinks::Refuse && IsLink(path)) return Refused(ELOOP, A_LINK, reason);
     const Access a = AccessOf(mode);
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == FileLinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(WideName(path).c_str(), a.access, a.share, nullptr, a.disposition, flags, nullptr);
