@@ -62,11 +62,10 @@ const Command* FindCommand(int id) {
     return nullptr;
 }
 
-int CharacterCommand(int alt, int ch) {
-    const int mods = KEY_CHAR | (alt ? KEY_ALT : 0);
+int CommandOfKey(const CommandKey& key) {
     for (const Command& c : COMMANDS)
         for (const CommandKey& k : c.keys)
-            if (k.code != 0 && k.code == ch && k.mods == mods) return c.id;
+            if (k.code != 0 && k.code == key.code && k.mods == key.mods) return c.id;
     return 0;
 }
 
