@@ -170,7 +170,8 @@ void MainWindow::BuildMenus() {
         menus[m] = menuBar()->addMenu(QString::fromLatin1(MENU_CAPTIONS[m]));
         connect(menus[m], &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
     }
-    for (const Command& command : Commands()) AddCommand(command.menu == MENU_NONE ? nullptr : menus[command.menu], command);
+    for (const Command& command : Commands())
+        AddCommand(command.menu == MENU_NONE ? nullptr : menus[command.menu], command);
 }
 
 // A command's keys are its action's shortcuts, taken before the key reaches the terminal, so they type
