@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "settings/ProfileFile.h"
 #include "shell/Files.h"
@@ -127,9 +126,16 @@ void AppSettings::SetFontSize(int points) {
 }
 
 std::string AppSettings::GetSettingsPath() const {
+    // Joined as text: the folder's name is UTF-8, which a path of the narrow kind would take for the ANSI
+    // code page on Windows.
     std::string folder = plat::AppDataFolder();
     if (folder.empty()) return {};
-    return (std::filesystem::path(folder) / "pelorin.ini").string();
+#ifdef _WIN32
+    const bool separated = folder.back() == '\\' || folder.back() == '/';
+    return folder + (separated ? "" : "\\") + "pelorin.ini";
+#else
+    return folder + (folder.back() == '/' ? "" : "/") + "pelorin.ini";
+#endif
 }
 
 std::string AppSettings::SettingsLocationText() const {

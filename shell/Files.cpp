@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "shell/WideText.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -58,24 +60,9 @@ std::string TemporaryName(const std::string& path) {
 
 namespace {
 
-// The one place where a name becomes the system's wide form and back.
-std::wstring WideName(const std::string& name) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-std::string NarrowName(const std::wstring& wide) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string name(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, name.data(), n, nullptr, nullptr);
-    name.resize(name.size() - 1);
-    return name;
-}
-
-fs::path NativePath(const std::string& name) { return fs::path(WideName(name)); }
+// Names are UTF-8 in the program and UTF-16 to the system (ToUtf16, ToUtf8), so that any name the
+// system can hold works, whatever the ANSI code page.
+fs::path NativePath(const std::string& name) { return fs::path(ToUtf16(name)); }
 
 // The system's errors in the words and numbers of the C library, so that both programs say the same.
 struct SystemError {
@@ -95,7 +82,7 @@ bool FailedBySystem(DWORD code, std::string& reason) {
     return Failed(EIO, std::system_category().message(static_cast<int>(code)), reason);
 }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesW(WideName(path).c_str()); }
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()); }
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -149,7 +136,7 @@ bool FileBehind(const std::string& path, FileLinks links, std::string& target, s
     target = path;
     if (!IsLink(path)) return true;
     if (links == FileLinks::Refuse) return Failed(ELOOP, A_LINK, reason);
-    HANDLE h = CreateFileW(WideName(path).c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE h = CreateFileW(ToUtf16(path).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return FailedBySystem(GetLastError(), reason);
@@ -157,7 +144,7 @@ bool FileBehind(const std::string& path, FileLinks links, std::string& target, s
     const DWORD n = GetFinalPathNameByHandleW(h, name, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     CloseHandle(h);
     if (n == 0 || n >= MAX_PATH * 4) return FailedBySystem(GetLastError(), reason);
-    target = NarrowName(name);
+    target = ToUtf8(name);
     return true;
 }
 
@@ -167,11 +154,11 @@ bool SyncToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
 bool PutInPlace(const std::string& tmp, const std::string& target, std::string& reason) {
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (MoveFileExW(WideName(tmp).c_str(), WideName(target).c_str(), flags)) return true;
+    if (MoveFileExW(ToUtf16(tmp).c_str(), ToUtf16(target).c_str(), flags)) return true;
     return FailedBySystem(GetLastError(), reason);
 }
 
-void RemoveName(const std::string& path) { DeleteFileW(WideName(path).c_str()); }
+void RemoveName(const std::string& path) { DeleteFileW(ToUtf16(path).c_str()); }
 
 }  // namespace
 
@@ -181,7 +168,7 @@ std::FILE* OpenFileAs(const std::string& path, FileMode mode, FileLinks links, s
     if (links == FileLinks::Refuse && IsLink(path)) return Refused(ELOOP, A_LINK, reason);
     const Access a = AccessOf(mode);
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == FileLinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE h = CreateFileW(WideName(path).c_str(), a.access, a.share, nullptr, a.disposition, flags, nullptr);
+    HANDLE h = CreateFileW(ToUtf16(path).c_str(), a.access, a.share, nullptr, a.disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (mode == FileMode::CreateNew && Exists(path)) return Refused(EEXIST, std::strerror(EEXIST), reason);

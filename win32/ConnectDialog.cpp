@@ -1,6 +1,6 @@
 // The connect dialog on Win32: the seam's RunConnectDialog, which runs dialog template 130 modally.
 #include "win32/Win32.h"
-#include "win32/WideText.h"
+#include "shell/WideText.h"
 
 #include "resources/resource.h"
 
@@ -19,7 +19,7 @@ struct Fields {
 std::string FieldText(HWND dialog, int id) {
     wchar_t text[FIELD_BUFFER];
     GetDlgItemTextW(dialog, id, text, FIELD_BUFFER);
-    return winui::Utf8(text);
+    return ToUtf8(text);
 }
 
 INT_PTR OnCommand(HWND dialog, int id) {
@@ -43,8 +43,8 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_INITDIALOG: {
         auto* fields = reinterpret_cast<Fields*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        SetDlgItemTextW(dialog, IDC_HOST, winui::Wide(fields->host).c_str());
-        SetDlgItemTextW(dialog, IDC_PORT, winui::Wide(fields->port).c_str());
+        SetDlgItemTextW(dialog, IDC_HOST, ToUtf16(fields->host).c_str());
+        SetDlgItemTextW(dialog, IDC_PORT, ToUtf16(fields->port).c_str());
         // The host is selected, so that what is typed replaces it.
         SetFocus(GetDlgItem(dialog, IDC_HOST));
         SendDlgItemMessageW(dialog, IDC_HOST, EM_SETSEL, 0, -1);

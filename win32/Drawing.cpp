@@ -2,6 +2,8 @@
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
 
+#include "shell/WideText.h"
+
 #include <map>
 #include <vector>
 
@@ -61,9 +63,11 @@ plat::DeviceHandle Opened(plat::Device* d) {
     return d;
 }
 
+// The face's name is UTF-8, as the settings file gives it; the cells show the host's bytes in the ANSI
+// character set.
 HFONT CreateCellFont(int heightPx, const char* face, BYTE pitchAndFamily) {
-    return CreateFontA(heightPx, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face);
+    return CreateFontW(heightPx, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, ToUtf16(face).c_str());
 }
 
 // Whether the font the mapper chose for f has cells of one width. The flag TMPF_FIXED_PITCH, despite

@@ -2,7 +2,7 @@
 // beside it; its text, Enter, Shift+Enter and Escape go to the logic's find.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
-#include "win32/WideText.h"
+#include "shell/WideText.h"
 
 #include <algorithm>
 #include <string>
@@ -139,7 +139,7 @@ LRESULT FindBarColours(HDC dc, HWND control) {
 }
 
 void SetFindBarStatus(const std::string& text) {
-    if (bar.status) SetWindowTextW(bar.status, Wide(text).c_str());
+    if (bar.status) SetWindowTextW(bar.status, ToUtf16(text).c_str());
 }
 
 // A change of the field's text, as the edit control tells its parent.
@@ -147,7 +147,7 @@ bool FindFieldChanged(WPARAM wParam, LPARAM lParam) {
     if (!bar.field || reinterpret_cast<HWND>(lParam) != bar.field || HIWORD(wParam) != EN_CHANGE) return false;
     wchar_t text[LN_EDITCOLS + 1];
     GetWindowTextW(bar.field, text, LN_EDITCOLS + 1);
-    theApp.OnFindText(Utf8(text));
+    theApp.OnFindText(ToUtf8(text));
     return true;
 }
 

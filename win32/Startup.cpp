@@ -3,6 +3,7 @@
 #include "win32/Win32.h"
 
 #include "resources/resource.h"
+#include "shell/WideText.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 
@@ -15,15 +16,6 @@ wchar_t windowTitleText[NAME_CHARS];
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::string ToAnsi(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), size, nullptr, nullptr);
-    ansi.resize(static_cast<std::size_t>(size) - 1);
-    return ansi;
-}
 
 }  // namespace
 
@@ -84,7 +76,7 @@ std::string CommandArguments(const wchar_t* commandLine) {
         while (*p && !IsBlank(*p)) ++p;
     }
     while (IsBlank(*p)) ++p;
-    return ToAnsi(p);
+    return ToUtf8(p);
 }
 
 }  // namespace winui

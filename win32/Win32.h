@@ -31,7 +31,7 @@ int CreateMainWindow(HINSTANCE instance, int showState);
 // Runs until the quit message and returns its code; each message is offered to the accelerators first.
 int RunMessageLoop(HACCEL accelerators);
 // The arguments of a whole command line: what follows the program's own name, quoted or not, and the
-// blanks after it, in the ANSI code page.
+// blanks after it, in UTF-8.
 std::string CommandArguments(const wchar_t* commandLine);
 
 // The menu bar and the accelerator table of the command table, with the commands' ids; a menu's items

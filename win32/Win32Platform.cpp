@@ -2,7 +2,7 @@
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
-#include "win32/WideText.h"
+#include "shell/WideText.h"
 
 #include <shlobj.h>
 #include <winver.h>
@@ -77,7 +77,7 @@ void PaintNow(WindowHandle w) {
     UpdateWindow(winui::ToHwnd(w));
 }
 
-void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextW(winui::ToHwnd(w), winui::Wide(title).c_str()); }
+void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextW(winui::ToHwnd(w), ToUtf16(title).c_str()); }
 
 void StartTimer(WindowHandle w, int id, int periodMs) {
     SetTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
@@ -86,7 +86,7 @@ void StartTimer(WindowHandle w, int id, int periodMs) {
 void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id)); }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
-    int answer = MessageBoxW(winui::ToHwnd(owner), winui::Wide(text).c_str(), winui::Wide(caption).c_str(),
+    int answer = MessageBoxW(winui::ToHwnd(owner), ToUtf16(text).c_str(), ToUtf16(caption).c_str(),
                              BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;
 }
@@ -153,7 +153,7 @@ void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
 
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
-void DebugOutput(const std::string& text) { OutputDebugStringW(winui::Wide(text).c_str()); }
+void DebugOutput(const std::string& text) { OutputDebugStringW(ToUtf16(text).c_str()); }
 
 void Beep() { MessageBeep(MB_OK); }
 
@@ -162,7 +162,7 @@ void Beep() { MessageBeep(MB_OK); }
 void SetClipboardText(const std::string& text, bool primary) {
     if (primary || !OpenClipboard(hMainWnd ? winui::ToHwnd(hMainWnd) : nullptr)) return;
     EmptyClipboard();
-    const std::wstring units = winui::Wide(text);
+    const std::wstring units = ToUtf16(text);
     const SIZE_T size = (units.size() + 1) * sizeof(wchar_t);  // with the terminator
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (memory) {
@@ -179,7 +179,7 @@ std::string GetClipboardText(bool) {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
     if (units) {
-        text = winui::Utf8(units);
+        text = ToUtf8(units);
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -194,9 +194,9 @@ void SetFindStatus(WindowHandle, const std::string& text) { winui::SetFindBarSta
 bool PrintToTerminal(const std::string&, bool) { return false; }
 
 std::string AppDataFolder() {
-    char path[PATH_CHARS];
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-    return path;
+    wchar_t path[PATH_CHARS];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    return ToUtf8(path);
 }
 
 // From the VERSIONINFO resource of the running program, read as a resource of its own module: a

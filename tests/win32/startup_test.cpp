@@ -50,10 +50,9 @@ TEST(WinCommandLine, ArgumentsFollowTheProgramsNameQuotedOrNot) {
         {L"pelorin.exe\t\"quoted host\"  two  blanks ", "\"quoted host\"  two  blanks "},
     };
     for (const Case& c : cases) EXPECT_EQ(winui::CommandArguments(c.line), c.arguments);
-    // In the ANSI code page.
-    if (GetACP() == 1252) {
-        EXPECT_EQ(winui::CommandArguments(L"pelorin.exe h\u00f4te"), "h\xf4te");
-    }
+    // In UTF-8, whatever the ANSI code page: letters of none, a character beyond 16 bits.
+    EXPECT_EQ(winui::CommandArguments(L"pelorin.exe h\u00f4te \u0141\u00f3d\u017a \U0001F600"),
+              "h\xc3\xb4te \xc5\x81\xc3\xb3" "d\xc5\xba \xf0\x9f\x98\x80");
 }
 
 // The About box that open() brings up, closed with OK; then the loop is told to end.
