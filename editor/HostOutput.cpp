@@ -77,12 +77,15 @@ void PelorinApp::trrstr(const std::uint8_t* run, int n) {
     }
 }
 
-// The data bytes of one read, in order, then one recomposition and repaint. While the cursor is on
-// the bottom line, no echo is pending, insert mode is off and nothing is logged, a run of printable
-// characters goes in at once; every other byte, and every byte while logging is on, goes through
-// OnHostChar, so that the log reads the same either way. With logging off, the compositions before
-// the last leave the rows of stored lines to it (fg_lazy, see bldscr).
+// The data bytes of one read, in order, then one recomposition and one repaint request: the window
+// shows only what the read left. While the cursor is on the bottom line, no echo is pending, insert
+// mode is off and nothing is logged, a run of printable characters goes in at once; every other
+// byte, and every byte while logging is on, goes through OnHostChar, so that the log reads the same
+// either way. With logging off, the compositions before the last leave the rows of stored lines to it
+// (fg_lazy, see bldscr), and a line feed that only scrolls the bottom line up by one makes none.
 void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
+    const bool held = repaintHeld;
+    repaintHeld = true;
     fg_lazy = debugLog.level <= 0 ? 1 : 0;
     const bool inMap = programMode >= 0 && programMode < HOST_MODES;
     const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
@@ -100,9 +103,9 @@ void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
         }
     }
     fg_lazy = 0;
-    if (count == 0) return;
-    RefreshScreen();
-    Repaint();
+    if (count > 0) RefreshScreen();
+    repaintHeld = held;
+    if (count > 0) Repaint();
 }
 
 void PelorinApp::trrcr() {
@@ -122,10 +125,34 @@ void PelorinApp::trrcr() {
     }
 }
 
+// Within a read with logging off, while the last composition (or step) showed the bottom line on the
+// bottom row under 23 stored lines and the store has gained or lost no line since, a line feed that
+// adds just the new bottom line and steps the top line on by one leaves the rows as they were, one
+// line further on: the composition would only put the new edit line on the bottom row.
 void PelorinApp::trrlf() {
     LogPrintf("trrlf called");
+    const BottomShown before = bottomShown;
+    const bool shown = fg_lazy && before.valid && before.lineEdits == lineEdits && !fg_dnds &&
+                       programMode == MODE_TERM && fg_cobl && editRow == SCR_ROWS - 1 &&
+                       cmpln(before.top, topLine) == 0 && cmpln(before.bottom, hostLine.number) == 0;
     addlbtm();
-    RefreshScreen();
+    if (!shown || !stepbtm(before)) RefreshScreen();
+}
+
+// The line feed added exactly one line, the new bottom line just above the old one, kept the cursor
+// on it and stepped the top line: the bottom row shows the new edit line, as a composition would.
+bool PelorinApp::stepbtm(const BottomShown& before) {
+    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || cmpln(hostLine.number, before.bottom) <= 0 ||
+        cmpln(editLine.number, hostLine.number) != 0 || cmpln(topLine, before.top) <= 0)
+        return false;
+    fg_blos = 0;
+    editRow = SCR_ROWS - 1;
+    editRowPtr = bottomRow;
+    shwedt();
+    cpyln(topLine, bottomShown.top);
+    cpyln(hostLine.number, bottomShown.bottom);
+    bottomShown.lineEdits = lineEdits;
+    return true;
 }
 
 void PelorinApp::trrbs() {

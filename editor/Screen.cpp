@@ -76,6 +76,8 @@ void PelorinApp::RefreshScreen() {
 // stored lines alone, and the image of the last full composition stays as it is.
 void PelorinApp::bldscr() {
     fg_blos = 0;
+    bottomShown.valid = false;
+    bool whole = !fg_fewlines && fg_cobl && cmpln(editLine.number, hostLine.number) == 0;  // see BottomShown
     int row = 0;
     if (fg_fewlines) {
         row = SCR_ROWS - termLineCount;
@@ -94,10 +96,16 @@ void PelorinApp::bldscr() {
         if (!line) {
             // Only a damaged store leaves a row without a line: it shows blank.
             fillmem(rowPtr, SCR_COLS, ' ');
+            whole = false;
         } else if (number == edit) {
             editRow = row;
             editRowPtr = rowPtr;
             shwedt();
+            if (row == BOTTOM && whole) {
+                bottomShown = {true, {}, {}, lineEdits};
+                cpyln(topLine, bottomShown.top);
+                cpyln(hostLine.number, bottomShown.bottom);
+            }
         } else if (number == host) {
             fg_blos = 1;
             shwbtm();

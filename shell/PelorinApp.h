@@ -30,6 +30,16 @@ struct RowSource {
     std::int32_t margin;
 };
 
+// What the last composition showed when it put the bottom line, as the edit line, on the bottom row
+// under 23 rows of stored lines: the top line, the bottom line's number and the count of lines
+// added to or taken from the store by then.
+struct BottomShown {
+    bool valid;
+    LineNumber top;
+    LineNumber bottom;
+    std::uint32_t lineEdits;
+};
+
 // Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
 constexpr int SN_READ = 1;
 constexpr int SN_WRITE = 2;
@@ -201,6 +211,7 @@ public:
     void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
     void trrcr();
     void trrlf();
+    bool stepbtm(const BottomShown& before);  // the bottom row after a line feed, without a composition
     void trrbs();
     void trrtab();
     void addlbtm();
@@ -289,6 +300,9 @@ public:
     std::int32_t termLineCount;
     std::int32_t editLineCount;
     std::int32_t leftMargin;
+    bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
+    std::uint32_t lineEdits = 0;  // lines added to or taken from the store so far
+    BottomShown bottomShown = {};
     std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
     char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others

@@ -71,6 +71,7 @@ void PelorinApp::addln(const std::uint8_t* record, int mode) {
         if (!pos) return;
         if (putln(*this, record, cursor, pos, found)) {
             countln(mode, found ? 0 : 1);
+            if (!found) ++lineEdits;
             return;
         }
         if (mode != MODE_TERM || attempt > 0) return;
@@ -82,6 +83,7 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     if (!findln(number, mode, cursor, record)) return 0;
+    ++lineEdits;
     std::uint8_t* block = blkaddr(cursor->block);
     int used = tblen(block);
     int len = record[REC_LEN];

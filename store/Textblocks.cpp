@@ -149,6 +149,7 @@ void PelorinApp::delblk(int block) {
     LogPrintf("delblk called for block %d", block);
     // 255 stands for no block; no other number outside the pool names one either.
     if (block >= 0 && block < nTextblocks) {
+        ++lineEdits;
         int owner = blockOwner[block];
         blockOwner[block] = 0;
         IndexEntry* cursor = idxstart(owner);
