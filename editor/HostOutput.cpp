@@ -4,6 +4,7 @@
 #include "editor/InputCodes.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "store/BlockWalk.h"
 
 namespace {
 
@@ -190,13 +191,17 @@ void PelorinApp::addlbtm() {
         leftMargin = 0;
     }
     if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
-    LinePos top{};
-    findln(topLine, MODE_TERM, top.idx, top.rec);
+    // The top line is most often where the last line feed stepped it, untouched since.
+    LinePos top = topPos;
+    if (!topKnown || cmpln(top.rec, topLine) != 0) findln(topLine, MODE_TERM, top.idx, top.rec);
     if (top.idx == nullptr) return;  // an empty index: nothing to scroll to
-    if (nextln(top.idx, top.rec))
+    if (nextln(top.idx, top.rec)) {
         cpyln(top.rec, topLine);
-    else
+        topPos = top;
+        topKnown = !ismarker(top.idx);
+    } else {
         InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
+    }
 }
 
 void PelorinApp::newbtm() {

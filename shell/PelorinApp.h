@@ -311,6 +311,13 @@ public:
     std::uint32_t writeGen = 0;                 // the last write generation given out
     std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
     std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
+    // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
+    // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
+    // block's generation.
+    std::int32_t tailAt[TB_MAXBLOCKS] = {};
+    std::uint32_t tailGen[TB_MAXBLOCKS] = {};
+    LinePos topPos = {};    // where topLine was last stepped to, while topKnown
+    bool topKnown = false;  // no write at or before topPos, and no index change, since
     std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;

@@ -67,7 +67,8 @@ struct Packer {
 
 // Eight columns at a time where they allow it: all equal to the one before (a run goes on), or each
 // unlike the one before (eight characters written as they are); otherwise column by column, as at
-// the end of the text and up to a zero byte.
+// the end of the text and up to a zero byte. The trailing blanks are found from the end, eight at
+// a time, and not packed.
 void PelorinApp::clb2int(const LineBuffer& line) {
     if (debugLog.level > 0) {
         const std::uint8_t* n = line.number;
@@ -77,11 +78,17 @@ void PelorinApp::clb2int(const LineBuffer& line) {
     copymem(&line, packedLine, LN_HDLEN);
     Packer pack{packedLine + LN_HDLEN};
     const char* t = line.text;
+    // The blanks after the last column that is not blank are the final run, whatever their number:
+    // the packing stops at the first of them.
+    int used = LN_COLS;
+    while (used >= WORD && load(t + used - WORD) == ONES * ' ') used -= WORD;
+    while (used > 0 && t[used - 1] == ' ') --used;
+    const int stop = used < LN_COLS ? used + 1 : LN_COLS;
     int col = 0;
     if (t[0] != 0) {
         pack.put(t[0]);
         col = 1;
-        for (; col + WORD <= LN_COLS; col += WORD) {
+        for (; col + WORD <= stop; col += WORD) {
             const Word w = load(t + col);
             if (anyzero(w)) break;
             const Word changed = w ^ load(t + col - 1);
@@ -96,7 +103,7 @@ void PelorinApp::clb2int(const LineBuffer& line) {
                 for (int k = 0; k < WORD; ++k) pack.put(t[col + k]);
             }
         }
-        for (; col < LN_COLS && t[col] != 0; ++col) pack.put(t[col]);
+        for (; col < stop && t[col] != 0; ++col) pack.put(t[col]);
     }
     // The final run (the trailing blanks) stays out of the record.
     packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + pack.i - 1);

@@ -32,6 +32,7 @@ void PelorinApp::initpool() {
     fillmem(blockOwner, sizeof blockOwner, 0);
     for (int b = 0; b < TB_MAXBLOCKS; ++b) markblk(b, 0);
     fillmem(soundGen, sizeof soundGen, 0);
+    topKnown = false;
     maxTermBlocks = nTextblocks - 1;
 }
 
@@ -135,6 +136,9 @@ IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
     settblen(b, TB_EMPTY);
     b[TB_HEAD] = LN_MARKER;
     markblk(block, 0);
+    tailAt[block] = 0;  // laid out empty: no last record
+    tailGen[block] = blockGen[block];
+    topKnown = false;   // the index slots moved
     blockOwner[block] = mode;
     if (mode == MODE_EDIT) {
         ++editBlockCount;
@@ -150,6 +154,7 @@ void PelorinApp::delblk(int block) {
     // 255 stands for no block; no other number outside the pool names one either.
     if (block >= 0 && block < nTextblocks) {
         ++lineEdits;
+        topKnown = false;
         int owner = blockOwner[block];
         blockOwner[block] = 0;
         IndexEntry* cursor = idxstart(owner);
@@ -177,6 +182,7 @@ void PelorinApp::markblk(int block, int from) {
     if (block < 0 || block >= TB_MAXBLOCKS) return;
     blockGen[block] = ++writeGen;
     if (from < writtenFrom[block]) writtenFrom[block] = from;
+    if (topKnown && topPos.idx->block == block && from <= topPos.rec - blkaddr(block)) topKnown = false;
 }
 
 // The counts follow every store, delete and recycle, instead of summing the index each time: they
