@@ -126,30 +126,25 @@ void PelorinApp::trrcr() {
     }
 }
 
-// Within a read with logging off, while the last composition (or step) showed the bottom line on the
-// bottom row under 23 stored lines and the store has gained or lost no line since, a line feed that
-// adds just the new bottom line and steps the top line on by one leaves the rows as they were, one
-// line further on: the composition would only put the new edit line on the bottom row.
 void PelorinApp::trrlf() {
     LogPrintf("trrlf called");
     const BottomShown before = bottomShown;
-    const bool shown = fg_lazy && before.valid && before.lineEdits == lineEdits && !fg_dnds &&
-                       programMode == MODE_TERM && fg_cobl && editRow == SCR_ROWS - 1 &&
-                       cmpln(before.top, topLine) == 0 && cmpln(before.bottom, hostLine.number) == 0;
+    const bool shown = showsbtm();
     addlbtm();
-    if (!shown || !stepbtm(before)) RefreshScreen();
+    if (shown && stepshown(before))
+        showbtm();
+    else
+        RefreshScreen();
 }
 
-// The line feed added exactly one line, the new bottom line just above the old one, kept the cursor
-// on it and stepped the top line: the bottom row shows the new edit line, as a composition would.
-bool PelorinApp::stepbtm(const BottomShown& before) {
-    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || cmpln(hostLine.number, before.bottom) <= 0 ||
-        cmpln(editLine.number, hostLine.number) != 0 || cmpln(topLine, before.top) <= 0)
+// A line feed that added exactly one line, the new bottom line just after the old one, with the
+// cursor on it, and stepped the top line on: the rows are those of the last composition, one line
+// further on.
+bool PelorinApp::stepshown(const BottomShown& before) {
+    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
+        cmpln(editLine.number, hostLine.number) != 0 || cmpln(hostLine.number, before.bottom) <= 0 ||
+        cmpln(topLine, before.top) <= 0)
         return false;
-    fg_blos = 0;
-    editRow = SCR_ROWS - 1;
-    editRowPtr = bottomRow;
-    shwedt();
     cpyln(topLine, bottomShown.top);
     cpyln(hostLine.number, bottomShown.bottom);
     bottomShown.lineEdits = lineEdits;

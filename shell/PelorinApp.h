@@ -198,6 +198,8 @@ public:
     void ResetEditorFlags();
     void InitEditor();
     void RefreshScreen();
+    bool showsbtm() const;  // the screen as bottomShown says
+    void showbtm();
     void bldscr();
     void bldrow(char* row, RowSource& source, int& hint);
     void shwedt();
@@ -211,7 +213,7 @@ public:
     void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
     void trrcr();
     void trrlf();
-    bool stepbtm(const BottomShown& before);  // the bottom row after a line feed, without a composition
+    bool stepshown(const BottomShown& before);  // bottomShown one line on, after a line feed that scrolled by one
     void trrbs();
     void trrtab();
     void addlbtm();
