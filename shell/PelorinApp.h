@@ -181,6 +181,7 @@ public:
     void delblk(int block);
     void countln(int mode, int delta);  // lines stored in the mode's index went up or down
     void markblk(int block, int from);  // the block's records were written from that offset on
+    void listblk(int block);            // among the blocks the automatic dump walks again (0 to 249)
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
@@ -313,6 +314,11 @@ public:
     std::uint32_t writeGen = 0;                 // the last write generation given out
     std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
     std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
+    // The blocks written since the automatic dump last found them sound or outside the index, in the
+    // order of their first write.
+    std::uint8_t written[TB_MAXBLOCKS] = {};
+    bool isWritten[TB_MAXBLOCKS] = {};
+    std::int32_t nWritten = 0;
     // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
     // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
     // block's generation.

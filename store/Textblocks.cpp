@@ -181,8 +181,15 @@ void PelorinApp::delblk(int block) {
 void PelorinApp::markblk(int block, int from) {
     if (block < 0 || block >= TB_MAXBLOCKS) return;
     blockGen[block] = ++writeGen;
+    listblk(block);
     if (from < writtenFrom[block]) writtenFrom[block] = from;
     if (topKnown && topPos.idx->block == block && from <= topPos.rec - blkaddr(block)) topKnown = false;
+}
+
+void PelorinApp::listblk(int block) {
+    if (isWritten[block]) return;
+    isWritten[block] = true;
+    written[nWritten++] = static_cast<std::uint8_t>(block);
 }
 
 // The counts follow every store, delete and recycle, instead of summing the index each time: they
