@@ -66,7 +66,8 @@ int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor
     if (record != nullptr) return 0;
     record = block + TB_HEAD;
     const std::uint8_t* last = nullptr;
-    while (isrec(record, end) && cmpln(record, number) < 0) {
+    const std::uint64_t wanted = lnvalue(number);
+    while (isrec(record, end) && lnvalue(record) < wanted) {
         int len = record[REC_LEN];
         if (len < LN_HDLEN) {
             InternalError("findln: bad line length", SRC_FILE, 1017);
