@@ -2,6 +2,7 @@
 // the trimmed length of a span and the byte operations of the store and the editor.
 #include "store/LineRecord.h"
 
+#include <bit>
 #include <cstring>
 
 #include "shell/DebugLog.h"
@@ -34,6 +35,21 @@ void fillshort(char* dst, std::size_t n, std::uint8_t c) {
     const Word w = ONES * c;
     for (; n >= WORD; n -= WORD, dst += WORD) store(dst, w);
     for (; n > 0; --n) *dst++ = static_cast<char>(c);
+}
+
+// The columns up to the last one that is not blank: sixteen, then eight blanks at a time from the
+// end; within the last word the highest byte that differs from a blank, on a little-endian machine.
+int usedcols(const char* t) {
+    constexpr Word BLANKS = ONES * ' ';
+    int used = LN_COLS;
+    while (used >= 2 * WORD && ((load(t + used - WORD) ^ BLANKS) | (load(t + used - 2 * WORD) ^ BLANKS)) == 0)
+        used -= 2 * WORD;
+    while (used >= WORD && load(t + used - WORD) == BLANKS) used -= WORD;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (used >= WORD) return used - WORD + (std::bit_width(load(t + used - WORD) ^ BLANKS) + 7) / 8;
+    }
+    while (used > 0 && t[used - 1] == ' ') --used;
+    return used;
 }
 
 // The record's data bytes as they are made, column by column: a character equal to the one before
@@ -80,9 +96,7 @@ void PelorinApp::clb2int(const LineBuffer& line) {
     const char* t = line.text;
     // The blanks after the last column that is not blank are the final run, whatever their number:
     // the packing stops at the first of them.
-    int used = LN_COLS;
-    while (used >= WORD && load(t + used - WORD) == ONES * ' ') used -= WORD;
-    while (used > 0 && t[used - 1] == ' ') --used;
+    const int used = usedcols(t);
     const int stop = used < LN_COLS ? used + 1 : LN_COLS;
     int col = 0;
     if (t[0] != 0) {
