@@ -162,8 +162,15 @@ void PelorinApp::trrbs() {
     }
 }
 
+// Blanks to the next multiple of 8, as typed one by one; on the bottom line without an echo pending
+// or insert mode, all at once.
 void PelorinApp::trrtab() {
     const int col = fg_cobl ? editCol : hostCol;
+    static constexpr std::uint8_t BLANKS[TAB_WIDTH] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (fg_cobl && echoPending <= 0 && !fg_insert) {
+        trrstr(BLANKS, TAB_WIDTH - col % TAB_WIDTH);
+        return;
+    }
     for (int n = TAB_WIDTH - col % TAB_WIDTH; n > 0; --n) {
         inputChar = ' ';
         trrch();
