@@ -44,6 +44,8 @@ void PelorinApp::initidx() {
     termIndex = &indexArea[2];
     editLineCount = 0;
     termLineCount = 0;
+    ++lineEdits;  // every line gone at once
+    topKnown = false;
 }
 
 std::uint8_t* PelorinApp::blkaddr(int block) { return textblocks + block * TB_SIZE; }
