@@ -1,9 +1,11 @@
 # Checks a Windows program's headers: an i386 image of the GUI subsystem, relocatable, with a stack that
 # runs no code and aware of terminal servers, that imports only DLLs of Windows itself (none that a
-# folder beside the program could supply in its place, such as VERSION.dll). cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
+# folder beside the program could supply in its place, such as VERSION.dll), and none of the functions
+# newer than the oldest Windows it runs on by name: those are looked up as it runs. cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
 set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL WS2_32.DLL WSOCK32.DLL SHELL32.DLL COMDLG32.DLL COMCTL32.DLL
   ADVAPI32.DLL MSVCRT.DLL)
+set(_run_time_only GetDpiForWindow GetDpiForMonitor AdjustWindowRectExForDpi SetDefaultDllDirectories)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE _headers RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
@@ -21,6 +23,12 @@ endif()
 foreach(_flag DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE)
   if(NOT _headers MATCHES "\n[ \t]+${_flag}\n")
     list(APPEND _faults "not ${_flag}")
+  endif()
+endforeach()
+
+foreach(_function IN LISTS _run_time_only)
+  if(_headers MATCHES "[ \t]${_function}\n")
+    list(APPEND _faults "imports ${_function} by name")
   endif()
 endforeach()
 
