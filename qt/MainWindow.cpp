@@ -28,6 +28,9 @@ MainWindow* current = nullptr;
 ScreenView::ScreenView(plat::WindowHandle h, QWidget* parent) : QWidget(parent), handle(h) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    frameSlot.setSingleShot(true);
+    frameSlot.setTimerType(Qt::PreciseTimer);
+    connect(&frameSlot, &QTimer::timeout, this, [this] { update(); });
 }
 
 bool ScreenView::FitBacking() {
@@ -47,8 +50,15 @@ QImage& ScreenView::Backing() {
 
 void ScreenView::RequestFullPaint() {
     needsPaint = true;
-    update();
+    if (pacer.Request()) {
+        update();
+    } else if (!frameSlot.isActive()) {
+        constexpr std::int64_t US_PER_MS = 1000;
+        frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
+    }
 }
+
+bool ScreenView::PaintDue() const { return pacer.Due(); }
 
 void ScreenView::ShowRegion(const QRect& area) { update(area); }
 
@@ -57,6 +67,7 @@ void ScreenView::RunPaintIfNeeded() {
     if (!needsPaint) return;
     needsPaint = false;
     theApp.OnPaint(handle);
+    pacer.Painted();
 }
 
 void ScreenView::paintEvent(QPaintEvent* event) {
