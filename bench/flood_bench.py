@@ -4,13 +4,14 @@
 # For each program and round (rounds interleaved, programs in turn): the two streams, each timed from its
 # first byte to the client's reply to IAC DO TIMING-MARK sent after it; the frames drawn during the
 # generated stream (X DAMAGE rectangles grouped into frames: a frame is the rectangles within 2 ms of its
-# first); keys typed through XTEST during a flood, timed to their arrival at the host; and the time from
+# first; each notice re-armed as it comes); keys typed through XTEST during a flood, timed to their arrival at the host; and the time from
 # one byte after a quiet spell to its first paint. Prints each program's medians and the ratios to the
 # faster peer. Installs the Debian packages it needs.
 #
 #   bench/flood_bench.py --pelorin build/qt/pelorin --exe build-win32/win32/pelorin.exe [--rounds 3]
 #       [--mbytes 25] [--only pelorin,putty,xterm,wine] [--memory 200]
 import argparse
+import bisect
 import os
 import random
 import select
@@ -49,11 +50,10 @@ def install():
 
 def generated_stream(size):
     rnd = random.Random(18)
-    printable = bytes(range(0x20, 0x7F))
     lines, total = [], 0
     while total < size:
         n = rnd.randint(20, 80)
-        line = bytes(rnd.choice(printable) for _ in range(n)) + b"\r\n"
+        line = bytes(0x20 + b % 95 for b in rnd.randbytes(n)) + b"\r\n"
         lines.append(line)
         total += len(line)
     return b"".join(lines)
@@ -147,20 +147,35 @@ class Screen:
                 time.sleep(0.1)
         self.events.damage_query_version()
         self.lock = threading.Lock()   # the damage list, and the events connection
-        self.damage = []   # (time, area)
+        self.times = []    # of each damage rectangle, in order
+        self.areas = []
         self.watched = set()
+        self.damages = []
         threading.Thread(target=self.listen, daemon=True).start()
 
     def listen(self):
-        from Xlib.ext import damage
+        """Each damage notice re-armed at once: every drawing after it gives the next one."""
+        from Xlib.error import ConnectionClosedError
         while True:
             select.select([self.events.fileno()], [], [], 0.01)
             now = time.monotonic()
             with self.lock:
-                while self.events.pending_events():
+                got = False
+                try:
+                    pending = self.events.pending_events()
+                except ConnectionClosedError:
+                    return  # the display has ended
+                while pending:
+                    pending -= 1
                     ev = self.events.next_event()
-                    if isinstance(ev, damage.DamageNotify):
-                        self.damage.append((now, ev.area.width * ev.area.height))
+                    if type(ev).__name__ == "DamageNotify":
+                        self.times.append(now)
+                        self.areas.append(ev.area.width * ev.area.height)
+                        got = True
+                if got:
+                    for d in self.damages:
+                        self.events.damage_subtract(d)
+                    self.events.flush()
 
     def top_windows(self):
         from Xlib import X
@@ -192,10 +207,16 @@ class Screen:
             while todo:
                 w = todo.pop()
                 if w.id not in self.watched:
-                    w.damage_create(damage.DamageReportRawRectangles)
+                    self.damages.append(w.damage_create(damage.DamageReportNonEmpty))
                     self.watched.add(w.id)
                 todo.extend(w.query_tree().children)
             self.events.flush()
+
+    def unwatch(self):
+        """The program has ended, and its windows with their damage objects."""
+        with self.lock:
+            self.damages = []
+            self.watched = set()
 
     def focus(self, window):
         from Xlib import X
@@ -215,7 +236,9 @@ class Screen:
 
     def events_between(self, start, end, min_area=0):
         with self.lock:
-            return [t for t, a in self.damage if start <= t <= end and a >= min_area]
+            first = bisect.bisect_left(self.times, start)
+            last = bisect.bisect_right(self.times, end)
+            return [self.times[i] for i in range(first, last) if self.areas[i] >= min_area]
 
     def stop(self):
         self.server.terminate()
@@ -293,6 +316,7 @@ def measure(program, listener, screen, streams, memory_bytes):
             session.timed(b"")
             result["peak_kb"] = peak_kb(proc.pid)
     finally:
+        screen.unwatch()
         proc.terminate()
         try:
             proc.wait(10)
@@ -347,7 +371,7 @@ def quiet_latency(session, screen, blinks):
             if after:
                 samples.append((after[0] - start) * 1000)
                 break
-            time.sleep(0.0002)
+            time.sleep(0.001)
     return statistics.median(samples) if samples else None
 
 
