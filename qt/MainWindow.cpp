@@ -30,7 +30,7 @@ ScreenView::ScreenView(plat::WindowHandle h, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameSlot.setSingleShot(true);
     frameSlot.setTimerType(Qt::PreciseTimer);
-    connect(&frameSlot, &QTimer::timeout, this, [this] { update(); });
+    connect(&frameSlot, &QTimer::timeout, this, [this] { PaintInItsSlot(); });
 }
 
 bool ScreenView::FitBacking() {
@@ -51,14 +51,25 @@ QImage& ScreenView::Backing() {
 void ScreenView::RequestFullPaint() {
     needsPaint = true;
     if (pacer.Request()) {
+        frameSlot.stop();
         update();
     } else if (!frameSlot.isActive()) {
-        constexpr std::int64_t US_PER_MS = 1000;
-        frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
+        WaitForTheSlot();
     }
 }
 
 bool ScreenView::PaintDue() const { return pacer.Due(); }
+
+// The paint that waits, once its slot has come; a paint that ran meanwhile may have moved the slot on.
+void ScreenView::PaintInItsSlot() {
+    if (pacer.Due()) update();
+    else if (pacer.Wait() > 0) WaitForTheSlot();
+}
+
+void ScreenView::WaitForTheSlot() {
+    constexpr std::int64_t US_PER_MS = 1000;
+    frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
+}
 
 void ScreenView::ShowRegion(const QRect& area) { update(area); }
 

@@ -41,6 +41,7 @@ public:
     QImage& Backing();                   // sized for the view, at most MAX_BACKING pixels a side
     void RequestFullPaint();             // the next paint event runs OnPaint, in its frame slot
     bool PaintDue() const;               // a requested paint waits and its slot has come
+    void PaintInItsSlot();               // the paint event of a waiting paint, when its slot has come
     void ShowRegion(const QRect& area);  // shows what was drawn outside a paint
 
     static constexpr int MAX_BACKING = 4096;
@@ -58,6 +59,7 @@ protected:
 
 private:
     bool FitBacking();  // true when the image was made anew
+    void WaitForTheSlot();
     void RunPaintIfNeeded();
 
     plat::WindowHandle handle;

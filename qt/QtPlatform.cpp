@@ -62,17 +62,19 @@ bool Readable(int fd) {
     return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
-bool PaintDue() {
+qtui::ScreenView* View() {
     qtui::MainWindow* main = qtui::MainWindow::Current();
-    return main && main->View()->PaintDue();
+    return main ? main->View() : nullptr;
 }
 
 // Readability: reads, each handled whole as the notification's own, while the socket holds data, the
-// notifier lives, no paint is due and the slice lasts.
+// notifier lives, no paint is due and the slice lasts; a paint that is due comes next.
 void ReadSlice(int fd, const QPointer<QSocketNotifier>& notifier) {
     const std::int64_t end = SteadyMicroseconds() + SLICE_US;
     do SocketReady(fd, plat::WATCH_READ);
-    while (notifier && notifier->isEnabled() && !PaintDue() && SteadyMicroseconds() < end && Readable(fd));
+    while (notifier && notifier->isEnabled() && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
+           Readable(fd));
+    if (View()) View()->PaintInItsSlot();
 }
 
 QSocketNotifier* Notifier(QObject* owner, int fd, QSocketNotifier::Type type, int ready) {

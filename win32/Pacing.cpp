@@ -35,6 +35,11 @@ FramePacer& Pacer() {
     return pacer;
 }
 
+void WaitForTheSlot(HWND window) {
+    frameTimer = true;
+    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Pacer().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
+}
+
 bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
 int Waiting(SOCKET s) {
@@ -120,7 +125,9 @@ bool TakeTimer(HWND window, WPARAM id) {
     if (id != TIMER_FRAME) return false;
     KillTimer(window, TIMER_FRAME);
     frameTimer = false;
-    if (Pacer().Wait() >= 0) InvalidateRect(window, nullptr, FALSE);
+    // A paint that ran meanwhile may have moved the slot on.
+    if (Pacer().Due()) InvalidateRect(window, nullptr, FALSE);
+    else if (Pacer().Wait() > 0) WaitForTheSlot(window);
     return true;
 }
 
@@ -130,9 +137,7 @@ void PaceRepaint(HWND window) {
         return;
     }
     // A drain's slice paints as soon as the slot comes; the timer paints when none runs by then.
-    if (frameTimer) return;
-    frameTimer = true;
-    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Pacer().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
+    if (!frameTimer) WaitForTheSlot(window);
 }
 
 void Painted() { Pacer().Painted(); }
