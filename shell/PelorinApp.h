@@ -9,6 +9,7 @@
 #include "shell/Selection.h"
 #include "net/TelnetSession.h"
 #include "settings/AppSettings.h"
+#include "shell/Commands.h"
 #include "shell/Platform.h"
 #include "shell/SessionLog.h"
 #include "store/LineRecord.h"
@@ -30,32 +31,21 @@ struct RowSource {
     std::int32_t margin;
 };
 
+// What the last composition showed when it put the bottom line, as the edit line, on the bottom row
+// under 23 rows of stored lines: the top line, the bottom line's number and the count of lines
+// added to or taken from the store by then.
+struct BottomShown {
+    bool valid;
+    LineNumber top;
+    LineNumber bottom;
+    std::uint32_t lineEdits;
+};
+
 // Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
 constexpr int SN_READ = 1;
 constexpr int SN_WRITE = 2;
 constexpr int SN_CONNECT = 16;
 constexpr int SN_CLOSE = 32;
-
-// Menu commands
-constexpr int CMD_ABOUT = 104;
-constexpr int CMD_EXIT = 105;
-constexpr int CMD_DISCONNECT = 32771;
-constexpr int CMD_CONNECT = 32772;
-// Desktop commands beyond the design's menu, each given by a key of its own.
-constexpr int CMD_OLDEST_LINE = 32780;  // Ctrl+Home
-constexpr int CMD_BOTTOM_LINE = 32781;  // Ctrl+End
-constexpr int CMD_LINE_HOME = 32782;    // Home
-constexpr int CMD_LINE_END = 32783;     // End
-constexpr int CMD_ZOOM_IN = 32784;      // Ctrl+= (also Ctrl+Shift+= and Ctrl+numpad +)
-constexpr int CMD_ZOOM_OUT = 32785;     // Ctrl+- (also Ctrl+numpad -)
-constexpr int CMD_ZOOM_RESET = 32786;   // Ctrl+0
-constexpr int CMD_FULL_SCREEN = 32787;  // F11
-constexpr int CMD_COPY = 32790;         // Ctrl+Shift+C, Ctrl+Insert, Edit > Copy
-constexpr int CMD_PASTE = 32791;        // Ctrl+Shift+V, Shift+Insert, Edit > Paste
-constexpr int CMD_FIND = 32792;         // Ctrl+Shift+F, Edit > Find...
-// The session log's menu commands.
-constexpr int CMD_LOG_FILE = 32793;  // File > Log to file...
-constexpr int CMD_STOP_LOG = 32794;  // File > Stop logging
 
 class PelorinApp {
 public:
@@ -72,6 +62,8 @@ public:
     int OnChar(int alt, int ch);
     int OnTimer(plat::WindowHandle window, int timerId);
     int OnCommand(int commandId);
+    // Whether the command is offered now, by its condition in the command table; asked as a menu opens.
+    bool CommandEnabled(int id) const;
     int OnSocketEvent(int event, int error);
     int OnWheel(int delta);  // the mouse wheel turned: 120 a notch, positive away from the user
     // The left button in the client area, in its pixels; clicks is 1, 2 or 3 for a single, double or
@@ -132,7 +124,6 @@ public:
     void SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]);  // per row, screen columns [from, to)
     bool CellSelected(int row, int col);
     void EndSelection();
-    void SelectionChanged();
     void CopySelection();
     void Paste(const std::string& text);
     // Find
@@ -154,7 +145,6 @@ public:
     void SessionLogConnected();                     // a connection was made
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
-    void ShowSessionLogState();                     // the Stop logging command and the status row
 
     // Store: records
     void clb2int(const LineBuffer& line);
@@ -171,6 +161,7 @@ public:
     void delblk(int block);
     void countln(int mode, int delta);  // lines stored in the mode's index went up or down
     void markblk(int block, int from);  // the block's records were written from that offset on
+    void listblk(int block);            // among the blocks the automatic dump walks again (0 to 249)
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
@@ -188,6 +179,8 @@ public:
     void ResetEditorFlags();
     void InitEditor();
     void RefreshScreen();
+    bool showsbtm() const;  // the screen as bottomShown says
+    void showbtm();
     void bldscr();
     void bldrow(char* row, RowSource& source, int& hint);
     void shwedt();
@@ -201,6 +194,7 @@ public:
     void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
     void trrcr();
     void trrlf();
+    bool stepshown(const BottomShown& before);  // bottomShown one line on, after a line feed that scrolled by one
     void trrbs();
     void trrtab();
     void addlbtm();
@@ -289,6 +283,9 @@ public:
     std::int32_t termLineCount;
     std::int32_t editLineCount;
     std::int32_t leftMargin;
+    bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
+    std::uint32_t lineEdits = 0;  // lines added to or taken from the store so far
+    BottomShown bottomShown = {};
     std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
     char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
@@ -297,6 +294,18 @@ public:
     std::uint32_t writeGen = 0;                 // the last write generation given out
     std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
     std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
+    // The blocks written since the automatic dump last found them sound or outside the index, in the
+    // order of their first write.
+    std::uint8_t written[TB_MAXBLOCKS] = {};
+    bool isWritten[TB_MAXBLOCKS] = {};
+    std::int32_t nWritten = 0;
+    // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
+    // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
+    // block's generation.
+    std::int32_t tailAt[TB_MAXBLOCKS] = {};
+    std::uint32_t tailGen[TB_MAXBLOCKS] = {};
+    LinePos topPos = {};    // where topLine was last stepped to, while topKnown
+    bool topKnown = false;  // no write at or before topPos, and no index change, since
     std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
