@@ -79,7 +79,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PlaceFindBar(window);
         theApp.OnSize();
         return 0;
-    case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
+    case WM_PAINT:
+        theApp.OnPaint(ToHandle(window));
+        Painted();
+        return 0;
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
         // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
@@ -113,9 +116,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         theApp.OnDpiChanged();
         MoveToDpi(window, *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
+    case WM_TIMER:
+        if (!TakeTimer(window, wParam)) theApp.OnTimer(ToHandle(window), static_cast<int>(wParam));
+        return 0;
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        if (IsSessionSocket(wParam) && !TakeSocketNotice(window, wParam, lParam))
+            theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
         return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
