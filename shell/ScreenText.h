@@ -1,0 +1,39 @@
+// The screen as assistive technology reads it: its rows as lines of text, the cursor's offset, the
+// selection, and what changed in that text from one paint to the next.
+#pragma once
+
+#include <string>
+
+#include "shell/PelorinApp.h"
+
+// The 24 rows joined by '\n', each without its trailing blanks (the cursor's row keeps those up to the
+// cursor); one character a cell, so that offsets count cells. The caret is the offset of the cursor's
+// cell; the selection the offsets [selectionStart, selectionEnd), empty when nothing is selected.
+struct ScreenText {
+    std::string rows[SCR_ROWS];
+    std::string text;
+    int caret = 0;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    bool onBottomLine = false;  // the cursor is on the line the host writes
+};
+
+ScreenText ReadScreen(PelorinApp& app);
+
+// The change from one text to the next: the first `scrolled` characters went (the rows that scrolled
+// off the top, with their line ends), then, in what was left, `removed` at `at` became `inserted`.
+struct TextChange {
+    int scrolled = 0;
+    int at = 0;
+    std::string removed;
+    std::string inserted;
+    bool Empty() const { return scrolled == 0 && removed.empty() && inserted.empty(); }
+};
+
+// The smallest change of that form: output that scrolls the screen by k rows and writes new lines at
+// the bottom is a change of k rows scrolled and the new text inserted, not the whole screen again.
+TextChange ChangeOf(const ScreenText& before, const ScreenText& after);
+
+// What a new paint tells a screen reader: the change, when both texts were made on the bottom line (the
+// host's output, not a move through the history) and reading new lines is on; nothing otherwise.
+TextChange NewOutput(const ScreenText& before, const ScreenText& after, bool readNewLines);
