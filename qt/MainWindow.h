@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <map>
 
+#include "qt/ScreenAccessible.h"
 #include "shell/Platform.h"
 
 class QAction;
@@ -39,6 +40,7 @@ public:
     QImage& Backing();                   // sized for the view, at most MAX_BACKING pixels a side
     void RequestFullPaint();             // the next paint event runs OnPaint
     void ShowRegion(const QRect& area);  // shows what was drawn outside a paint
+    const ScreenReading& Reading() const;
 
     static constexpr int MAX_BACKING = 4096;
 
@@ -60,6 +62,7 @@ private:
     plat::WindowHandle handle;
     QImage backing;
     bool needsPaint = true;
+    ScreenReading reading{this};
     QElapsedTimer sinceDoubleClick;  // a press soon after a double click is a triple click
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/PelorinApp.h"
+#include "shell/ScreenText.h"
 
 namespace {
 
@@ -69,12 +70,17 @@ std::string StateColumns(const std::string& text) {
     return text.substr(0, STATE_COLS - std::string(CUT_MARK).size()) + CUT_MARK;
 }
 
-void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
+std::string StatusRow(const PelorinApp& app) {
     std::string status(STATUS_LEN, ' ');
     const std::string state = StateColumns(app.StatusText());
     status.replace(0, state.size(), state);
     if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
+    return status;
+}
+
+void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
+    const std::string status = StatusRow(app);
     plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
     plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
 }
@@ -102,13 +108,21 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     }
     DrawRows(*this, d);
     FillMargins(*this, d, brush);
-    int statusY = FrameBottom(*this) + 1 + topMargin;
+    const int statusY = StatusRowY(*this);
     DrawStatusRow(*this, d, statusY);
     plat::FillRect(d, 0, statusY + lineHeight, FAR_EDGE, FAR_EDGE, brush);
     DrawFrame(*this, d);
     plat::SelectFont(d, previousFont);
     plat::EndPaint(window, d);
     return 0;
+}
+
+int StatusRowY(const PelorinApp& app) { return FrameBottom(app) + 1 + app.topMargin; }
+
+std::string StatusRowText(const PelorinApp& app) {
+    std::string status = StatusRow(app);
+    status.erase(status.find_last_not_of(' ') + 1);
+    return status;
 }
 
 std::string PelorinApp::StatusText() const { return passingMessage.empty() ? LinkText(link) : passingMessage; }

@@ -62,6 +62,22 @@ ScreenText ReadScreen(PelorinApp& app) {
     return s;
 }
 
+Cell CellAt(const ScreenText& s, int offset) {
+    for (int r = 0; r < SCR_ROWS; ++r) {
+        const int length = static_cast<int>(s.rows[r].size());
+        if (offset <= length || r + 1 == SCR_ROWS) return {r, std::clamp(offset, 0, length)};
+        offset -= length + 1;
+    }
+    return {0, 0};
+}
+
+int OffsetOf(const ScreenText& s, Cell cell) {
+    const int row = std::clamp(cell.row, 0, SCR_ROWS - 1);
+    int offset = 0;
+    for (int r = 0; r < row; ++r) offset += static_cast<int>(s.rows[r].size()) + 1;
+    return offset + std::clamp(cell.col, 0, static_cast<int>(s.rows[row].size()));
+}
+
 TextChange ChangeOf(const ScreenText& before, const ScreenText& after) {
     TextChange best;
     std::size_t bestCost = std::string::npos;

@@ -20,6 +20,19 @@ struct ScreenText {
 
 ScreenText ReadScreen(PelorinApp& app);
 
+// The cell of an offset (the end of a row is the cell after its last character), and back; offsets
+// beyond the text are held at its ends.
+struct Cell {
+    int row;
+    int col;
+};
+Cell CellAt(const ScreenText& s, int offset);
+int OffsetOf(const ScreenText& s, Cell cell);
+
+// The status row as it is drawn, without its trailing blanks, and the top of its cells in pixels.
+std::string StatusRowText(const PelorinApp& app);
+int StatusRowY(const PelorinApp& app);
+
 // The change from one text to the next: the first `scrolled` characters went (the rows that scrolled
 // off the top, with their line ends), then, in what was left, `removed` at `at` became `inserted`.
 struct TextChange {
