@@ -12,8 +12,6 @@ namespace qtui {
 
 namespace {
 
-const char* const SCREEN_NAME = "Screen";
-
 QString Text(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The status row's label: read, never drawn (the logic draws the row beneath it), and never in the
@@ -124,11 +122,8 @@ void ScreenReading::Painted() {
     if (change.scrolled > 0) Tell(QAccessibleTextRemoveEvent(view, 0, Text(before.text.substr(0, static_cast<std::size_t>(change.scrolled)))));
     if (!change.removed.empty()) Tell(QAccessibleTextRemoveEvent(view, change.at, Text(change.removed)));
     if (!change.inserted.empty()) Tell(QAccessibleTextInsertEvent(view, change.at, Text(change.inserted)));
-    // A move through the history that leaves the caret's offset as it was still puts another line under it.
-    const int caretRow = CellAt(shown, shown.caret).row;
-    if (shown.caret != before.caret || shown.rows[caretRow] != before.rows[caretRow])
-        Tell(QAccessibleTextCursorEvent(view, shown.caret));
-    if (shown.selectionStart != before.selectionStart || shown.selectionEnd != before.selectionEnd)
+    if (CaretMoved(before, shown)) Tell(QAccessibleTextCursorEvent(view, shown.caret));
+    if (SelectionMoved(before, shown))
         Tell(QAccessibleTextSelectionEvent(view, shown.selectionStart, shown.selectionEnd));
 }
 

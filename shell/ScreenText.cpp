@@ -105,3 +105,12 @@ TextChange NewOutput(const ScreenText& before, const ScreenText& after, bool rea
     if (!readNewLines || !before.onBottomLine || !after.onBottomLine) return {};
     return ChangeOf(before, after);
 }
+
+bool CaretMoved(const ScreenText& before, const ScreenText& after) {
+    const int row = CellAt(after, after.caret).row;
+    return after.caret != before.caret || after.rows[row] != before.rows[row];
+}
+
+bool SelectionMoved(const ScreenText& before, const ScreenText& after) {
+    return after.selectionStart != before.selectionStart || after.selectionEnd != before.selectionEnd;
+}

@@ -20,6 +20,9 @@ struct ScreenText {
 
 ScreenText ReadScreen(PelorinApp& app);
 
+// The screen's name to assistive technology.
+constexpr const char* SCREEN_NAME = "Screen";
+
 // The cell of an offset (the end of a row is the cell after its last character), and back; offsets
 // beyond the text are held at its ends.
 struct Cell {
@@ -46,6 +49,11 @@ struct TextChange {
 // The smallest change of that form: output that scrolls the screen by k rows and writes new lines at
 // the bottom is a change of k rows scrolled and the new text inserted, not the whole screen again.
 TextChange ChangeOf(const ScreenText& before, const ScreenText& after);
+
+// The caret moved: to another offset, or another line came under it (a move through the history that
+// keeps the cursor's row and column); the selection moved.
+bool CaretMoved(const ScreenText& before, const ScreenText& after);
+bool SelectionMoved(const ScreenText& before, const ScreenText& after);
 
 // What a new paint tells a screen reader: the change, when both texts were made on the bottom line (the
 // host's output, not a move through the history) and reading new lines is on; nothing otherwise.

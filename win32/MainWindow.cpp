@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
+#include "win32/UiaProvider.h"
 
 // The menu's commands are the logic's.
 static_assert(IDM_ABOUT == CMD_ABOUT && IDM_EXIT == CMD_EXIT);
@@ -88,7 +89,17 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PlaceFindBar(window);
         theApp.OnSize();
         return 0;
-    case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
+    case WM_PAINT:
+        theApp.OnPaint(ToHandle(window));
+        ScreenPainted(window);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: ScreenFocused(window, message == WM_SETFOCUS); return 0;
+    case WM_GETOBJECT: {
+        LRESULT answer = 0;
+        if (AnswerGetObject(window, wParam, lParam, answer)) return answer;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
         // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
@@ -125,6 +136,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // The window's end, About and Exit are the window's own; everything else goes through the table.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
+        ScreenGone(window);
         PostQuitMessage(0);
         return 0;
     }
