@@ -106,25 +106,20 @@ ScreenReading::ScreenReading(ScreenView* v) : view(v), status(new StatusLabel(v)
 
 ScreenReading::~ScreenReading() = default;
 
-const ScreenText& ScreenReading::Shown() const { return shown; }
+const ScreenText& ScreenReading::Shown() const { return notices.Shown(); }
 
 void ScreenReading::Painted() {
-    ScreenText now = ReadScreen(theApp);
+    const ScreenNotices::Notice notice = notices.Painted(theApp, QAccessible::isActive());
     const QString statusText = Text(StatusRowText(theApp));
     status->setGeometry(0, StatusRowY(theApp), view->width(), theApp.lineHeight);
     if (status->text() != statusText) status->setText(statusText);
-    if (!QAccessible::isActive()) {
-        shown = std::move(now);
-        return;
-    }
-    const TextChange change = NewOutput(shown, now, theApp.settings.readNewLines);
-    const ScreenText before = std::exchange(shown, std::move(now));
-    if (change.scrolled > 0) Tell(QAccessibleTextRemoveEvent(view, 0, Text(before.text.substr(0, static_cast<std::size_t>(change.scrolled)))));
-    if (!change.removed.empty()) Tell(QAccessibleTextRemoveEvent(view, change.at, Text(change.removed)));
-    if (!change.inserted.empty()) Tell(QAccessibleTextInsertEvent(view, change.at, Text(change.inserted)));
-    if (CaretMoved(before, shown)) Tell(QAccessibleTextCursorEvent(view, shown.caret));
-    if (SelectionMoved(before, shown))
-        Tell(QAccessibleTextSelectionEvent(view, shown.selectionStart, shown.selectionEnd));
+    const TextChange& output = notice.output;
+    const ScreenText& shown = notices.Shown();
+    if (!output.scrolled.empty()) Tell(QAccessibleTextRemoveEvent(view, 0, Text(output.scrolled)));
+    if (!output.removed.empty()) Tell(QAccessibleTextRemoveEvent(view, output.at, Text(output.removed)));
+    if (!output.inserted.empty()) Tell(QAccessibleTextInsertEvent(view, output.at, Text(output.inserted)));
+    if (notice.caretMoved) Tell(QAccessibleTextCursorEvent(view, shown.caret));
+    if (notice.selectionMoved) Tell(QAccessibleTextSelectionEvent(view, shown.selectionStart, shown.selectionEnd));
 }
 
 }  // namespace qtui

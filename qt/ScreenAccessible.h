@@ -25,7 +25,7 @@ public:
 private:
     ScreenView* view;
     QLabel* status;
-    ScreenText shown;
+    ScreenNotices notices;
 };
 
 // The factory of the view's accessible object; installed once, before the first window.

@@ -91,7 +91,7 @@ TextChange ChangeOf(const ScreenText& before, const ScreenText& after) {
         const std::size_t cost = top + removed + inserted;
         if (cost < bestCost) {
             bestCost = cost;
-            best.scrolled = static_cast<int>(top);
+            best.scrolled = before.text.substr(0, top);
             best.at = static_cast<int>(prefix);
             best.removed = rest.substr(prefix, removed);
             best.inserted = after.text.substr(prefix, inserted);
@@ -101,11 +101,6 @@ TextChange ChangeOf(const ScreenText& before, const ScreenText& after) {
     return best;
 }
 
-TextChange NewOutput(const ScreenText& before, const ScreenText& after, bool readNewLines) {
-    if (!readNewLines || !before.onBottomLine || !after.onBottomLine) return {};
-    return ChangeOf(before, after);
-}
-
 bool CaretMoved(const ScreenText& before, const ScreenText& after) {
     const int row = CellAt(after, after.caret).row;
     return after.caret != before.caret || after.rows[row] != before.rows[row];
@@ -113,4 +108,17 @@ bool CaretMoved(const ScreenText& before, const ScreenText& after) {
 
 bool SelectionMoved(const ScreenText& before, const ScreenText& after) {
     return after.selectionStart != before.selectionStart || after.selectionEnd != before.selectionEnd;
+}
+
+ScreenNotices::Notice ScreenNotices::Painted(PelorinApp& app, bool listening) {
+    ScreenText now = ReadScreen(app);
+    Notice notice;
+    if (listening) {
+        notice.caretMoved = CaretMoved(shown, now);
+        notice.selectionMoved = SelectionMoved(shown, now);
+        if (now.onBottomLine && app.settings.readNewLines) notice.output = ChangeOf(told, now);
+    }
+    if (now.onBottomLine) told = now;
+    shown = std::move(now);
+    return notice;
 }

@@ -36,14 +36,14 @@ int OffsetOf(const ScreenText& s, Cell cell);
 std::string StatusRowText(const PelorinApp& app);
 int StatusRowY(const PelorinApp& app);
 
-// The change from one text to the next: the first `scrolled` characters went (the rows that scrolled
-// off the top, with their line ends), then, in what was left, `removed` at `at` became `inserted`.
+// The change from one text to the next: `scrolled` went from the start (the rows that scrolled off the
+// top, with their line ends), then, in what was left, `removed` at `at` became `inserted`.
 struct TextChange {
-    int scrolled = 0;
+    std::string scrolled;
     int at = 0;
     std::string removed;
     std::string inserted;
-    bool Empty() const { return scrolled == 0 && removed.empty() && inserted.empty(); }
+    bool Empty() const { return scrolled.empty() && removed.empty() && inserted.empty(); }
 };
 
 // The smallest change of that form: output that scrolls the screen by k rows and writes new lines at
@@ -55,6 +55,23 @@ TextChange ChangeOf(const ScreenText& before, const ScreenText& after);
 bool CaretMoved(const ScreenText& before, const ScreenText& after);
 bool SelectionMoved(const ScreenText& before, const ScreenText& after);
 
-// What a new paint tells a screen reader: the change, when both texts were made on the bottom line (the
-// host's output, not a move through the history) and reading new lines is on; nothing otherwise.
-TextChange NewOutput(const ScreenText& before, const ScreenText& after, bool readNewLines);
+// What a screen reader was shown of the screen, and what it was told of the host's output.
+class ScreenNotices {
+public:
+    struct Notice {
+        TextChange output;  // the host's output since it was last told
+        bool caretMoved = false;
+        bool selectionMoved = false;
+    };
+
+    // After a paint: the screen taken as text, and what to tell a reader that is listening. Output is
+    // told on the bottom line only, from the text last told there, so that a move through the history
+    // tells nothing and a line sent again from it is told once, as the host echoes it; output that came
+    // meanwhile is told on the return. [Options] ReadNewLines=0 tells no output.
+    Notice Painted(PelorinApp& app, bool listening);
+    const ScreenText& Shown() const { return shown; }
+
+private:
+    ScreenText shown;
+    ScreenText told;
+};

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "shell/ScreenText.h"
+#include "tests/support/PairedHost.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
@@ -28,7 +30,8 @@ void Press(int vk, int times = 1) {
 
 // The text a change leaves: the old text without what scrolled, the replacement made.
 std::string Applied(const std::string& before, const TextChange& change) {
-    std::string text = before.substr(static_cast<std::size_t>(change.scrolled));
+    EXPECT_EQ(before.substr(0, change.scrolled.size()), change.scrolled);
+    std::string text = before.substr(change.scrolled.size());
     EXPECT_EQ(text.substr(static_cast<std::size_t>(change.at), change.removed.size()), change.removed);
     return text.replace(static_cast<std::size_t>(change.at), change.removed.size(), change.inserted);
 }
@@ -122,14 +125,14 @@ TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
         const ScreenText before = ReadScreen(theApp);
         HostWrites(then);
         const ScreenText after = ReadScreen(theApp);
-        const TextChange change = NewOutput(before, after, true);
+        const TextChange change = ChangeOf(before, after);
         EXPECT_EQ(Applied(before.text, change), after.text);
         return change;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TextChange change = changeOf(c.first, c.then);
-        EXPECT_EQ(change.scrolled > 0, c.scrolls);
+        EXPECT_EQ(!change.scrolled.empty(), c.scrolls);
         EXPECT_EQ(change.inserted, c.inserted);
         EXPECT_EQ(change.removed, "");
     }
@@ -142,23 +145,57 @@ TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
     EXPECT_NE(change.inserted.find("\nnew 29"), std::string::npos);
 }
 
-// A move through the history changes the text but tells nothing, nor does output with reading off.
-TEST_F(ScreenTextTest, HistoryMovesAndReadingOffTellNothing) {
+// Output is told from the bottom line only: a move through the history tells the caret's move and no
+// text; output that came meanwhile is told on the return; with reading off, no output at all.
+TEST_F(ScreenTextTest, ThePaintsTellTheHostsOutputAndTheCaretsMoves) {
     for (int i = 0; i < 40; ++i) HostWrites("line " + std::to_string(i) + "\r\n");
     HostWrites("> ");
-    ScreenText before = ReadScreen(theApp);
-    Press(VK_PRIOR);
-    ScreenText after = ReadScreen(theApp);
-    EXPECT_NE(after.text, before.text);
-    EXPECT_TRUE(NewOutput(before, after, true).Empty());
-    theApp.OnCommand(CMD_BOTTOM_LINE);
-    EXPECT_TRUE(NewOutput(after, ReadScreen(theApp), true).Empty());
+    ScreenNotices notices;
+    EXPECT_NE(notices.Painted(theApp, true).output.inserted.find("line 39\n> "), std::string::npos);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string told;                // the output told
+        std::optional<bool> caretMoved;  // none where the offsets move with the rows above
+    };
+    const Step steps[] = {
+        {"nothing new", [] {}, "", false},
+        {"Page Up", [] { Press(VK_PRIOR); }, "", true},
+        {"output while in the history", [] { HostWrites("away\r\n> "); }, "", std::nullopt},
+        {"back to the bottom line: what came meanwhile", [] { theApp.OnCommand(CMD_BOTTOM_LINE); }, "away\n> ", true},
+        {"output on the bottom line", [] { HostWrites("more\r\n> "); }, "more\n> ", std::nullopt},
+        {"reading off: the text is current, nothing is told", [] {
+             theApp.settings.readNewLines = false;
+             HostWrites("quiet\r\n> ");
+         }, "", std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const ScreenNotices::Notice notice = notices.Painted(theApp, true);
+        EXPECT_EQ(notice.output.inserted, step.told);
+        EXPECT_EQ(step.caretMoved.value_or(notice.caretMoved), notice.caretMoved);
+        EXPECT_EQ(notices.Shown().text, ReadScreen(theApp).text);
+    }
+}
 
-    before = ReadScreen(theApp);
-    HostWrites("more\r\n> ");
-    after = ReadScreen(theApp);
-    EXPECT_TRUE(NewOutput(before, after, false).Empty());
-    EXPECT_FALSE(NewOutput(before, after, true).Empty());
+// A line edited in the history and sent again is told once, as the host echoes it.
+TEST_F(ScreenTextTest, ALineSentAgainIsToldOnce) {
+    PairedHost host;
+    ASSERT_TRUE(host.made);
+    HostWrites("10 PRINT\r\n> ");
+    ScreenNotices notices;
+    notices.Painted(theApp, true);
+    Press(VK_UP);
+    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
+    theApp.OnChar(0, 'X');
+    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
+    theApp.OnKeyDown(0, 0, 0, 0x0D);  // Enter
+    theApp.OnChar(0, 13);
+    ASSERT_TRUE(theApp.fg_cobl);
+    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
+    HostWrites("X0 PRINT\r\n> ");
+    EXPECT_EQ(notices.Painted(theApp, true).output.inserted, "X0 PRINT\n> ");
 }
 
 TEST_F(ScreenTextTest, ReadNewLinesIsOnUnlessTheSettingsTurnItOff) {

@@ -54,8 +54,9 @@ namespace winui {
 
 namespace {
 
-// What the window last painted, as text.
-ScreenText shown;
+// What the window last painted, as text, and what it last told of the host's output.
+ScreenNotices notices;
+const ScreenText& shown = notices.Shown();
 
 // A range's own interface id, by which the provider knows its own ranges among those a client hands it.
 constexpr GUID IID_SCREEN_RANGE = {0x6b1f4a52, 0x3c0e, 0x4d7a, {0x9e, 0x51, 0x2f, 0x8a, 0x71, 0x0c, 0x5d, 0x93}};
@@ -465,17 +466,15 @@ bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& answer)
 }
 
 void ScreenPainted(HWND window) {
-    ScreenText now = ReadScreen(theApp);
-    const TextChange change = NewOutput(shown, now, theApp.settings.readNewLines);
-    const bool caretMoved = CaretMoved(shown, now) || SelectionMoved(shown, now);
-    shown = std::move(now);
+    const bool listening = provider && uia::Api().ClientsAreListening();
+    const ScreenNotices::Notice notice = notices.Painted(theApp, listening);
     if (GetFocus() == window) {
         const POINT at = CursorPixel();
         SetCaretPos(at.x, at.y);
     }
-    if (!provider || !uia::Api().ClientsAreListening()) return;
-    if (!change.Empty()) uia::Api().RaiseAutomationEvent(provider, uia::TEXT_CHANGED_EVENT);
-    if (caretMoved) uia::Api().RaiseAutomationEvent(provider, uia::TEXT_SELECTION_CHANGED_EVENT);
+    if (!notice.output.Empty()) uia::Api().RaiseAutomationEvent(provider, uia::TEXT_CHANGED_EVENT);
+    if (notice.caretMoved || notice.selectionMoved)
+        uia::Api().RaiseAutomationEvent(provider, uia::TEXT_SELECTION_CHANGED_EVENT);
 }
 
 void ScreenFocused(HWND window, bool focused) {

@@ -73,7 +73,23 @@ def screen_text(terminal):
     return text.getText(0, text.characterCount)
 
 
+def start_program(d, reader, pyatspi, session):
+    """The program connected as the relay's session `session`, its greeting in the terminal's text."""
+    out = open(os.path.join(d.home, "pelorin.out"), "a")
+    program = d.start([d.program, "127.0.0.1", str(d.relay.port)], cwd=os.path.join(d.home, "run"),
+                      stdout=out, stderr=subprocess.STDOUT)
+    d.focus_main()
+    desktop.wait_for("the greeting", lambda: d.relay.count() > session and
+                     b"commands.\r\n> " in d.relay.received(session))
+    reader.wait_for("the program on the accessibility bus", lambda: reader.app() is not None)
+    reader.wait_for("the terminal", lambda: reader.find(pyatspi.ROLE_TERMINAL))
+    terminal = reader.find(pyatspi.ROLE_TERMINAL)[0]
+    reader.wait_for("the greeting in the screen's text", lambda: "Type HELP for the commands." in screen_text(terminal))
+    return program
+
+
 def run(d, program_path):
+    d.program = program_path
     d.start_display()
     start_bus(d)
     for name in ("home", "config", "runtime", "run"):
@@ -83,15 +99,8 @@ def run(d, program_path):
                  QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     import pyatspi
     reader = Reader(pyatspi)
-    out = open(os.path.join(d.home, "pelorin.out"), "a")
-    program = d.start([program_path, "127.0.0.1", str(d.relay.port)], cwd=os.path.join(d.home, "run"),
-                      stdout=out, stderr=subprocess.STDOUT)
-    d.focus_main()
-    desktop.wait_for("the greeting", lambda: b"commands.\r\n> " in d.relay.received(0))
-    reader.wait_for("the program on the accessibility bus", lambda: reader.app() is not None)
-    reader.wait_for("the terminal", lambda: reader.find(pyatspi.ROLE_TERMINAL))
+    program = start_program(d, reader, pyatspi, 0)
     terminal = reader.find(pyatspi.ROLE_TERMINAL)[0]
-    reader.wait_for("the greeting in the screen's text", lambda: "Type HELP for the commands." in screen_text(terminal))
     lines = screen_text(terminal).split("\n")
     assert len(lines) == 24, "%d lines" % len(lines)
     assert lines[-1] == "> ", repr(lines[-1])
@@ -123,6 +132,18 @@ def run(d, program_path):
     items = [n.name for n in reader.find(pyatspi.ROLE_MENU_ITEM)]
     assert "Copy" in items and "Find..." in items, items
     assert not [name for name in items if "\t" in name or "Ctrl" in name], items
+    d.quit(program)
+
+    # ReadNewLines=0: the text keeps up with the host, and nothing is told as inserted.
+    with open(os.path.join(d.home, "config", "pelorin.ini"), "w") as f:
+        f.write("[Options]\nReadNewLines=0\n")
+    program = start_program(d, reader, pyatspi, 1)
+    terminal = reader.find(pyatspi.ROLE_TERMINAL)[0]
+    reader.inserted.clear()
+    desktop.command(d, 1, "many 2")
+    reader.wait_for("the new lines in the text", lambda: "line 2 of 2" in screen_text(terminal))
+    reader.pump()
+    assert not reader.inserted, reader.inserted
     d.quit(program)
 
 
