@@ -82,7 +82,8 @@ TextChange ChangeOf(const ScreenText& before, const ScreenText& after) {
     TextChange best;
     std::size_t bestCost = std::string::npos;
     std::size_t top = 0;  // the characters of the rows above row k, with their line ends
-    for (int k = 0; k < SCR_ROWS; ++k) {
+    // The rows scrolled off count towards the cost, so no larger k can win once they alone reach it.
+    for (int k = 0; k < SCR_ROWS && (bestCost == std::string::npos || top < bestCost); ++k) {
         const std::string rest = JoinRows(before.rows, k);
         const std::size_t prefix = CommonPrefix(rest, after.text);
         const std::size_t suffix = CommonSuffix(rest, after.text, prefix);
