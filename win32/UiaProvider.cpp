@@ -443,8 +443,18 @@ HRESULT STDMETHODCALLTYPE TextRange::GetEnclosingElement(uia::IRawElementProvide
 
 Provider* provider = nullptr;  // made at the first request, let go when the window goes
 
-POINT CursorPixel() {
-    return {theApp.leftMarginPx + theApp.cursorCol * theApp.charWidth, theApp.topMargin + theApp.cursorRow * theApp.lineHeight};
+// The system caret while the screen has the focus: a cell's size (made again when a zoom changes it),
+// on the cursor's cell; never shown.
+SIZE caretSize{};
+
+void PlaceCaret(HWND window) {
+    const SIZE cell{std::max(1, static_cast<int>(theApp.charWidth)), std::max(1, static_cast<int>(theApp.lineHeight))};
+    if (cell.cx != caretSize.cx || cell.cy != caretSize.cy) {
+        CreateCaret(window, nullptr, cell.cx, cell.cy);
+        caretSize = cell;
+    }
+    SetCaretPos(theApp.leftMarginPx + theApp.cursorCol * theApp.charWidth,
+                theApp.topMargin + theApp.cursorRow * theApp.lineHeight);
 }
 
 }  // namespace
@@ -468,23 +478,16 @@ bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& answer)
 void ScreenPainted(HWND window) {
     const bool listening = provider && uia::Api().ClientsAreListening();
     const ScreenNotices::Notice notice = notices.Painted(theApp, listening);
-    if (GetFocus() == window) {
-        const POINT at = CursorPixel();
-        SetCaretPos(at.x, at.y);
-    }
+    if (GetFocus() == window) PlaceCaret(window);
     if (!notice.output.Empty()) uia::Api().RaiseAutomationEvent(provider, uia::TEXT_CHANGED_EVENT);
     if (notice.caretMoved || notice.selectionMoved)
         uia::Api().RaiseAutomationEvent(provider, uia::TEXT_SELECTION_CHANGED_EVENT);
 }
 
 void ScreenFocused(HWND window, bool focused) {
-    if (!focused) {
-        DestroyCaret();
-        return;
-    }
-    CreateCaret(window, nullptr, std::max(1, static_cast<int>(theApp.charWidth)), std::max(1, static_cast<int>(theApp.lineHeight)));
-    const POINT at = CursorPixel();
-    SetCaretPos(at.x, at.y);
+    caretSize = {};
+    if (focused) PlaceCaret(window);
+    else DestroyCaret();
 }
 
 void ScreenGone(HWND window) {
