@@ -75,9 +75,9 @@ public:
         if (at.y() < theApp.topMargin || at.x() < theApp.leftMarginPx || row >= SCR_ROWS || col >= SCR_COLS) return -1;
         return OffsetOf(Shown(), {row, col});
     }
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = 0;
-        *end = std::max(offset, characterCount());
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;  // one run of one format: the whole text
+        *end = characterCount();
         return QString();
     }
     // The cursor and the selection are moved by the keys and the mouse only; a reader cannot set them.
