@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""A flood of host output through the Linux program with a screen reader listening and without: two
-programs on one Xvfb display, connected to the demo host through the tests' recording relay, one with
-the accessibility bridge on and an AT-SPI client listening for inserted text in a process of its own,
-one without any accessibility bus. Each round sends MANY 10000 (about 200 kB) to each program in turn
-and times it from the Enter to the program having taken in the last byte; prints each program's times
-and medians, their ratio, and what the listener was told.
+"""A flood of host output through the Linux program with a screen reader listening and without, on an
+Xvfb display, connected to the demo host through the tests' recording relay: with the accessibility
+bridge on and an AT-SPI client listening for inserted text in a process of its own, or without any
+accessibility bus. Each round starts the program once of each kind in turn, alone on the display (two
+windows side by side slow the one below), sends MANY 10000 (about 200 kB) and times it from the Enter to
+the program having taken in the last byte; prints the times and medians, their ratio, and what the
+listener was told.
 
 Usage: reader_flood.py PELORIN DEMOHOST [ROUNDS]   (run with Debian's /usr/bin/python3, for pyatspi)
 """
@@ -75,12 +76,15 @@ def run(d, program, rounds):
     reader_env = dict(base, DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     listener = start(d, [sys.executable, "-c", LISTENER], reader_env, stdout=subprocess.PIPE, text=True)
     listener.stdout.readline()
-    windows = {"with a reader": (start_program(d, program, reader_env, 0), 0),
-               "without": (start_program(d, program, base, 1), 1)}
-    times = {name: [] for name in windows}
+    envs = {"with a reader": reader_env, "without": base}
+    times = {name: [] for name in envs}
+    session = 0
     for _ in range(rounds):
-        for name, (window, session) in windows.items():
+        for name, env in envs.items():
+            window = start_program(d, program, env, session)
             times[name].append(flood(d, window, session))
+            d.quit(d.children[-1])
+            session += 1
     for name, t in times.items():
         print("%-14s %s  median %.3f s" % (name, " ".join("%.3f" % x for x in t), statistics.median(t)))
     print("ratio of the medians, with / without: %.2f" %
