@@ -80,7 +80,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PAINT:
         theApp.OnPaint(ToHandle(window));
-        ScreenPainted(window);
+        Painted();
+        ScreenPainted(window);  // after the paced paint: at most once a frame
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: ScreenFocused(window, message == WM_SETFOCUS); return 0;
@@ -117,9 +118,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
-    case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
+    case WM_TIMER:
+        if (!TakeTimer(window, wParam)) theApp.OnTimer(ToHandle(window), static_cast<int>(wParam));
+        return 0;
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        if (IsSessionSocket(wParam) && !TakeSocketNotice(window, wParam, lParam))
+            theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
         return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
