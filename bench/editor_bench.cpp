@@ -1,4 +1,5 @@
-// Host output through the editor's OnHostData: bytes per second with the pool full and recycling, and flat memory.
+// Host output through the editor's OnHostData: bytes per second with the pool full and recycling, flat
+// memory, and the cost of a screen reader's notices.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -8,6 +9,7 @@
 
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
+#include "shell/ScreenText.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
@@ -71,5 +73,28 @@ void BM_HostOutput(benchmark::State& state) {
 BENCHMARK(BM_HostOutput)->Arg(5)->Arg(250);
 // A long run of fixed length (about 80 MB of host output) to show that memory does not grow.
 BENCHMARK(BM_HostOutput)->Arg(50)->Iterations(40000)->Name("BM_HostOutput_long");
+
+// A read, the screen composed from it, and with arg 1 the notices of a screen reader that listens, as
+// a paint after every read would take them (the most paints there can be).
+void BM_ReadAndNotices(benchmark::State& state) {
+    TestHome home;
+    GetVersionString(versionString);
+    theApp.ResetEditorFlags();
+    theApp.BuildKeyMap();
+    theApp.InitEditor();
+    const std::vector<std::string> batches = MakeBatches();
+    ScreenNotices notices;
+    const bool listening = state.range(0) != 0;
+    std::size_t next = 0;
+    std::size_t told = 0;
+    for (auto _ : state) {
+        Feed(batches[next++ % BATCHES]);
+        theApp.RefreshScreen();
+        if (listening) told += notices.Painted(theApp, true).output.inserted.size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);
+    state.counters["told_bytes_per_read"] = static_cast<double>(told) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadAndNotices)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -26,7 +26,9 @@ void FindField::keyPressEvent(QKeyEvent* event) {
 FindBar::FindBar(QWidget* parent) : QWidget(parent), field(new FindField(this)), status(new QLabel(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
-    row->addWidget(new QLabel(QStringLiteral("Find:"), this));
+    auto* label = new QLabel(QStringLiteral("Find:"), this);
+    label->setBuddy(field);  // the field's name to assistive technology
+    row->addWidget(label);
     row->addWidget(field, 1);
     row->addWidget(status);
     hide();

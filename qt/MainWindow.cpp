@@ -79,7 +79,10 @@ void ScreenView::RunPaintIfNeeded() {
     needsPaint = false;
     theApp.OnPaint(handle);
     pacer.Painted();
+    reading.Painted();
 }
+
+const ScreenReading& ScreenView::Reading() const { return reading; }
 
 void ScreenView::paintEvent(QPaintEvent* event) {
     RunPaintIfNeeded();
@@ -146,6 +149,7 @@ bool ScreenView::focusNextPrevChild(bool) { return false; }
 
 MainWindow::MainWindow() : handle{this}, view(new ScreenView(&handle, this)), findBar(new FindBar(this)) {
     current = this;
+    InstallScreenAccessible();
     setWindowTitle(QString::fromLatin1(::windowTitle));
     // The screen above the find field, which takes its room from the screen while it is shown.
     auto* central = new QWidget(this);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <map>
 
+#include "qt/ScreenAccessible.h"
 #include "shell/Commands.h"
 #include "shell/FramePacer.h"
 #include "shell/Platform.h"
@@ -43,6 +44,7 @@ public:
     bool PaintDue() const;               // a requested paint waits and its slot has come
     void PaintInItsSlot();               // the paint event of a waiting paint, when its slot has come
     void ShowRegion(const QRect& area);  // shows what was drawn outside a paint
+    const ScreenReading& Reading() const;
 
     static constexpr int MAX_BACKING = 4096;
 
@@ -67,6 +69,7 @@ private:
     bool needsPaint = true;
     FramePacer pacer{SteadyMicroseconds};
     QTimer frameSlot;  // the paint event of a request that waits for its slot
+    ScreenReading reading{this};  // told after each paint, so at most once a frame
     QElapsedTimer sinceDoubleClick;  // a press soon after a double click is a triple click
 };
 

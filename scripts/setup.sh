@@ -12,6 +12,8 @@ packages=(
   # their own, driven by keyboard, mouse and clipboard.
   g++-mingw-w64-i686-posix mingw-w64-tools wine wine32 xvfb xdotool xclip x11-apps imagemagick
   python3 util-linux
+  # The screen-reader tests: an accessibility bus in a private D-Bus session and its Python client.
+  dbus at-spi2-core python3-pyatspi
   "$@"
 )
 

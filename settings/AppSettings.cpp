@@ -61,6 +61,8 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.fontSize = atoiText(value.c_str());
     } else if (EqualNoCase(key, "ConfirmPaste")) {
         s.confirmPaste = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "ReadNewLines")) {
+        s.readNewLines = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "NTextblocks")) {
         int n = atoiText(value.c_str());
         if (n < NTEXTBLOCKS_MIN) n = NTEXTBLOCKS_MIN;
@@ -91,7 +93,7 @@ void ApplyLine(AppSettings& s, Section& section, const std::string& line) {
 
 }  // namespace
 
-AppSettings::AppSettings() : fontFace("Lucida Console"), fontSize(12), nTextblocks(250), confirmPaste(true) {}
+AppSettings::AppSettings() : fontFace("Lucida Console"), fontSize(12), nTextblocks(250), confirmPaste(true), readNewLines(true) {}
 
 AppSettings::~AppSettings() = default;
 

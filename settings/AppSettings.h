@@ -31,6 +31,9 @@ public:
     int nTextblocks;
     ConnectionInfo defaultConnection;
     bool confirmPaste;  // a paste of two lines or more asks first; [Options] ConfirmPaste=0 turns it off
+    // A screen reader is told of the host's new output; [Options] ReadNewLines=0 leaves it to read the
+    // screen when asked.
+    bool readNewLines;
     std::map<std::string, std::string> macros;
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/PelorinApp.h"
+#include "shell/ScreenText.h"
 
 namespace {
 
@@ -70,15 +71,20 @@ void CutToStateColumns(std::string& text) {
     text.replace(STATE_COLS - std::string_view(CUT_MARK).size(), std::string::npos, CUT_MARK);
 }
 
-// The row is built in a buffer kept for the run.
-void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
-    static std::string status;
+// The status row's columns, built in the buffer given.
+void BuildStatusRow(const PelorinApp& app, std::string& status) {
     status.assign(STATUS_LEN, ' ');
     std::string state = app.StatusText();
     CutToStateColumns(state);
     status.replace(0, state.size(), state);
     if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
+}
+
+// The row is built in a buffer kept for the run.
+void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
+    static std::string status;
+    BuildStatusRow(app, status);
     plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
     plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
 }
@@ -106,13 +112,22 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     }
     DrawRows(*this, d);
     FillMargins(*this, d, brush);
-    int statusY = FrameBottom(*this) + 1 + topMargin;
+    const int statusY = StatusRowY(*this);
     DrawStatusRow(*this, d, statusY);
     plat::FillRect(d, 0, statusY + lineHeight, FAR_EDGE, FAR_EDGE, brush);
     DrawFrame(*this, d);
     plat::SelectFont(d, previousFont);
     plat::EndPaint(window, d);
     return 0;
+}
+
+int StatusRowY(const PelorinApp& app) { return FrameBottom(app) + 1 + app.topMargin; }
+
+std::string StatusRowText(const PelorinApp& app) {
+    std::string status;
+    BuildStatusRow(app, status);
+    status.erase(status.find_last_not_of(' ') + 1);
+    return status;
 }
 
 std::string PelorinApp::StatusText() const { return passingMessage.empty() ? LinkText(link) : passingMessage; }

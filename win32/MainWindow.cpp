@@ -6,6 +6,7 @@
 #include "editor/TypedCharacter.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
+#include "win32/UiaProvider.h"
 
 namespace winui {
 
@@ -82,7 +83,15 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         theApp.OnPaint(ToHandle(window));
         Painted();
+        ScreenPainted(window);  // after the paced paint: at most once a frame
         return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: ScreenFocused(window, message == WM_SETFOCUS); return 0;
+    case WM_GETOBJECT: {
+        LRESULT answer = 0;
+        if (AnswerGetObject(window, wParam, lParam, answer)) return answer;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
         // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
@@ -130,6 +139,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // The window's end, About and Exit are the window's own; everything else goes through the table.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
+        ScreenGone(window);
         PostQuitMessage(0);
         return 0;
     }
