@@ -23,7 +23,7 @@ int Attach(TelnetSession& t) {
         own = sv[0];
         peer = sv[1];
     }
-    t.sock = own;
+    t.AttachSocket(own);
     return peer;
 }
 
@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < n; ++i) Check(dst[i] != TN_IAC);  // an IAC never reaches the data
         Drain(peer);
     }
-    t.sock = NO_SOCKET;
+    t.Detach();
     return 0;
 }

@@ -1,9 +1,15 @@
 // The connection's state in words, for the window title and the status row.
 #include "net/LinkState.h"
 
+#include "net/Sockets.h"
+
 namespace {
 
-std::string HostPort(const LinkStatus& l) { return l.host + ":" + std::to_string(l.port); }
+// An IPv6 address holds a colon, and is bracketed before a port.
+std::string HostPort(const LinkStatus& l) {
+    const bool v6 = l.host.find(':') != std::string::npos;
+    return (v6 ? "[" + l.host + "]" : l.host) + ":" + std::to_string(l.port);
+}
 std::string HostAndPort(const LinkStatus& l) { return l.host + " port " + std::to_string(l.port); }
 
 }  // namespace
@@ -17,8 +23,11 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Refused: return base + HostPort(l) + " (refused)";
     case LinkState::NotFound: return base + l.host + " (not found)";
     case LinkState::TimedOut: return base + HostPort(l) + " (timed out)";
-    case LinkState::Closed: return base + HostPort(l) + " (closed)";
-    case LinkState::Failed: return base + HostPort(l) + " (error " + std::to_string(l.error) + ")";
+    case LinkState::Failed:
+    case LinkState::Broken: return base + HostPort(l) + " (failed)";
+    case LinkState::Closed:
+    case LinkState::RepliesUnread: return base + HostPort(l) + " (closed)";
+    case LinkState::Reset: return base + HostPort(l) + " (reset)";
     }
     return "pelorin";
 }
@@ -31,13 +40,17 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
     case LinkState::NotFound: return "Host " + l.host + " not found";
     case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
+    case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + ": " + SocketErrorText(l.error);
     case LinkState::Closed: return "Connection closed by " + l.host;
-    case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + " (error " + std::to_string(l.error) + ")";
+    case LinkState::Reset: return "Connection reset by " + l.host;
+    case LinkState::Broken: return "Connection to " + HostAndPort(l) + " failed: " + SocketErrorText(l.error);
+    case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
     }
     return {};
 }
 
-bool LinkFailed(LinkState state) {
+bool FailedState(LinkState state) {
     return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::TimedOut ||
-           state == LinkState::Failed;
+           state == LinkState::Failed || state == LinkState::Reset || state == LinkState::Broken ||
+           state == LinkState::RepliesUnread;
 }

@@ -16,15 +16,20 @@ namespace {
 struct Watch {
     bool connected = false;  // false while the connect is under way
     bool writes = false;     // bytes are waiting to be sent
+    bool reads = true;       // the host's bytes are read as they come
 };
 
 std::map<int, Watch> watches;  // descriptors with a connect started, by fd
 
-// While connecting, writability is the connect's outcome; then readability, and writability while
-// bytes wait.
+// While connecting, writability is the connect's outcome; then readability unless reads are held, and
+// writability while bytes wait.
 int WatchFor(const Watch& w) {
     if (!w.connected) return plat::WATCH_WRITE;
-    return w.writes ? plat::WATCH_READ_WRITE : plat::WATCH_READ;
+    return (w.reads ? plat::WATCH_READ : 0) | (w.writes ? plat::WATCH_WRITE : 0);
+}
+
+void Rewatch(int fd, const Watch& w) {
+    if (w.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
 }
 
 // Writability while connecting: the connect has finished, with success or an error.
@@ -32,7 +37,7 @@ void ConnectFinished(int fd, Watch& w) {
     const int err = PendingSocketError(fd);
     if (err == 0) {
         w.connected = true;
-        plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
+        Rewatch(fd, w);
     }
     theApp.OnSocketEvent(SN_CONNECT, err);
     if (err != 0) ForgetSocket(fd);
@@ -64,7 +69,14 @@ void WatchWrites(int fd, bool on) {
     const auto it = watches.find(fd);
     if (it == watches.end() || it->second.writes == on) return;
     it->second.writes = on;
-    if (it->second.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(it->second));
+    Rewatch(fd, it->second);
+}
+
+void WatchReads(int fd, bool on) {
+    const auto it = watches.find(fd);
+    if (it == watches.end() || it->second.reads == on) return;
+    it->second.reads = on;
+    Rewatch(fd, it->second);
 }
 
 void ForgetSocket(int fd) {
@@ -76,7 +88,7 @@ void ForgetSocket(int fd) {
 // watched then, so that unread data cannot keep the level-triggered watch firing.
 void SocketReady(int fd, int ready) {
     const auto it = watches.find(fd);
-    if (fd != theApp.telnet.sock || it == watches.end() || theApp.inErrorBox) {
+    if (fd != theApp.telnet.Socket() || it == watches.end() || theApp.inErrorBox) {
         ForgetSocket(fd);
         return;
     }

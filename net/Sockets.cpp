@@ -45,6 +45,24 @@ bool WouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool ConnectPending(int error) { return error == WSAEWOULDBLOCK; }
 bool IsRefused(int error) { return error == WSAECONNREFUSED; }
 bool IsTimedOut(int error) { return error == WSAETIMEDOUT; }
+bool IsReset(int error) { return error == WSAECONNRESET; }
+
+namespace {
+
+// FormatMessageW's text in UTF-8, its trailing line end and blanks removed.
+std::string ErrorWords(int error) {
+    wchar_t text[512];
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                   static_cast<DWORD>(error), 0, text, 512, nullptr);
+    if (n == 0) return {};
+    char utf8[1536];
+    const int len = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), utf8, sizeof utf8, nullptr, nullptr);
+    std::string words(utf8, len > 0 ? static_cast<std::size_t>(len) : 0);
+    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) words.pop_back();
+    return words;
+}
+
+}  // namespace
 
 int OpenSocket() {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -69,6 +87,11 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool ConnectPending(int error) { return error == EINPROGRESS; }
 bool IsRefused(int error) { return error == ECONNREFUSED; }
 bool IsTimedOut(int error) { return error == ETIMEDOUT; }
+bool IsReset(int error) { return error == ECONNRESET; }
+
+namespace {
+std::string ErrorWords(int error) { return std::strerror(error); }
+}  // namespace
 
 int OpenSocket() {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -83,6 +106,12 @@ bool MakeNonBlocking(int s) {
 void CloseSocket(int s) { close(s); }
 
 #endif
+
+std::string SocketErrorText(int error) {
+    std::string words = ErrorWords(error);
+    if (words.empty()) words = "error " + std::to_string(error);
+    return words + " (" + std::to_string(error) + ")";
+}
 
 bool ResolveHost(const std::string& name, std::uint32_t& ip) {
     if (name.empty()) return false;

@@ -17,6 +17,10 @@ bool WouldBlock(int error);      // the socket cannot take or give bytes now
 bool ConnectPending(int error);  // a non-blocking connect is under way
 bool IsRefused(int error);       // nobody listens at the port
 bool IsTimedOut(int error);      // the host did not answer the connect
+bool IsReset(int error);         // the host reset the connection
+// The system's own words for an error, with its number after them: "Connection refused (111)";
+// "error N (N)" where the system has no words for it.
+std::string SocketErrorText(int error);
 
 // An IPv4 address in network byte order: a dotted address as inet_addr reads it, else the first
 // address of a name lookup. An empty name is no host on any platform. False when not found.

@@ -20,6 +20,8 @@ constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the tabl
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
+constexpr int TIMER_REPLIES = 4;  // ends a connection whose host leaves the option replies unread
+constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies to drain at all
 constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
@@ -29,12 +31,6 @@ struct RowSource {
     const std::uint8_t* rec;
     std::int32_t margin;
 };
-
-// Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
-constexpr int SN_READ = 1;
-constexpr int SN_WRITE = 2;
-constexpr int SN_CONNECT = 16;
-constexpr int SN_CLOSE = 32;
 
 // Menu commands
 constexpr int CMD_ABOUT = 104;
@@ -57,7 +53,7 @@ constexpr int CMD_FIND = 32792;         // Ctrl+Shift+F, Edit > Find...
 constexpr int CMD_LOG_FILE = 32793;  // File > Log to file...
 constexpr int CMD_STOP_LOG = 32794;  // File > Stop logging
 
-class PelorinApp {
+class PelorinApp : public LinkEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -99,6 +95,17 @@ public:
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
+    void Receive();      // one read from the link, filtered and handed to the editor
+    void Ended(LinkState state, int error);  // the connection ended (or failed) on its own
+    void RepliesDrained(std::size_t before);  // the link took bytes while reads were held
+    void RepliesUnread();  // the wait for the replies to drain ran out
+    // What the session's link tells.
+    void LinkConnected() override;
+    void LinkReadable() override;
+    void LinkWritable() override;
+    void LinkClosed() override;
+    void LinkReset() override;
+    void LinkFailed(int error) override;
 
     // Key and host-character map
     void BuildKeyMap();

@@ -143,6 +143,8 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         plat::StopTimer(window, TIMER_MESSAGE);
         passingMessage.clear();
         Repaint();
+    } else if (timerId == TIMER_REPLIES) {
+        RepliesUnread();
     }
     return 0;
 }

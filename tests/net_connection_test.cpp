@@ -32,7 +32,7 @@ TEST_F(NetConnection, SessionOverLoopback) {
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = port;
     ASSERT_EQ(theApp.ConnectToHost(), 1);
-    const int sock = theApp.telnet.sock;
+    const int sock = theApp.telnet.Socket();
     ASSERT_NE(sock, NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
     EXPECT_EQ(theApp.connected, 0);
@@ -73,12 +73,12 @@ TEST_F(NetConnection, SessionOverLoopback) {
     CloseSocket(server);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_FALSE(Watched(sock));
-    EXPECT_EQ(theApp.telnet.sock, sock);
+    EXPECT_EQ(theApp.telnet.Socket(), sock);
     EXPECT_TRUE(IsOpenSocket(sock));
 
     const int repaints = fake::Rec().repaints;
     theApp.Disconnect();
-    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(sock));
     EXPECT_EQ(fake::Rec().repaints, repaints + 1);
     CloseSocket(listener);
@@ -106,20 +106,20 @@ TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = FreeLoopbackPort();
     if (theApp.ConnectToHost() == 1) {
-        const int sock = theApp.telnet.sock;
+        const int sock = theApp.telnet.Socket();
         ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
     }
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_TRUE(fake::Rec().watched.empty());
-    EXPECT_TRUE(IsOpenSocket(theApp.telnet.sock));  // kept until the next connect or Disconnect
+    EXPECT_TRUE(IsOpenSocket(theApp.telnet.Socket()));  // kept until the next connect or Disconnect
 }
 
 TEST_F(NetConnection, DisconnectWithoutConnection) {
     theApp.connected = 1;
     theApp.Disconnect();
     EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // nothing unwatched or closed
 }
@@ -129,18 +129,18 @@ TEST_F(NetConnection, DisconnectWithoutConnection) {
 TEST_F(NetConnection, UnresolvableNameChangesNothing) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.sock = near;  // a leftover of an earlier attempt
+    theApp.telnet.AttachSocket(near);  // a leftover of an earlier attempt
     for (const std::string& name : {std::string(64, 'a') + ".invalid", std::string()}) {
         SCOPED_TRACE("name \"" + name + "\"");
         theApp.hostName = name;
         EXPECT_EQ(theApp.ConnectToHost(), 0);
-        EXPECT_EQ(theApp.telnet.sock, near);
+        EXPECT_EQ(theApp.telnet.Socket(), near);
         EXPECT_TRUE(IsOpenSocket(near));
         EXPECT_EQ(theApp.connected, 0);
         EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
         fake::Rec().calls.clear();
     }
-    theApp.telnet.sock = NO_SOCKET;
+    theApp.telnet.Detach();
     CloseSocket(near);
     CloseSocket(far);
 }
@@ -185,7 +185,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     int port;
     int listener = Listen(port);
     ConnectTo(port);
-    const int sock = theApp.telnet.sock;
+    const int sock = theApp.telnet.Socket();
     int server = Accept(listener);
     theApp.inErrorBox = 1;
     const int repaints = fake::Rec().repaints;

@@ -17,8 +17,12 @@ namespace {
 
 #ifdef _WIN32
 constexpr int TIMED_OUT = 10060;  // WSAETIMEDOUT
+constexpr int RESET = 10054;      // WSAECONNRESET
+constexpr int UNREACHABLE = 10065;  // WSAEHOSTUNREACH
 #else
 constexpr int TIMED_OUT = ETIMEDOUT;
+constexpr int RESET = ECONNRESET;
+constexpr int UNREACHABLE = EHOSTUNREACH;
 #endif
 
 class LinkStateTest : public testing::Test {
@@ -90,14 +94,45 @@ TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     Expect("pelorin -  (not found)", "Host  not found", true);
 }
 
-// The errors that no loopback host makes: a connect that timed out, and any other error.
-TEST_F(LinkStateTest, TimedOutAndOtherErrors) {
+// The errors that no loopback host makes, before and after the connect was made: in words, with the
+// system's own words and the number after them for any other error.
+TEST_F(LinkStateTest, FailuresInWords) {
+    struct Case {
+        int connected, event, error;
+        std::string title, text;
+    };
+    const std::string unreachable = SocketErrorText(UNREACHABLE);
+    const Case cases[] = {
+        {0, SN_CONNECT, TIMED_OUT, "(timed out)", "Connection to myhost port 23 timed out"},
+        {0, SN_CONNECT, UNREACHABLE, "(failed)", "Cannot connect to myhost port 23: " + unreachable},
+        {1, SN_CLOSE, RESET, "(reset)", "Connection reset by myhost"},
+        {1, SN_READ, RESET, "(reset)", "Connection reset by myhost"},
+        {1, SN_CLOSE, UNREACHABLE, "(failed)", "Connection to myhost port 23 failed: " + unreachable},
+    };
     theApp.hostName = "myhost";
     theApp.hostPort = 23;
-    theApp.OnSocketEvent(SN_CONNECT, TIMED_OUT);
-    Expect("pelorin - myhost:23 (timed out)", "Connection to myhost port 23 timed out", true);
-    theApp.OnSocketEvent(SN_READ, 4242);
-    Expect("pelorin - myhost:23 (error 4242)", "Cannot connect to myhost port 23 (error 4242)", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        theApp.connected = c.connected;
+        theApp.OnSocketEvent(c.event, c.error);
+        Expect("pelorin - myhost:23 " + c.title, c.text, true);
+    }
+}
+
+// The system's words for an error, never a bare number: its number follows them in parentheses.
+TEST(SocketErrorWords, WordsThenTheNumber) {
+#ifdef _WIN32
+    const std::string refused = SocketErrorText(10061);
+    EXPECT_EQ(refused.find('\n'), std::string::npos) << refused;
+    EXPECT_EQ(refused.find('\r'), std::string::npos) << refused;
+    ASSERT_GT(refused.size(), 8u);
+    EXPECT_EQ(refused.substr(refused.size() - 8), " (10061)") << refused;
+    EXPECT_NE(refused.substr(0, 6), "error ") << refused;
+    EXPECT_EQ(SocketErrorText(0x2FFFFFF0), "error 805306352 (805306352)");
+#else
+    EXPECT_EQ(SocketErrorText(ECONNREFUSED), "Connection refused (" + std::to_string(ECONNREFUSED) + ")");
+    EXPECT_EQ(SocketErrorText(4242), "Unknown error 4242 (4242)");
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Sockets.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -188,7 +189,7 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     const Case cases[] = {
         {{LinkState::None, "", 0, 0}, "Not connected: use File > Connect"},
         {{LinkState::Connecting, "myhost", 23, 0}, "Connecting to myhost port 23..."},
-        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23 (error 113)"},
+        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23: " + SocketErrorText(113)},
         {{LinkState::NotFound, longHost, 23, 0}, "Host " + longHost.substr(0, 52) + "..."},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,7 @@ void KeyDown(WPARAM wParam, LPARAM lParam) {
 
 // A notice that a closed socket left in the queue must not change the state of the next connection.
 bool IsSessionSocket(WPARAM socket) {
-    return theApp.telnet.sock != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.sock);
+    return theApp.telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.Socket());
 }
 
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }

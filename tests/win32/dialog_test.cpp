@@ -212,14 +212,14 @@ TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
     EXPECT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
 
     // Cancel leaves the connection alone.
-    const int sock = theApp.telnet.sock;
+    const int sock = theApp.telnet.Socket();
     EXPECT_TRUE(WithModal(connect, [&](HWND dialog) {
         EXPECT_EQ(FieldA(dialog, 1000), "127.0.0.1");
         EXPECT_EQ(FieldA(dialog, 1001), portText);
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }));
     EXPECT_EQ(theApp.connected, 1);
-    EXPECT_EQ(theApp.telnet.sock, sock);
+    EXPECT_EQ(theApp.telnet.Socket(), sock);
 
     // OK again drops the connection first; an empty port is 23, and the saved connection is replaced.
     EXPECT_TRUE(WithModal(connect, [&](HWND dialog) { Answer(dialog, "127.0.0.1", ""); }));
