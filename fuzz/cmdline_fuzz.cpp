@@ -114,6 +114,7 @@ Expected Reference(const std::string& line) {
         if (t == "--help" || t == "-h" || t == "--version") e.answered = true;
     if (e.answered) return e;
     int positional = 0;
+    bool portGiven = false;
     for (const std::string& t : tokens) {
         if (t[0] == '-') {
             const std::size_t colon = t.find(':');
@@ -128,11 +129,15 @@ Expected Reference(const std::string& line) {
             else
                 e.error = true;
         } else if (++positional == 1) {
-            e.host = t;
+            const bool bracketed = t.size() >= 2 && t.front() == '[' && t.back() == ']';
+            e.host = bracketed ? t.substr(1, t.size() - 2) : t;
         } else if (positional == 2) {
             e.port = ReadNumber(CText(t));
+            portGiven = true;
         }
     }
+    // A port outside 1 to 65535 rejects the line: no connection is tried.
+    if (portGiven && (e.port < 1 || e.port > 65535)) e.error = true;
     return e;
 }
 
@@ -190,7 +195,7 @@ void CheckConnection(const Expected& e) {
     Require(n.lookups == 0, "a dotted address looked up");
     Require(n.connects == 1, "no connect to a dotted address");
     Require(n.address.sin_addr.s_addr == ip, "connect to the wrong address");
-    Require(ntohs(n.address.sin_port) == (static_cast<unsigned>(e.port) & 0xFFFF), "connect to the wrong port");
+    Require(ntohs(n.address.sin_port) == static_cast<unsigned>(e.port), "connect to the wrong port");
 }
 
 }  // namespace

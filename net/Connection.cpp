@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/Address.h"
 #include "net/SocketEvents.h"
 #include "net/Sockets.h"
 #include "shell/DebugLog.h"
@@ -37,6 +38,7 @@ LinkState ConnectFailure(int error) {
 // middle of a command does not swallow the next one's data.
 // The name lookup blocks the one thread: the window shows first that the attempt is under way.
 int PelorinApp::ConnectToHost() {
+    if (!ValidPort(hostPort)) return Failure(LinkState::BadPort, 0);
     SetLink(LinkState::Connecting);
     plat::PaintNow(hwnd);
     std::uint32_t ip;
@@ -51,7 +53,7 @@ int PelorinApp::ConnectToHost() {
     // Watched before the connect, so that its outcome cannot be missed.
     if (!WatchConnect(sock)) return Failure(LinkState::Failed, SocketError());
     telnet.Connecting();
-    if (ConnectSocket(sock, ip, static_cast<std::uint16_t>(hostPort & 0xFFFF)) != 0) {
+    if (ConnectSocket(sock, ip, static_cast<std::uint16_t>(hostPort)) != 0) {
         const int error = SocketError();
         if (!ConnectPending(error)) {
             ForgetSocket(sock);  // a connect that failed at once has no outcome to report
@@ -77,7 +79,7 @@ void PelorinApp::Disconnect() {
 }
 
 void PelorinApp::SetLink(LinkState state, int error) {
-    link = LinkStatus{state, hostName, hostPort & 0xFFFF, error};
+    link = LinkStatus{state, hostName, hostPort, error};
     plat::SetTitle(hwnd, LinkTitle(link));
     if (FailedState(state)) LogPrintf("%s", LinkText(link).c_str());
 }

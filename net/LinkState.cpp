@@ -1,6 +1,7 @@
 // The connection's state in words, for the window title and the status row.
 #include "net/LinkState.h"
 
+#include "net/Address.h"
 #include "net/Sockets.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Connected: return base + HostPort(l);
     case LinkState::Refused: return base + HostPort(l) + " (refused)";
     case LinkState::NotFound: return base + l.host + " (not found)";
+    case LinkState::BadPort: return base + l.host + " (bad port)";
     case LinkState::TimedOut: return base + HostPort(l) + " (timed out)";
     case LinkState::Failed:
     case LinkState::Broken: return base + HostPort(l) + " (failed)";
@@ -39,6 +41,7 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::Connected: return "Connected to " + HostAndPort(l);
     case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
     case LinkState::NotFound: return "Host " + l.host + " not found";
+    case LinkState::BadPort: return PORT_RANGE_TEXT;
     case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
     case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + ": " + SocketErrorText(l.error);
     case LinkState::Closed: return "Connection closed by " + l.host;
@@ -50,7 +53,7 @@ std::string LinkText(const LinkStatus& l) {
 }
 
 bool FailedState(LinkState state) {
-    return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::TimedOut ||
+    return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::BadPort || state == LinkState::TimedOut ||
            state == LinkState::Failed || state == LinkState::Reset || state == LinkState::Broken ||
            state == LinkState::RepliesUnread;
 }

@@ -9,6 +9,7 @@ enum class LinkState {
     Connected,
     Refused,
     NotFound,  // the host name could not be resolved
+    BadPort,   // the port lies outside 1 to 65535: no connect is tried
     TimedOut,
     Failed,  // the connect failed with any other error
     Closed,  // the host ended the connection

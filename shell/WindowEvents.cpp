@@ -1,6 +1,7 @@
 // Window events: the command line read at window creation, size changes, keys, timers and menu commands.
 #include <vector>
 
+#include "net/Address.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -72,6 +73,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     std::string macroName;
     std::string logPath;
     bool inError = false;
+    bool badPort = false;
     int positional = 0;
     for (const std::string& token : SplitTokens(commandLine)) {
         if (token[0] == '-') {
@@ -90,14 +92,16 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         }
         ++positional;
         if (positional == 1) {
-            hostName = token;
+            hostName = Unbracketed(token);
         } else if (positional == 2) {
             hostPort = atoiText(token.c_str());
+            badPort = !ValidPort(hostPort);
         }
     }
-    if (inError) {
-        plat::PrintToTerminal(UsageText(), true);
-        plat::ShowMessageBox(window, UsageText(), USAGE_CAPTION, plat::BOX_USAGE);
+    if (inError || badPort) {
+        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
+        plat::PrintToTerminal(usage, true);
+        plat::ShowMessageBox(window, usage, USAGE_CAPTION, plat::BOX_USAGE);
         plat::PostQuit(EXIT_USAGE);
         return 1;
     }

@@ -49,12 +49,13 @@ int Create(const std::string& line) {
     return theApp.OnCreate(fake::MainWindow());
 }
 
-// A rejected command line: the usage box, the usage on standard error too where there is a terminal,
-// and the end with 1.
-void ExpectUsageBox(const TestHome& home) {
+// A rejected command line: the usage box (after the reason, when there is one), the same on standard
+// error too where there is a terminal, and the end with 1.
+void ExpectUsageBox(const TestHome& home, const std::string& reason = "") {
+    const std::string text = (reason.empty() ? "" : reason + "\r\n\r\n") + ExpectedUsage(home);
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, ExpectedUsage(home));
-    EXPECT_EQ(fake::Rec().printedError, ExpectedUsage(home));
+    EXPECT_EQ(fake::Rec().boxes[0].text, text);
+    EXPECT_EQ(fake::Rec().printedError, text);
     EXPECT_EQ(fake::Rec().printedOut, "");
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin command line error");
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_USAGE);
@@ -81,7 +82,11 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         {h, h, 23, LEVEL_BEFORE, false},
         {h + " 24 extra 99", h, 24, LEVEL_BEFORE, false},
         {h + " 80x", h, 80, LEVEL_BEFORE, false},
-        {h + " abc", h, 0, LEVEL_BEFORE, false},
+        {h + " 65535", h, 65535, LEVEL_BEFORE, false},
+        {h + " 1", h, 1, LEVEL_BEFORE, false},
+        {"[::1] 2323", "::1", 2323, LEVEL_BEFORE, false},
+        {"::1", "::1", 23, LEVEL_BEFORE, false},
+        {"fe80::1%lo", "fe80::1%lo", 23, LEVEL_BEFORE, false},
         {"   " + h + "    2323   ", h, 2323, LEVEL_BEFORE, false},
         {"-d", "", 23, 0, false},
         {"-d:", "", 23, 0, false},
@@ -115,6 +120,26 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         std::vector<std::string> timers{"StartTimer 1 400"};
         if (c.macro) timers.insert(timers.begin(), "StartTimer 2 2500");
         EXPECT_EQ(CallsStarting("StartTimer"), timers) << "the macro timer starts before the blink timer";
+    }
+}
+
+// A port token whose number (leading digits, as atoi reads them) lies outside 1 to 65535 is a rejected
+// command line that says so; nothing is connected.
+TEST(CommandLine, PortsOutsideTheRangeShowTheUsageBoxWithTheReason) {
+    const std::string h = HOST;
+    const struct {
+        std::string line;
+        int port;
+    } cases[] = {
+        {h + " abc", 0},    {h + " 0", 0},          {h + " 65536", 65536}, {h + " 99999", 99999},
+        {h + " 2147483647", 2147483647}, {h + " 65559x -d:3", 65559},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command line [" + c.line + "]");
+        TestHome home;
+        EXPECT_EQ(Create(c.line), 1);
+        EXPECT_EQ(theApp.hostPort, c.port);
+        ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
 }
 
@@ -207,7 +232,7 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         EXPECT_EQ(Create(huge + " " + std::string(100 * 1024, '7') + " -x"), 1);
         EXPECT_EQ(theApp.hostName, huge);
         EXPECT_EQ(theApp.hostPort, 2147483647);
-        ExpectUsageBox(home);
+        ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
     {
         TestHome home;

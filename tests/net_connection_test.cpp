@@ -146,13 +146,21 @@ TEST_F(NetConnection, UnresolvableNameChangesNothing) {
 }
 
 // Only the low 16 bits of the port count.
-TEST_F(NetConnection, PortBeyond16BitsWraps) {
+// A port outside 1 to 65535 is never connected, to that port or to any other: no socket is made.
+TEST_F(NetConnection, PortsOutsideTheRangeAreNeverConnected) {
     int port;
     int listener = Listen(port);
-    ConnectTo(port + 65536);
-    int server = Accept(listener);
-    EXPECT_NE(server, NO_SOCKET);
-    CloseSocket(server);
+    for (int wrong : {port + 65536, 0, -1, 99999}) {
+        SCOPED_TRACE(wrong);
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = wrong;
+        fake::Rec().calls.clear();
+        EXPECT_EQ(theApp.ConnectToHost(), 0);
+        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+        EXPECT_TRUE(fake::Rec().watched.empty());
+        EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1 (bad port)");
+        EXPECT_EQ(theApp.StatusText(), "Port must be a number from 1 to 65535");
+    }
     CloseSocket(listener);
 }
 

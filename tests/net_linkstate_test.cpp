@@ -59,9 +59,9 @@ TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     theApp.OnCreate(fake::MainWindow());
     Expect("pelorin", "Not connected: use File > Connect", false);
 
-    // Connecting, painted before the name is looked up; the port is the one actually used.
+    // Connecting, painted before the name is looked up.
     theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port + 65536;
+    theApp.hostPort = port;
     const int painted = fake::Rec().paintsNow;
     ASSERT_EQ(theApp.ConnectToHost(), 1);
     EXPECT_EQ(fake::Rec().paintsNow, painted + 1);

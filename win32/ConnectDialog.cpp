@@ -1,7 +1,9 @@
 // The connect dialog on Win32: the seam's RunConnectDialog, which runs dialog template 130 modally.
 #include "win32/Win32.h"
 
+#include "net/Address.h"
 #include "resources/resource.h"
+#include "settings/Version.h"
 
 namespace {
 
@@ -21,11 +23,27 @@ std::string FieldText(HWND dialog, int id) {
     return text;
 }
 
+// A port outside its range keeps the dialog open: the box says so and the field that holds it is
+// selected.
+void ShowPortProblem(HWND dialog, ConnectField problem) {
+    MessageBoxA(dialog, PORT_RANGE_TEXT, "pelorin - connect", MB_OK | MB_ICONERROR);
+    const int id = problem == ConnectField::Host ? IDC_HOST : IDC_PORT;
+    SetFocus(GetDlgItem(dialog, id));
+    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
+}
+
 INT_PTR OnCommand(HWND dialog, int id) {
     if (id == IDOK) {
+        const std::string host = FieldText(dialog, IDC_HOST);
+        const std::string port = FieldText(dialog, IDC_PORT);
+        const ConnectField problem = ConnectFieldsProblem(host, port);
+        if (problem != ConnectField::None) {
+            ShowPortProblem(dialog, problem);
+            return TRUE;
+        }
         auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        fields->host = FieldText(dialog, IDC_HOST);
-        fields->port = FieldText(dialog, IDC_PORT);
+        fields->host = host;
+        fields->port = port;
         EndDialog(dialog, RESULT_OK);
         return TRUE;
     }
