@@ -2,8 +2,10 @@
 // the user sends.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "net/Address.h"
+#include "net/Lookup.h"
 #include "net/SocketEvents.h"
 #include "net/Sockets.h"
 #include "shell/DebugLog.h"
@@ -35,33 +37,80 @@ LinkState ConnectFailure(int error) {
 
 // Callers make sure no connection is open, so a link still held here is the leftover of a failed
 // attempt and is closed. A new connection starts the filter afresh, so that one that ended in the
-// middle of a command does not swallow the next one's data.
-// The name lookup blocks the one thread: the window shows first that the attempt is under way.
+// middle of a command does not swallow the next one's data. A numeric address is connected at once; a
+// name is looked up on the worker, and its answer comes as OnLookupDone. Bytes typed meanwhile wait.
 int PelorinApp::ConnectToHost() {
     if (!ValidPort(hostPort)) return Failure(LinkState::BadPort, 0);
     SetLink(LinkState::Connecting);
     plat::PaintNow(hwnd);
-    std::uint32_t ip;
-    if (!ResolveHost(hostName, ip)) return Failure(LinkState::NotFound, 0);
+    EndAttempt();
     telnet.CloseLink();
     telnet.state = TS_DATA;
     telnet.sbOption = 0;
-    const int sock = OpenSocket();
-    if (sock == NO_SOCKET) return Failure(LinkState::Failed, SocketError());
-    telnet.AttachSocket(sock);
-    if (!MakeNonBlocking(sock)) return Failure(LinkState::Failed, SocketError());
-    // Watched before the connect, so that its outcome cannot be missed.
-    if (!WatchConnect(sock)) return Failure(LinkState::Failed, SocketError());
+    SocketAddress numeric;
+    if (NumericAddress(hostName, hostPort, numeric)) return Attempt({numeric});
+    if (hostName.empty()) return Failure(LinkState::NotFound, 0);
+    awaitedLookup = ++lookupCount;
+    if (awaitedLookup == 0) awaitedLookup = ++lookupCount;
     telnet.Connecting();
-    if (ConnectSocket(sock, ip, static_cast<std::uint16_t>(hostPort)) != 0) {
-        const int error = SocketError();
-        if (!ConnectPending(error)) {
-            ForgetSocket(sock);  // a connect that failed at once has no outcome to report
+    StartLookup(hwnd, awaitedLookup, hostName, hostPort);
+    return 1;
+}
+
+int PelorinApp::Attempt(std::vector<SocketAddress> addresses) {
+    telnet.Connecting();
+    attempts.Begin(std::move(addresses), settings.connectTimeout * 1000 / ATTEMPT_TICK);
+    if (!attempts.StartNext()) {
+        telnet.Closed();
+        return Failure(ConnectFailure(attempts.LastError()), attempts.LastError());
+    }
+    plat::StartTimer(hwnd, TIMER_ATTEMPT, ATTEMPT_TICK);
+    return 1;  // the outcome arrives as OnConnectEvent
+}
+
+void PelorinApp::EndAttempt() {
+    awaitedLookup = 0;
+    if (!attempts.Running()) return;
+    attempts.Clear();
+    plat::StopTimer(hwnd, TIMER_ATTEMPT);
+}
+
+// Answers that a Disconnect, a new connect or the end overtook are dropped.
+int PelorinApp::OnLookupDone() {
+    for (LookupAnswer& answer : TakeLookups()) {
+        if (awaitedLookup == 0 || answer.request != awaitedLookup || inErrorBox) continue;
+        awaitedLookup = 0;
+        if (answer.addresses.empty()) {
             telnet.Closed();
-            return Failure(ConnectFailure(error), error);
+            Failure(LinkState::NotFound, 0);
+        } else {
+            Attempt(std::move(answer.addresses));
         }
     }
-    return 1;  // the outcome arrives as SN_CONNECT
+    return 0;
+}
+
+// The first attempt that connects becomes the session's link; when the last one fails, its failure is
+// the connect's.
+int PelorinApp::OnConnectEvent(int fd, int error) {
+    if (inErrorBox) return 0;
+    const int won = attempts.Finished(fd, error);
+    if (won != NO_SOCKET) {
+        plat::StopTimer(hwnd, TIMER_ATTEMPT);
+        telnet.AttachSocket(won);
+        LinkConnected();
+    } else if (!attempts.Running()) {
+        plat::StopTimer(hwnd, TIMER_ATTEMPT);
+        Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
+    }
+    return 0;
+}
+
+void PelorinApp::AttemptTick() {
+    attempts.Tick();
+    if (attempts.Running()) return;
+    plat::StopTimer(hwnd, TIMER_ATTEMPT);
+    Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
 }
 
 int PelorinApp::Failure(LinkState state, int error) {
@@ -71,6 +120,7 @@ int PelorinApp::Failure(LinkState state, int error) {
 }
 
 void PelorinApp::Disconnect() {
+    EndAttempt();
     telnet.CloseLink();
     connected = 0;
     SessionLogEnded();

@@ -2,8 +2,8 @@
 // host socket.
 //
 // The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ, SN_WRITE and
-// SN_CLOSE for OnSocketEvent, in the order they happen. Only the socket the session holds gets
-// notifications.
+// SN_CLOSE for OnSocketEvent, in the order they happen; the outcome of a connect attempt goes to
+// OnConnectEvent. Only the socket the session holds and the attempts get notifications.
 #include "net/SocketEvents.h"
 
 #include <map>
@@ -32,15 +32,20 @@ void Rewatch(int fd, const Watch& w) {
     if (w.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
 }
 
-// Writability while connecting: the connect has finished, with success or an error.
+// Writability while connecting: the connect has finished, with success or an error. A failed one is
+// forgotten before it is told, as its socket may be closed and its number given to the next attempt.
 void ConnectFinished(int fd, Watch& w) {
     const int err = PendingSocketError(fd);
     if (err == 0) {
         w.connected = true;
         Rewatch(fd, w);
+    } else {
+        ForgetSocket(fd);
     }
-    theApp.OnSocketEvent(SN_CONNECT, err);
-    if (err != 0) ForgetSocket(fd);
+    if (theApp.attempts.Holds(fd))
+        theApp.OnConnectEvent(fd, err);
+    else
+        theApp.OnSocketEvent(SN_CONNECT, err);
 }
 
 // Readability once connected: data (read by OnSocketEvent), the host's close, or a failure.
@@ -88,7 +93,8 @@ void ForgetSocket(int fd) {
 // watched then, so that unread data cannot keep the level-triggered watch firing.
 void SocketReady(int fd, int ready) {
     const auto it = watches.find(fd);
-    if (fd != theApp.telnet.Socket() || it == watches.end() || theApp.inErrorBox) {
+    const bool ours = fd == theApp.telnet.Socket() || theApp.attempts.Holds(fd);
+    if (!ours || it == watches.end() || theApp.inErrorBox) {
         ForgetSocket(fd);
         return;
     }

@@ -97,10 +97,15 @@ int TelnetSession::SendByte(int b) {
 int TelnetSession::SendBytes(const std::uint8_t* data, int len) { return Send(data, len, false); }
 
 int TelnetSession::Send(const std::uint8_t* data, int len, bool reply) {
-    if (!link || len <= 0) return len == 0 ? 0 : -1;
-    if (connecting || Queued() > 0) {
+    if (len <= 0) return len == 0 ? 0 : -1;
+    if (connecting) {
         out.Add(data, len, reply);
-        if (!connecting) Flush();
+        return len;
+    }
+    if (!link) return -1;
+    if (Queued() > 0) {
+        out.Add(data, len, reply);
+        Flush();
         return len;
     }
     const int sent = link->Write(data, len);

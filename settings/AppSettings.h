@@ -31,6 +31,9 @@ public:
     int nTextblocks;
     ConnectionInfo defaultConnection;
     bool confirmPaste;  // a paste of two lines or more asks first; [Options] ConfirmPaste=0 turns it off
+    int connectTimeout;  // seconds each connect attempt may take: [Options] ConnectTimeout=, 10
+    int keepAlive;       // seconds without sending before a keepalive: [Options] KeepAlive=, 0 is off
+    bool autoReconnect;  // [Options] AutoReconnect=1: a host that ends a session is connected again
     std::map<std::string, std::string> macros;
 };
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "net/ConnectAttempts.h"
 #include "net/LinkState.h"
 #include "shell/Selection.h"
 #include "net/TelnetSession.h"
@@ -22,6 +24,7 @@ constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
 constexpr int TIMER_REPLIES = 4;  // ends a connection whose host leaves the option replies unread
 constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies to drain at all
+constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
 constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
@@ -69,6 +72,8 @@ public:
     int OnTimer(plat::WindowHandle window, int timerId);
     int OnCommand(int commandId);
     int OnSocketEvent(int event, int error);
+    int OnConnectEvent(int fd, int error);  // the connect of an attempt's socket finished
+    int OnLookupDone();                     // the name lookup's worker has an answer
     int OnWheel(int delta);  // the mouse wheel turned: 120 a notch, positive away from the user
     // The left button in the client area, in its pixels; clicks is 1, 2 or 3 for a single, double or
     // triple click. The middle button pastes.
@@ -95,6 +100,9 @@ public:
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
+    int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
+    void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
+    void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
     void Receive();      // one read from the link, filtered and handed to the editor
     void Ended(LinkState state, int error);  // the connection ended (or failed) on its own
     void RepliesDrained(std::size_t before);  // the link took bytes while reads were held
@@ -245,6 +253,9 @@ public:
     std::string macroText;
     std::uint32_t macroPos;
     TelnetSession telnet;
+    ConnectAttempts attempts;
+    std::uint32_t awaitedLookup = 0;  // the lookup whose answer is awaited; 0 none
+    std::uint32_t lookupCount = 0;    // lookups asked for so far
     std::int32_t cursorBlinkOn;
     plat::Colour textColor;
     plat::Colour backColor;

@@ -149,6 +149,8 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         Repaint();
     } else if (timerId == TIMER_REPLIES) {
         RepliesUnread();
+    } else if (timerId == TIMER_ATTEMPT) {
+        AttemptTick();
     }
     return 0;
 }

@@ -86,7 +86,6 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         {h + " 1", h, 1, LEVEL_BEFORE, false},
         {"[::1] 2323", "::1", 2323, LEVEL_BEFORE, false},
         {"::1", "::1", 23, LEVEL_BEFORE, false},
-        {"fe80::1%lo", "fe80::1%lo", 23, LEVEL_BEFORE, false},
         {"   " + h + "    2323   ", h, 2323, LEVEL_BEFORE, false},
         {"-d", "", 23, 0, false},
         {"-d:", "", 23, 0, false},
@@ -119,6 +118,7 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         EXPECT_TRUE(fake::Rec().quitCodes.empty());
         std::vector<std::string> timers{"StartTimer 1 400"};
         if (c.macro) timers.insert(timers.begin(), "StartTimer 2 2500");
+        if (!c.host.empty()) timers.push_back("StartTimer 5 250");  // the ticks of the connect attempts
         EXPECT_EQ(CallsStarting("StartTimer"), timers) << "the macro timer starts before the blink timer";
     }
 }

@@ -116,8 +116,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        if (IsSessionSocket(wParam))
+            theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam)))
+            theApp.OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
         return 0;
+    case WM_LOOKUP_DONE: theApp.OnLookupDone(); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -57,6 +57,11 @@ void HostLink::Attach() {
 }
 
 void HostLink::Follow() {
+    if (theApp.attempts.Running()) {  // the scenario's host stands in for the real attempts
+        theApp.EndAttempt();
+        Attach();
+        return;
+    }
     int current = theApp.telnet.Socket();
     if (current == NO_SOCKET || IsNearEnd(current)) return;
     Attach();
