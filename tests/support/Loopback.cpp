@@ -236,6 +236,14 @@ int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs) {
 #endif
 }
 
+void ResetSocket(int s) {
+    linger abort{};
+    abort.l_onoff = 1;
+    abort.l_linger = 0;
+    setsockopt(N(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    CloseSocket(s);
+}
+
 bool IsOpenSocket(int s) {
     int type = 0;
     socklen_t len = sizeof type;

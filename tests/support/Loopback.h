@@ -42,6 +42,8 @@ struct SocketWait {
 int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs);
 
 bool IsOpenSocket(int s);
+// Closes s so that its peer sees a reset rather than an end: no lingering, the connection aborted.
+void ResetSocket(int s);
 
 // What tells this socket apart from a later one that the system gives the same number: empty for a
 // closed one.
