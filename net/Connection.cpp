@@ -61,8 +61,8 @@ int PelorinApp::Attempt(std::vector<SocketAddress> addresses) {
     telnet.Connecting();
     attempts.Begin(std::move(addresses), settings.connectTimeout * 1000 / ATTEMPT_TICK);
     if (!attempts.StartNext()) {
-        telnet.Closed();
-        return Failure(ConnectFailure(attempts.LastError()), attempts.LastError());
+        Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
+        return 0;
     }
     plat::StartTimer(hwnd, TIMER_ATTEMPT, ATTEMPT_TICK);
     return 1;  // the outcome arrives as OnConnectEvent
@@ -81,8 +81,7 @@ int PelorinApp::OnLookupDone() {
         if (awaitedLookup == 0 || answer.request != awaitedLookup || inErrorBox) continue;
         awaitedLookup = 0;
         if (answer.addresses.empty()) {
-            telnet.Closed();
-            Failure(LinkState::NotFound, 0);
+            Ended(LinkState::NotFound, 0);
         } else {
             Attempt(std::move(answer.addresses));
         }
@@ -121,6 +120,8 @@ int PelorinApp::Failure(LinkState state, int error) {
 
 void PelorinApp::Disconnect() {
     EndAttempt();
+    StopReconnect();
+    StopKeepAlive();
     telnet.CloseLink();
     connected = 0;
     SessionLogEnded();
@@ -128,18 +129,23 @@ void PelorinApp::Disconnect() {
     Repaint();
 }
 
-void PelorinApp::SetLink(LinkState state, int error) {
-    link = LinkStatus{state, hostName, hostPort, error};
+void PelorinApp::SetLink(LinkState state, int error, int wait) {
+    link = LinkStatus{state, hostName, hostPort, error, wait};
     plat::SetTitle(hwnd, LinkTitle(link));
     if (FailedState(state)) LogPrintf("%s", LinkText(link).c_str());
 }
 
-// The link stays until Disconnect, except for a connection this end closed.
+// The link stays until Disconnect, except for a connection this end closed. A session the host ended
+// is connected again where the settings ask for it, and so is a reconnect that failed; a failed first
+// connect and a close for unread replies are not.
 void PelorinApp::Ended(LinkState state, int error) {
+    const bool wasConnected = connected != 0;
     telnet.Closed();
     connected = 0;
+    StopKeepAlive();
     SessionLogEnded();
     SetLink(state, error);
+    if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
     Repaint();
 }
 
@@ -149,10 +155,16 @@ int PelorinApp::OnSocketEvent(int event, int error) {
     return 0;
 }
 
+// A reconnect's connection runs the connect-time macro again, as the first did.
 void PelorinApp::LinkConnected() {
     connected = 1;
     SetLink(LinkState::Connected);
     telnet.Connected();  // what was typed ahead goes out
+    StartKeepAlive();
+    if (reconnectDelay > 0 && !macroText.empty()) {
+        macroPos = 0;
+        plat::StartTimer(hwnd, TIMER_MACRO, MACRO_PERIOD);
+    }
     Repaint();
     SessionLogConnected();
 }
@@ -193,6 +205,7 @@ void PelorinApp::Receive() {
         return;
     }
     if (t.ReadLink() <= 0) return;
+    reconnectDelay = 0;  // the host answers: a later end waits the shortest time again
     t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
     LogData(t.dataBuf, t.dataCount);
     std::string logError;

@@ -37,6 +37,9 @@ public:
     virtual void WantWrites(bool on) = 0;  // LinkWritable when the link takes bytes again, while on
     virtual void WantReads(bool on) = 0;   // off: the host's bytes wait in the link, unread and untold
     virtual void Close() = 0;              // ends the link for good; nothing is told after it
+    // Asks the carrier to probe a quiet connection after seconds without traffic, so that a peer that
+    // is gone is noticed; a link that has no such probe does nothing.
+    virtual void KeepAlive(int seconds) { (void)seconds; }
     // The socket under the link, for the platform's notifications; NO_SOCKET when there is none.
     virtual int Socket() const { return NO_SOCKET; }
     // A notification of the socket under the link (SN_CONNECT, SN_READ, SN_WRITE or SN_CLOSE).

@@ -30,6 +30,7 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Closed:
     case LinkState::RepliesUnread: return base + HostPort(l) + " (closed)";
     case LinkState::Reset: return base + HostPort(l) + " (reset)";
+    case LinkState::Reconnecting: return base + HostPort(l) + " (reconnecting in " + std::to_string(l.wait) + " s)";
     }
     return "pelorin";
 }
@@ -48,6 +49,7 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::Reset: return "Connection reset by " + l.host;
     case LinkState::Broken: return "Connection to " + HostAndPort(l) + " failed: " + SocketErrorText(l.error);
     case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
+    case LinkState::Reconnecting: return "Reconnecting to " + HostAndPort(l) + " in " + std::to_string(l.wait) + " s";
     }
     return {};
 }

@@ -16,6 +16,7 @@ enum class LinkState {
     Reset,   // the host reset a working connection
     Broken,  // a working connection failed with any other error
     RepliesUnread,  // closed here: the host sent requests and left the replies unread
+    Reconnecting,   // waiting to connect again after the host ended the session
 };
 
 struct LinkStatus {
@@ -23,6 +24,7 @@ struct LinkStatus {
     std::string host;
     int port = 0;   // the port actually used
     int error = 0;  // the platform's error number, for Failed and Broken
+    int wait = 0;   // seconds until the next connect, for Reconnecting
 };
 
 // "pelorin", or "pelorin - HOST:PORT" with the state in brackets unless connected; an IPv6 address in

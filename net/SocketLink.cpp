@@ -44,4 +44,6 @@ void SocketLink::Close() {
     sock = NO_SOCKET;
 }
 
+void SocketLink::KeepAlive(int seconds) { SetKeepAlive(sock, seconds); }
+
 int SocketLink::Socket() const { return sock; }

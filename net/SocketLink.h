@@ -11,6 +11,7 @@ public:
     void WantWrites(bool on) override;
     void WantReads(bool on) override;
     void Close() override;
+    void KeepAlive(int seconds) override;
     int Socket() const override;
 
 private:

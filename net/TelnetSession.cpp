@@ -29,6 +29,7 @@ TelnetSession::TelnetSession()
       link(),
       connecting(false),
       readsHeld(false),
+      sentCount(0),
       out() {}
 
 // The link is not closed here; Disconnect does that.
@@ -98,6 +99,7 @@ int TelnetSession::SendBytes(const std::uint8_t* data, int len) { return Send(da
 
 int TelnetSession::Send(const std::uint8_t* data, int len, bool reply) {
     if (len <= 0) return len == 0 ? 0 : -1;
+    if (link || connecting) sentCount += static_cast<std::uint64_t>(len);
     if (connecting) {
         out.Add(data, len, reply);
         return len;
@@ -126,6 +128,8 @@ bool TelnetSession::HasRoomForReplies() const { return Replies() + READ_REPLIES 
 std::size_t TelnetSession::Queued() const { return out.Size(); }
 
 std::size_t TelnetSession::Replies() const { return out.Replies(); }
+
+std::uint64_t TelnetSession::SentCount() const { return sentCount; }
 
 void TelnetSession::Connecting() {
     Closed();
@@ -190,6 +194,10 @@ void TelnetSession::CloseLink() {
     Closed();
     link->Close();
     link.reset();
+}
+
+void TelnetSession::KeepAlive(int seconds) {
+    if (link) link->KeepAlive(seconds);
 }
 
 int TelnetSession::ReadLink() {

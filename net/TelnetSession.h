@@ -14,6 +14,7 @@ constexpr int TN_DO = 253;
 constexpr int TN_WONT = 252;
 constexpr int TN_WILL = 251;
 constexpr int TN_SB = 250;
+constexpr int TN_NOP = 241;
 constexpr int TN_SE = 240;
 constexpr int TOPT_BINARY = 0;
 constexpr int TOPT_ECHO = 1;
@@ -60,6 +61,7 @@ public:
     bool HasRoomForReplies() const;
     std::size_t Queued() const;   // bytes waiting for the link
     std::size_t Replies() const;  // of them, bytes of option replies
+    std::uint64_t SentCount() const;  // bytes taken for the host so far, replies included
     void Connecting();            // the connect has started: bytes wait until it is made
     void Connected();             // the connect is made: what waits goes out
     void Flush();                 // the link can take bytes again
@@ -74,6 +76,7 @@ public:
     void Detach();
     int Socket() const;  // the socket under the link, NO_SOCKET without one
     void CloseLink();    // the link is closed and dropped
+    void KeepAlive(int seconds);  // the link probes a quiet connection
     // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.
     int ReadLink();
     // A notification of the socket under the link, told to events.
@@ -94,5 +97,6 @@ private:
     std::unique_ptr<Link> link;
     bool connecting;
     bool readsHeld;
+    std::uint64_t sentCount;
     OutgoingQueue out;
 };

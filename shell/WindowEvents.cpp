@@ -151,6 +151,10 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         RepliesUnread();
     } else if (timerId == TIMER_ATTEMPT) {
         AttemptTick();
+    } else if (timerId == TIMER_KEEPALIVE) {
+        KeepAliveTick();
+    } else if (timerId == TIMER_RECONNECT) {
+        ReconnectTick();
     }
     return 0;
 }
