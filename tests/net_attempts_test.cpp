@@ -122,6 +122,7 @@ TEST_F(Attempts, AnAttemptIsGivenUpAfterTheConnectTimeout) {
 }
 
 TEST_F(Attempts, AResetIsShownInWords) {
+    if (!ResetsReachThePeer()) GTEST_SKIP() << "a test host here cannot reset a connection";
     int port;
     const int listener = ListenLoopback(port);
     ConnectTo(port);

@@ -244,14 +244,15 @@ TEST(WinConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
                           [&](HWND dialog) { Answer(dialog, typed, "23"); }));
     EXPECT_EQ(theApp.hostName, "localhost");
     EXPECT_EQ(theApp.hostPort, port);
+    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));  // the listener's backlog takes it
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));
     const std::wstring title(typed.begin(), typed.end());
     EXPECT_EQ(WindowText(window), L"pelorin - " + title);
+    const bool reset = ResetsReachThePeer();  // wine's sockets end the connection instead
     ResetSocket(host);
     ASSERT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
-    EXPECT_EQ(WindowText(window), L"pelorin - " + title + L" (reset)");
+    EXPECT_EQ(WindowText(window), L"pelorin - " + title + (reset ? L" (reset)" : L" (closed)"));
     CloseSocket(listener);
 }
 
