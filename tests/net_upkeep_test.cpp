@@ -149,6 +149,28 @@ TEST_F(Upkeep, TheWaitGrowsToAMinuteAndAnAnswerStartsItAgain) {
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
 }
 
+// Ticks and notices that a window's queue kept after their cause ended change nothing: a connected
+// session stays, a disconnected one is not connected again, nothing is sent.
+TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
+    theApp.settings.autoReconnect = true;
+    theApp.settings.keepAlive = 1;
+    Connect();
+    const int sock = theApp.telnet.Socket();
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    theApp.OnConnectEvent(sock, 111);
+    theApp.OnConnectEvent(sock + 100, 0);
+    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(theApp.link.state, LinkState::Connected);
+    theApp.Disconnect();
+    fake::Rec().calls.clear();
+    Tick(TIMER_RECONNECT);
+    Tick(TIMER_KEEPALIVE);
+    Tick(TIMER_ATTEMPT);
+    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_TRUE(fake::Rec().calls.empty());
+    EXPECT_EQ(ReadBytes(host, 1, 100), "");
+}
+
 // Disconnect, a failed first connect and a close for unread replies never reconnect.
 TEST_F(Upkeep, NoReconnectAfterDisconnectOrAFailedFirstConnect) {
     theApp.settings.autoReconnect = true;
