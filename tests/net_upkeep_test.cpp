@@ -15,6 +15,8 @@
 
 namespace {
 
+std::string Screen() { return std::string(theApp.screen, sizeof theApp.screen); }
+
 class Upkeep : public NetFixture {
 protected:
     void SetUp() override {
@@ -84,6 +86,8 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     theApp.settings.autoReconnect = true;
     theApp.macroText = "me\\r";
     Connect();
+    ASSERT_TRUE(SendAllBytes(host, "old session\r\n"));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("old session") != std::string::npos; }));
     const bool reset = ResetsReachThePeer();  // else, as under wine, the host ends the session plainly
     if (reset) {
         ResetSocket(host);
@@ -108,20 +112,29 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     EXPECT_EQ(fake::Rec().title, Title(""));
     EXPECT_TRUE(Running(TIMER_MACRO));
     EXPECT_EQ(theApp.macroPos, 0u);
+    // The history stays: the new session's first line follows the old session's last.
+    ASSERT_TRUE(SendAllBytes(host, "new session\r\n"));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("new session") != std::string::npos; }));
+    EXPECT_EQ(Screen().find("new session") - Screen().find("old session"), static_cast<std::size_t>(SCR_COLS));
 
-    // Nothing came from the host before it closed: the next wait is twice as long.
+    // The host answered before it closed: the wait is the first one again.
     CloseSocket(host);
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
+
+    // Nobody listens any more: each try fails and the wait doubles, counted down second by second.
+    CloseSocket(listener);
+    listener = NO_SOCKET;
+    const auto tryAgain = [this] {
+        Tick(TIMER_RECONNECT);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+    };
+    tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 2 s"));
     Tick(TIMER_RECONNECT);
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
-
-    // Nobody listens any more: the try fails and the wait doubles again.
-    CloseSocket(listener);
-    listener = NO_SOCKET;
-    Tick(TIMER_RECONNECT);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+    tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 4 s"));
     EXPECT_TRUE(Running(TIMER_RECONNECT));
 
