@@ -102,6 +102,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
         EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
     }
     ASSERT_TRUE(Running(TIMER_RECONNECT));
+    EXPECT_TRUE(theApp.CommandEnabled(CMD_DISCONNECT));  // the wait can be ended
     fake::Rec().timers.erase(TIMER_MACRO);
 
     Tick(TIMER_RECONNECT);
@@ -140,6 +141,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
 
     theApp.Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
+    EXPECT_FALSE(theApp.CommandEnabled(CMD_DISCONNECT));
     EXPECT_EQ(fake::Rec().title, "pelorin");
 }
 
