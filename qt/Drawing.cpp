@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "qt/CellFont.h"
@@ -22,8 +24,23 @@ namespace {
 
 constexpr int DEFAULT_DPI = 96;
 constexpr int REGION_SLACK = 2;  // glyphs may reach a little past their cell
+constexpr int MAX_RUN = 512;     // glyphs drawn in one run: the widest row, the status row
 
 QColor ToQColor(plat::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// A pen and a brush of each colour asked for, kept for the run: a painter shares them instead of making
+// its own at every run of cells.
+struct Paints {
+    QPen pen;
+    QBrush brush;
+};
+
+const Paints& PaintsOf(plat::Colour c) {
+    static std::map<plat::Colour, Paints> made;
+    auto found = made.find(c);
+    if (found == made.end()) found = made.emplace(c, Paints{QPen(ToQColor(c)), QBrush(ToQColor(c))}).first;
+    return found->second;
+}
 
 std::vector<QPen>& Pens() {
     static std::vector<QPen> pens;
@@ -91,27 +108,31 @@ int TextWidth(DeviceHandle d, const char*, int n) {
     return n > 0 ? n * qtui::FontOf(d ? d->font : 0).cellWidth : 0;
 }
 
+// A run is drawn as one glyph run of buffers kept for the program, so that drawing it allocates nothing.
 void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg, Colour bg) {
     if (!d || n <= 0) return;
     const qtui::CellFont& f = qtui::FontOf(d->font);
     int visible = std::clamp((d->width - x) / f.cellWidth + 1, 0, n);
     QRect cells(x, y, visible * f.cellWidth, f.cellHeight);
-    d->painter.fillRect(cells, ToQColor(bg));
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
+    d->painter.fillRect(cells, PaintsOf(bg).brush);
+    static std::array<quint32, MAX_RUN> glyphs;
+    static std::array<QPointF, MAX_RUN> positions;
+    int count = 0;
+    d->painter.setPen(PaintsOf(fg).pen);
     for (int i = 0; i < visible; ++i) {
         auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == ' ') continue;
-        glyphs.append(f.glyphs[byte]);
-        positions.append(QPointF(x + i * f.cellWidth, y + f.baseline));
-    }
-    if (!glyphs.isEmpty()) {
-        QGlyphRun run;
-        run.setRawFont(f.raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        d->painter.setPen(ToQColor(fg));
-        d->painter.drawGlyphRun(QPointF(0, 0), run);
+        if (byte != ' ') {
+            glyphs[static_cast<std::size_t>(count)] = f.glyphs[byte];
+            positions[static_cast<std::size_t>(count)] = QPointF(x + i * f.cellWidth, y + f.baseline);
+            ++count;
+        }
+        if (count == MAX_RUN || (i == visible - 1 && count > 0)) {
+            static QGlyphRun run;
+            if (run.rawFont() != f.raw) run.setRawFont(f.raw);
+            run.setRawData(glyphs.data(), positions.data(), count);
+            d->painter.drawGlyphRun(QPointF(0, 0), run);
+            count = 0;
+        }
     }
     d->touched |= cells.adjusted(-REGION_SLACK, -REGION_SLACK, REGION_SLACK, REGION_SLACK);
 }
@@ -119,7 +140,7 @@ void DrawCells(DeviceHandle d, int x, int y, const char* text, int n, Colour fg,
 void FillRect(DeviceHandle d, int left, int top, int right, int bottom, Colour brush) {
     if (!d || right <= left || bottom <= top) return;
     QRect area(left, top, right - left, bottom - top);
-    d->painter.fillRect(area, ToQColor(brush));
+    d->painter.fillRect(area, PaintsOf(brush).brush);
     d->touched |= area;
 }
 

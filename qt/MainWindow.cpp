@@ -28,6 +28,9 @@ MainWindow* current = nullptr;
 ScreenView::ScreenView(plat::WindowHandle h, QWidget* parent) : QWidget(parent), handle(h) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    frameSlot.setSingleShot(true);
+    frameSlot.setTimerType(Qt::PreciseTimer);
+    connect(&frameSlot, &QTimer::timeout, this, [this] { PaintInItsSlot(); });
 }
 
 bool ScreenView::FitBacking() {
@@ -47,7 +50,25 @@ QImage& ScreenView::Backing() {
 
 void ScreenView::RequestFullPaint() {
     needsPaint = true;
-    update();
+    if (pacer.Request()) {
+        frameSlot.stop();
+        update();
+    } else if (!frameSlot.isActive()) {
+        WaitForTheSlot();
+    }
+}
+
+bool ScreenView::PaintDue() const { return pacer.Due(); }
+
+// The paint that waits, once its slot has come; a paint that ran meanwhile may have moved the slot on.
+void ScreenView::PaintInItsSlot() {
+    if (pacer.Due()) update();
+    else if (pacer.Wait() > 0) WaitForTheSlot();
+}
+
+void ScreenView::WaitForTheSlot() {
+    constexpr std::int64_t US_PER_MS = 1000;
+    frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
 }
 
 void ScreenView::ShowRegion(const QRect& area) { update(area); }
@@ -57,6 +78,7 @@ void ScreenView::RunPaintIfNeeded() {
     if (!needsPaint) return;
     needsPaint = false;
     theApp.OnPaint(handle);
+    pacer.Painted();
 }
 
 void ScreenView::paintEvent(QPaintEvent* event) {

@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QSize>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 
 #include "shell/Commands.h"
+#include "shell/FramePacer.h"
 #include "shell/Platform.h"
 
 class QAction;
@@ -16,7 +18,6 @@ namespace qtui {
 class FindBar;
 }
 class QMenu;
-class QTimer;
 
 namespace qtui {
 class MainWindow;
@@ -30,14 +31,17 @@ struct plat::Window {
 namespace qtui {
 
 // The client area. The logic draws into the backing image; a paint event runs OnPaint only when a
-// repaint was requested (or the size changed) and then shows the image.
+// repaint was requested (or the size changed) and then shows the image. Requests are paced: at most
+// one paint per frame slot, the first after a quiet spell at once.
 class ScreenView : public QWidget {
     Q_OBJECT
 public:
     ScreenView(plat::WindowHandle handle, QWidget* parent);
 
     QImage& Backing();                   // sized for the view, at most MAX_BACKING pixels a side
-    void RequestFullPaint();             // the next paint event runs OnPaint
+    void RequestFullPaint();             // the next paint event runs OnPaint, in its frame slot
+    bool PaintDue() const;               // a requested paint waits and its slot has come
+    void PaintInItsSlot();               // the paint event of a waiting paint, when its slot has come
     void ShowRegion(const QRect& area);  // shows what was drawn outside a paint
 
     static constexpr int MAX_BACKING = 4096;
@@ -55,11 +59,14 @@ protected:
 
 private:
     bool FitBacking();  // true when the image was made anew
+    void WaitForTheSlot();
     void RunPaintIfNeeded();
 
     plat::WindowHandle handle;
     QImage backing;
     bool needsPaint = true;
+    FramePacer pacer{SteadyMicroseconds};
+    QTimer frameSlot;  // the paint event of a request that waits for its slot
     QElapsedTimer sinceDoubleClick;  // a press soon after a double click is a triple click
 };
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "qt/FindBar.h"
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
+#include "shell/FramePacer.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -53,9 +55,36 @@ void Retire(SocketNotifiers& notifiers) {
     Retire(notifiers.write);
 }
 
+// A read slice lasts at most this long; the events that came meanwhile are handled before the next.
+constexpr std::int64_t SLICE_US = 4000;
+
+bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+qtui::ScreenView* View() {
+    qtui::MainWindow* main = qtui::MainWindow::Current();
+    return main ? main->View() : nullptr;
+}
+
+// Readability: reads, each handled whole as the notification's own, while the socket holds data, the
+// notifier lives, no paint is due and the slice lasts; a paint that is due comes next.
+void ReadSlice(int fd, const QPointer<QSocketNotifier>& notifier) {
+    const std::int64_t end = SteadyMicroseconds() + SLICE_US;
+    do SocketReady(fd, plat::WATCH_READ);
+    while (notifier && notifier->isEnabled() && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
+           Readable(fd));
+    if (View()) View()->PaintInItsSlot();
+}
+
 QSocketNotifier* Notifier(QObject* owner, int fd, QSocketNotifier::Type type, int ready) {
     auto* notifier = new QSocketNotifier(fd, type, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready] { SocketReady(fd, ready); });
+    QPointer<QSocketNotifier> self(notifier);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready, self] {
+        if (ready == plat::WATCH_READ) ReadSlice(fd, self);
+        else SocketReady(fd, ready);
+    });
     return notifier;
 }
 

@@ -1,6 +1,7 @@
 // Painting of the screen buffer, the margins, the status row and the frame, and the cursor blink.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "shell/PelorinApp.h"
 
@@ -64,14 +65,17 @@ void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush
 }
 
 // The state in at most 60 columns; a longer text ends in "..." at column 59.
-std::string StateColumns(const std::string& text) {
-    if (text.size() <= STATE_COLS) return text;
-    return text.substr(0, STATE_COLS - std::string(CUT_MARK).size()) + CUT_MARK;
+void CutToStateColumns(std::string& text) {
+    if (text.size() <= STATE_COLS) return;
+    text.replace(STATE_COLS - std::string_view(CUT_MARK).size(), std::string::npos, CUT_MARK);
 }
 
+// The row is built in a buffer kept for the run.
 void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
-    std::string status(STATUS_LEN, ' ');
-    const std::string state = StateColumns(app.StatusText());
+    static std::string status;
+    status.assign(STATUS_LEN, ' ');
+    std::string state = app.StatusText();
+    CutToStateColumns(state);
     status.replace(0, state.size(), state);
     if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);

@@ -77,7 +77,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PlaceFindBar(window);
         theApp.OnSize();
         return 0;
-    case WM_PAINT: theApp.OnPaint(ToHandle(window)); return 0;
+    case WM_PAINT:
+        theApp.OnPaint(ToHandle(window));
+        Painted();
+        return 0;
     case WM_KEYDOWN: KeyDown(wParam, lParam); return 0;
     case WM_CHAR:
         // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
@@ -106,12 +109,15 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
-    case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
+    case WM_TIMER:
+        if (!TakeTimer(window, wParam)) theApp.OnTimer(ToHandle(window), static_cast<int>(wParam));
+        return 0;
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam))
-            theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
-        else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam)))
+        if (IsSessionSocket(wParam)) {
+            if (!TakeSocketNotice(window, wParam, lParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        } else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam))) {
             theApp.OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
+        }
         return 0;
     case WM_LOOKUP_DONE: theApp.OnLookupDone(); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);

@@ -64,7 +64,13 @@ int CreateMainWindow(HINSTANCE instance, int showState) {
 // A failed fetch is handled like a message; only the quit message ends the loop.
 int RunMessageLoop(HACCEL accelerators) {
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) != 0) {
+    for (;;) {
+        // The host's data that waits is read when nothing else does, not even a timer.
+        if (ReadsWait() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            ResumeReads();
+            continue;
+        }
+        if (GetMessageW(&message, nullptr, 0, 0) == 0) break;
         // The find field's keys are its own: Home, End and the rest edit its text there.
         if (message.hwnd != FindField() && TranslateAcceleratorW(message.hwnd, accelerators, &message)) continue;
         TranslateMessage(&message);

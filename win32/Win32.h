@@ -60,6 +60,19 @@ void SetFindBarStatus(const std::string& text);
 LRESULT FindBarColours(HDC dc, HWND control);
 bool FindFieldChanged(WPARAM wParam, LPARAM lParam);
 
+// Reading and painting at the host's pace. A socket notice that the pacing takes (FD_READ, and FD_CLOSE
+// while a drain runs) returns true and goes no further; the layer's own timers likewise. FD_READ of a
+// watched socket is switched on or off; a socket given up ends its drain. While reads wait, the idle
+// main loop resumes them. Repaint requests are paced to frames; a paint tells the pacer it ran.
+bool TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice);
+bool TakeTimer(HWND window, WPARAM id);
+void WatchReads(SOCKET socket, bool on);
+void ForgetReads(SOCKET socket);
+bool ReadsWait();
+void ResumeReads();
+void PaceRepaint(HWND window);
+void Painted();
+
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
 // would give a proportional one for it.
 HFONT MakeFixedFont(int heightPx, const std::string& face);

@@ -57,7 +57,7 @@ UINT BoxFlags(plat::BoxStyle style) {
 
 namespace plat {
 
-void RequestRepaint(WindowHandle w) { InvalidateRect(winui::ToHwnd(w), nullptr, FALSE); }
+void RequestRepaint(WindowHandle w) { winui::PaceRepaint(winui::ToHwnd(w)); }
 
 void PaintNow(WindowHandle w) {
     InvalidateRect(winui::ToHwnd(w), nullptr, FALSE);
@@ -224,6 +224,7 @@ int WatchSocket(WindowHandle w, int fd, int) {
 void PostLookupDone(WindowHandle w) { PostMessageW(winui::ToHwnd(w), winui::WM_LOOKUP_DONE, 0, 0); }
 
 void UnwatchSocket(int fd) {
+    winui::ForgetReads(static_cast<SOCKET>(fd));
     auto found = Watched().find(fd);
     if (found == Watched().end()) return;
     WSAAsyncSelect(static_cast<SOCKET>(fd), found->second, 0, 0);
@@ -233,6 +234,12 @@ void UnwatchSocket(int fd) {
 }  // namespace plat
 
 namespace winui {
+
+void WatchReads(SOCKET socket, bool on) {
+    auto found = Watched().find(static_cast<int>(socket));
+    if (found == Watched().end()) return;
+    WSAAsyncSelect(socket, found->second, WM_SOCKET_EVENT, on ? SOCKET_EVENTS : SOCKET_EVENTS & ~FD_READ);
+}
 
 void KeepMinimumSize(HWND, MINMAXINFO* limits) {
     if (minimumClient.cx <= 0 || fullScreen.on) return;

@@ -1,5 +1,5 @@
-// Time of one full OnPaint, of a whole paint event (OnPaint and the blit) and of one blink step, on the
-// offscreen platform with a full screen of text.
+// Time of one full OnPaint, with the allocations it makes, of a whole paint event (OnPaint and the blit)
+// and of one blink step, on the offscreen platform with a full screen of text.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/AllocationCount.h"
 #include "qt/Desktop.h"
 #include "qt/MainWindow.h"
 #include "settings/Version.h"
@@ -28,7 +29,10 @@ void FillScreen() {
 }
 
 void FullPaint(benchmark::State& state) {
+    bench::StartCountingAllocations();
     for (auto _ : state) theApp.OnPaint(window->Handle());
+    const long made = bench::StopCountingAllocations();
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(FullPaint)->Unit(benchmark::kMicrosecond);
 
