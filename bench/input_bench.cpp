@@ -20,11 +20,11 @@ struct Wire {
     Wire() {
         if (!SocketPair(own, far)) return;
         MakeNonBlocking(own);
-        theApp.telnet.sock = own;
+        theApp.telnet.AttachSocket(own);
         theApp.connected = 1;
     }
     ~Wire() {
-        theApp.telnet.sock = NO_SOCKET;
+        theApp.telnet.Detach();
         CloseSocket(own);
         CloseSocket(far);
     }

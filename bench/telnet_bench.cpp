@@ -50,7 +50,7 @@ void BM_FilterAnsweredRequests(benchmark::State& state) {
         return;
     }
     TelnetSession t;
-    t.sock = sv[0];
+    t.AttachSocket(sv[0]);
     std::uint8_t dst[RX_SIZE];
     std::uint8_t drain[8192];
     for (auto _ : state) {
@@ -61,7 +61,7 @@ void BM_FilterAnsweredRequests(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(block.size()));
-    t.sock = NO_SOCKET;
+    t.Detach();
     close(sv[0]);
     close(sv[1]);
 }

@@ -76,7 +76,7 @@ void Start(int blocks, bool logging) {
     theApp.settings.nTextblocks = blocks;
     theApp.Init();
     theApp.hwnd = fake::MainWindow();
-    theApp.telnet.sock = w.own;
+    theApp.telnet.AttachSocket(w.own);
     theApp.connected = 1;
     debugLog.level = logging ? 1 : 0;
 }

@@ -1,22 +1,17 @@
-// The connection to the host: connect, disconnect, the receive path and the bytes the user sends.
+// The connection to the host: connect, disconnect, what the link tells, the receive path and the bytes
+// the user sends.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "net/Sockets.h"
+#include "net/Address.h"
+#include "net/Lookup.h"
 #include "net/SocketEvents.h"
+#include "net/Sockets.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {
-
-// Closes the session's socket, if it has one, once the platform no longer watches it.
-void DropSocket(TelnetSession& t) {
-    if (t.sock == NO_SOCKET) return;
-    t.Closed();
-    ForgetSocket(t.sock);
-    CloseSocket(t.sock);
-    t.sock = NO_SOCKET;
-}
 
 // The data bytes of one read to the log, as text (cut at a NUL byte) and in hexadecimal. With logging
 // off the log writes nothing, so the two texts are not built either.
@@ -31,19 +26,6 @@ void LogData(const std::uint8_t* data, int n) {
     LogPrintf("Got %d bytes: %s (%s)", n, text, hex);
 }
 
-// One read of up to a block, filtered, logged and handed to the editor in one call.
-void Receive(PelorinApp& app) {
-    TelnetSession& t = app.telnet;
-    t.rxCount = RecvSocket(t.sock, t.rxBuf, RX_SIZE);
-    if (t.rxCount <= 0) return;
-    t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
-    LogData(t.dataBuf, t.dataCount);
-    std::string logError;
-    const bool logged = app.sessionLog.Write(t.dataBuf, t.dataCount, logError);
-    app.OnHostData(t.dataBuf, t.dataCount);
-    if (!logged) app.SessionLogFailed(logError);  // a box: only once the read is done with its buffers
-}
-
 // What a failed connect's error means to the user.
 LinkState ConnectFailure(int error) {
     if (IsRefused(error)) return LinkState::Refused;
@@ -53,32 +35,84 @@ LinkState ConnectFailure(int error) {
 
 }  // namespace
 
-// Callers make sure no connection is open, so a socket still held here is the leftover of a failed
+// Callers make sure no connection is open, so a link still held here is the leftover of a failed
 // attempt and is closed. A new connection starts the filter afresh, so that one that ended in the
-// middle of a command does not swallow the next one's data.
-// The name lookup blocks the one thread: the window shows first that the attempt is under way.
+// middle of a command does not swallow the next one's data. A numeric address is connected at once; a
+// name is looked up on the worker, and its answer comes as OnLookupDone. Bytes typed meanwhile wait.
 int PelorinApp::ConnectToHost() {
+    if (!ValidPort(hostPort)) return Failure(LinkState::BadPort, 0);
     SetLink(LinkState::Connecting);
     plat::PaintNow(hwnd);
-    std::uint32_t ip;
-    if (!ResolveHost(hostName, ip)) return Failure(LinkState::NotFound, 0);
-    DropSocket(telnet);
+    EndAttempt();
+    telnet.CloseLink();
     telnet.state = TS_DATA;
     telnet.sbOption = 0;
-    telnet.sock = OpenSocket();
-    if (telnet.sock == NO_SOCKET || !MakeNonBlocking(telnet.sock)) return Failure(LinkState::Failed, SocketError());
-    // Watched before the connect, so that its outcome cannot be missed.
-    if (!WatchConnect(telnet.sock)) return Failure(LinkState::Failed, SocketError());
+    SocketAddress numeric;
+    if (NumericAddress(hostName, hostPort, numeric)) return Attempt({numeric});
+    if (hostName.empty()) return Failure(LinkState::NotFound, 0);
+    awaitedLookup = ++lookupCount;
+    if (awaitedLookup == 0) awaitedLookup = ++lookupCount;
     telnet.Connecting();
-    if (ConnectSocket(telnet.sock, ip, static_cast<std::uint16_t>(hostPort & 0xFFFF)) != 0) {
-        const int error = SocketError();
-        if (!ConnectPending(error)) {
-            ForgetSocket(telnet.sock);  // a connect that failed at once has no outcome to report
-            telnet.Closed();
-            return Failure(ConnectFailure(error), error);
+    StartLookup(hwnd, awaitedLookup, hostName, hostPort);
+    return 1;
+}
+
+int PelorinApp::Attempt(std::vector<SocketAddress> addresses) {
+    telnet.Connecting();
+    attempts.Begin(std::move(addresses), settings.connectTimeout * 1000 / ATTEMPT_TICK);
+    if (!attempts.StartNext()) {
+        Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
+        return 0;
+    }
+    plat::StartTimer(hwnd, TIMER_ATTEMPT, ATTEMPT_TICK);
+    return 1;  // the outcome arrives as OnConnectEvent
+}
+
+void PelorinApp::EndAttempt() {
+    awaitedLookup = 0;
+    if (!attempts.Running()) return;
+    attempts.Clear();
+    plat::StopTimer(hwnd, TIMER_ATTEMPT);
+}
+
+// Answers that a Disconnect, a new connect or the end overtook are dropped.
+int PelorinApp::OnLookupDone() {
+    for (LookupAnswer& answer : TakeLookups()) {
+        if (awaitedLookup == 0 || answer.request != awaitedLookup || inErrorBox) continue;
+        awaitedLookup = 0;
+        if (answer.addresses.empty()) {
+            Ended(LinkState::NotFound, 0);
+        } else {
+            Attempt(std::move(answer.addresses));
         }
     }
-    return 1;  // the outcome arrives as SN_CONNECT
+    return 0;
+}
+
+// The first attempt that connects becomes the session's link; when the last one fails, its failure is
+// the connect's.
+int PelorinApp::OnConnectEvent(int fd, int error) {
+    if (inErrorBox || !attempts.Holds(fd)) return 0;
+    const int won = attempts.Finished(fd, error);
+    if (won != NO_SOCKET) {
+        plat::StopTimer(hwnd, TIMER_ATTEMPT);
+        telnet.AttachSocket(won);
+        LinkConnected();
+    } else if (!attempts.Running()) {
+        plat::StopTimer(hwnd, TIMER_ATTEMPT);
+        Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
+    }
+    return 0;
+}
+
+// A tick that the end of the attempts left in the queue (a window's timer message can outlive its
+// timer) changes nothing.
+void PelorinApp::AttemptTick() {
+    if (!attempts.Running()) return;
+    attempts.Tick();
+    if (attempts.Running()) return;
+    plat::StopTimer(hwnd, TIMER_ATTEMPT);
+    Ended(ConnectFailure(attempts.LastError()), attempts.LastError());
 }
 
 int PelorinApp::Failure(LinkState state, int error) {
@@ -88,49 +122,107 @@ int PelorinApp::Failure(LinkState state, int error) {
 }
 
 void PelorinApp::Disconnect() {
-    DropSocket(telnet);
+    EndAttempt();
+    StopReconnect();
+    StopKeepAlive();
+    telnet.CloseLink();
     connected = 0;
     SessionLogEnded();
     SetLink(LinkState::None);
     Repaint();
 }
 
-void PelorinApp::SetLink(LinkState state, int error) {
-    link = LinkStatus{state, hostName, hostPort & 0xFFFF, error};
+void PelorinApp::SetLink(LinkState state, int error, int wait) {
+    link = LinkStatus{state, hostName, hostPort, error, wait};
     plat::SetTitle(hwnd, LinkTitle(link));
-    if (LinkFailed(state)) LogPrintf("%s", LinkText(link).c_str());
+    if (FailedState(state)) LogPrintf("%s", LinkText(link).c_str());
+}
+
+// The link stays until Disconnect, except for a connection this end closed. A session the host ended
+// is connected again where the settings ask for it, and so is a reconnect that failed; a failed first
+// connect and a close for unread replies are not.
+void PelorinApp::Ended(LinkState state, int error) {
+    const bool wasConnected = connected != 0;
+    telnet.Closed();
+    connected = 0;
+    StopKeepAlive();
+    SessionLogEnded();
+    SetLink(state, error);
+    if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
+    Repaint();
 }
 
 int PelorinApp::OnSocketEvent(int event, int error) {
     if (inErrorBox) return 0;
-    if (error != 0) {
-        telnet.Closed();
-        connected = 0;
-        SessionLogEnded();
-        SetLink(event == SN_CONNECT ? ConnectFailure(error) : LinkState::Failed, error);
-        Repaint();
-        return 0;
-    }
-    switch (event) {
-    case SN_CONNECT:
-        connected = 1;
-        SetLink(LinkState::Connected);
-        telnet.Connected();  // what was typed ahead goes out
-        Repaint();
-        SessionLogConnected();
-        break;
-    case SN_CLOSE:  // the socket stays until Disconnect
-        telnet.Closed();
-        connected = 0;
-        SessionLogEnded();
-        SetLink(LinkState::Closed);
-        Repaint();
-        break;
-    case SN_READ: Receive(*this); break;
-    case SN_WRITE: telnet.Flush(); break;
-    default: break;
-    }
+    telnet.SocketEvent(*this, event, error);
     return 0;
+}
+
+// A reconnect's connection runs the connect-time macro again, as the first did.
+void PelorinApp::LinkConnected() {
+    connected = 1;
+    SetLink(LinkState::Connected);
+    telnet.Connected();  // what was typed ahead goes out
+    StartKeepAlive();
+    if (reconnectDelay > 0 && !macroText.empty()) {
+        macroPos = 0;
+        plat::StartTimer(hwnd, TIMER_MACRO, MACRO_PERIOD);
+    }
+    Repaint();
+    SessionLogConnected();
+}
+
+void PelorinApp::LinkReadable() { Receive(); }
+
+// While reads are held for the replies, each drain restarts the wait, and room for the replies of a
+// read lets reading go on: with a read at once, as the notification of the bytes that wait was taken.
+void PelorinApp::LinkWritable() {
+    const std::size_t before = telnet.Queued();
+    telnet.Flush();
+    if (telnet.ReadsHeld()) RepliesDrained(before);
+}
+
+void PelorinApp::RepliesDrained(std::size_t before) {
+    if (telnet.HasRoomForReplies()) {
+        plat::StopTimer(hwnd, TIMER_REPLIES);
+        telnet.HoldReads(false);
+        Receive();
+    } else if (telnet.Queued() < before) {
+        plat::StartTimer(hwnd, TIMER_REPLIES, REPLY_WAIT);
+    }
+}
+
+void PelorinApp::LinkClosed() { Ended(LinkState::Closed, 0); }
+
+void PelorinApp::LinkReset() { Ended(LinkState::Reset, 0); }
+
+void PelorinApp::LinkFailed(int error) { Ended(connected ? LinkState::Broken : ConnectFailure(error), error); }
+
+// One read of up to a block, filtered, logged and handed to the editor in one call. Each read can need
+// replies; with no room left for them the host's bytes wait unread until the replies drain.
+void PelorinApp::Receive() {
+    TelnetSession& t = telnet;
+    if (!t.HasRoomForReplies()) {
+        if (!t.ReadsHeld()) plat::StartTimer(hwnd, TIMER_REPLIES, REPLY_WAIT);
+        t.HoldReads(true);
+        return;
+    }
+    if (t.ReadLink() <= 0) return;
+    reconnectDelay = 0;  // the host answers: a later end waits the shortest time again
+    t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
+    LogData(t.dataBuf, t.dataCount);
+    std::string logError;
+    const bool logged = sessionLog.Write(t.dataBuf, t.dataCount, logError);
+    OnHostData(t.dataBuf, t.dataCount);
+    if (!logged) SessionLogFailed(logError);  // a box: only once the read is done with its buffers
+}
+
+// Reads held for the replies and nothing drained for a while: the connection is closed here.
+void PelorinApp::RepliesUnread() {
+    plat::StopTimer(hwnd, TIMER_REPLIES);
+    if (!telnet.ReadsHeld()) return;
+    telnet.CloseLink();
+    Ended(LinkState::RepliesUnread, 0);
 }
 
 // Input is taken whole or refused whole: refused when what waits for a host that is not reading would

@@ -1,10 +1,15 @@
 // The connection's state in words, for the window title and the status row.
 #include "net/LinkState.h"
 
+#include "net/Address.h"
+#include "net/Sockets.h"
+
 namespace {
 
-std::string HostPort(const LinkStatus& l) { return l.host + ":" + std::to_string(l.port); }
-std::string HostAndPort(const LinkStatus& l) { return l.host + " port " + std::to_string(l.port); }
+// An IPv6 address holds a colon: it is shown in brackets, as before a port.
+std::string Host(const LinkStatus& l) { return l.host.find(':') != std::string::npos ? "[" + l.host + "]" : l.host; }
+std::string HostPort(const LinkStatus& l) { return Host(l) + ":" + std::to_string(l.port); }
+std::string HostAndPort(const LinkStatus& l) { return Host(l) + " port " + std::to_string(l.port); }
 
 }  // namespace
 
@@ -15,10 +20,15 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Connecting: return base + HostPort(l) + " (connecting)";
     case LinkState::Connected: return base + HostPort(l);
     case LinkState::Refused: return base + HostPort(l) + " (refused)";
-    case LinkState::NotFound: return base + l.host + " (not found)";
+    case LinkState::NotFound: return base + Host(l) + " (not found)";
+    case LinkState::BadPort: return base + Host(l) + " (bad port)";
     case LinkState::TimedOut: return base + HostPort(l) + " (timed out)";
-    case LinkState::Closed: return base + HostPort(l) + " (closed)";
-    case LinkState::Failed: return base + HostPort(l) + " (error " + std::to_string(l.error) + ")";
+    case LinkState::Failed:
+    case LinkState::Broken: return base + HostPort(l) + " (failed)";
+    case LinkState::Closed:
+    case LinkState::RepliesUnread: return base + HostPort(l) + " (closed)";
+    case LinkState::Reset: return base + HostPort(l) + " (reset)";
+    case LinkState::Reconnecting: return base + HostPort(l) + " (reconnecting in " + std::to_string(l.wait) + " s)";
     }
     return "pelorin";
 }
@@ -29,15 +39,21 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::Connecting: return "Connecting to " + HostAndPort(l) + "...";
     case LinkState::Connected: return "Connected to " + HostAndPort(l);
     case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
-    case LinkState::NotFound: return "Host " + l.host + " not found";
+    case LinkState::NotFound: return "Host " + Host(l) + " not found";
+    case LinkState::BadPort: return PORT_RANGE_TEXT;
     case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
-    case LinkState::Closed: return "Connection closed by " + l.host;
-    case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + " (error " + std::to_string(l.error) + ")";
+    case LinkState::Failed: return "Cannot connect to " + HostAndPort(l) + ": " + SocketErrorText(l.error);
+    case LinkState::Closed: return "Connection closed by " + Host(l);
+    case LinkState::Reset: return "Connection reset by " + Host(l);
+    case LinkState::Broken: return "Connection to " + HostAndPort(l) + " failed: " + SocketErrorText(l.error);
+    case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
+    case LinkState::Reconnecting: return "Reconnecting to " + HostAndPort(l) + " in " + std::to_string(l.wait) + " s";
     }
     return {};
 }
 
-bool LinkFailed(LinkState state) {
-    return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::TimedOut ||
-           state == LinkState::Failed;
+bool FailedState(LinkState state) {
+    return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::BadPort || state == LinkState::TimedOut ||
+           state == LinkState::Failed || state == LinkState::Reset || state == LinkState::Broken ||
+           state == LinkState::RepliesUnread;
 }

@@ -2,8 +2,8 @@
 // host socket.
 //
 // The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ, SN_WRITE and
-// SN_CLOSE for OnSocketEvent, in the order they happen. Only the socket the session holds gets
-// notifications.
+// SN_CLOSE for OnSocketEvent, in the order they happen; the outcome of a connect attempt goes to
+// OnConnectEvent. Only the socket the session holds and the attempts get notifications.
 #include "net/SocketEvents.h"
 
 #include <map>
@@ -16,26 +16,36 @@ namespace {
 struct Watch {
     bool connected = false;  // false while the connect is under way
     bool writes = false;     // bytes are waiting to be sent
+    bool reads = true;       // the host's bytes are read as they come
 };
 
 std::map<int, Watch> watches;  // descriptors with a connect started, by fd
 
-// While connecting, writability is the connect's outcome; then readability, and writability while
-// bytes wait.
+// While connecting, writability is the connect's outcome; then readability unless reads are held, and
+// writability while bytes wait.
 int WatchFor(const Watch& w) {
     if (!w.connected) return plat::WATCH_WRITE;
-    return w.writes ? plat::WATCH_READ_WRITE : plat::WATCH_READ;
+    return (w.reads ? plat::WATCH_READ : 0) | (w.writes ? plat::WATCH_WRITE : 0);
 }
 
-// Writability while connecting: the connect has finished, with success or an error.
+void Rewatch(int fd, const Watch& w) {
+    if (w.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
+}
+
+// Writability while connecting: the connect has finished, with success or an error. A failed one is
+// forgotten before it is told, as its socket may be closed and its number given to the next attempt.
 void ConnectFinished(int fd, Watch& w) {
     const int err = PendingSocketError(fd);
     if (err == 0) {
         w.connected = true;
-        plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
+        Rewatch(fd, w);
+    } else {
+        ForgetSocket(fd);
     }
-    theApp.OnSocketEvent(SN_CONNECT, err);
-    if (err != 0) ForgetSocket(fd);
+    if (theApp.attempts.Holds(fd))
+        theApp.OnConnectEvent(fd, err);
+    else
+        theApp.OnSocketEvent(SN_CONNECT, err);
 }
 
 // Readability once connected: data (read by OnSocketEvent), the host's close, or a failure.
@@ -64,7 +74,14 @@ void WatchWrites(int fd, bool on) {
     const auto it = watches.find(fd);
     if (it == watches.end() || it->second.writes == on) return;
     it->second.writes = on;
-    if (it->second.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(it->second));
+    Rewatch(fd, it->second);
+}
+
+void WatchReads(int fd, bool on) {
+    const auto it = watches.find(fd);
+    if (it == watches.end() || it->second.reads == on) return;
+    it->second.reads = on;
+    Rewatch(fd, it->second);
 }
 
 void ForgetSocket(int fd) {
@@ -76,7 +93,8 @@ void ForgetSocket(int fd) {
 // watched then, so that unread data cannot keep the level-triggered watch firing.
 void SocketReady(int fd, int ready) {
     const auto it = watches.find(fd);
-    if (fd != theApp.telnet.sock || it == watches.end() || theApp.inErrorBox) {
+    const bool ours = fd == theApp.telnet.Socket() || theApp.attempts.Holds(fd);
+    if (!ours || it == watches.end() || theApp.inErrorBox) {
         ForgetSocket(fd);
         return;
     }

@@ -11,5 +11,8 @@ void SocketReady(int fd, int ready);
 int WatchConnect(int fd);
 // Once connected, fd is watched for writability too while on is set: bytes wait to be sent.
 void WatchWrites(int fd, bool on);
+// Once connected, fd is watched for readability while on is set (the default): off holds the host's
+// bytes unread.
+void WatchReads(int fd, bool on);
 // fd is about to be closed or is given up: stops watching it and forgets it.
 void ForgetSocket(int fd);

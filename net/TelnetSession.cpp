@@ -1,8 +1,7 @@
 // The telnet session: the command filter with its fixed option replies, and the sends to the host.
 #include "net/TelnetSession.h"
 
-#include "net/SocketEvents.h"
-#include "net/Sockets.h"
+#include "net/SocketLink.h"
 
 namespace {
 
@@ -23,16 +22,17 @@ int CommandState(std::uint8_t b) {
 TelnetSession::TelnetSession()
     : state(TS_DATA),
       sbOption(0),
-      sock(NO_SOCKET),
       rxBuf{},
       rxCount(0),
       dataBuf{},
       dataCount(0),
+      link(),
       connecting(false),
-      outQueue(),
-      outHead(0) {}
+      readsHeld(false),
+      sentCount(0),
+      out() {}
 
-// The socket is not closed here; Disconnect does that.
+// The link is not closed here; Disconnect does that.
 TelnetSession::~TelnetSession() = default;
 
 int TelnetSession::Filter(const std::uint8_t* src, int len, std::uint8_t* dst) {
@@ -93,30 +93,43 @@ int TelnetSession::SendByte(int b) {
     return SendBytes(&one, 1);
 }
 
-// Only a socket that cannot take the bytes now makes them wait; any other failure loses them, and the
-// close notification follows.
-int TelnetSession::SendBytes(const std::uint8_t* data, int len) {
-    if (sock == NO_SOCKET || len <= 0) return len == 0 ? 0 : -1;
-    if (connecting || Queued() > 0) {
-        Enqueue(data, len);
-        if (!connecting) Flush();
+// Only a link that cannot take the bytes now makes them wait; any other failure loses them, and the
+// end of the connection is told.
+int TelnetSession::SendBytes(const std::uint8_t* data, int len) { return Send(data, len, false); }
+
+int TelnetSession::Send(const std::uint8_t* data, int len, bool reply) {
+    if (len <= 0) return len == 0 ? 0 : -1;
+    if (link || connecting) sentCount += static_cast<std::uint64_t>(len);
+    if (connecting) {
+        out.Add(data, len, reply);
         return len;
     }
-    int sent = SendSocket(sock, data, len);
-    if (sent < 0) {
-        if (!WouldBlock(SocketError())) return -1;
-        sent = 0;
+    if (!link) return -1;
+    if (Queued() > 0) {
+        out.Add(data, len, reply);
+        Flush();
+        return len;
     }
+    const int sent = link->Write(data, len);
+    if (sent < 0) return -1;
     if (sent < len) {
-        Enqueue(data + sent, len - sent);
-        WatchWrites(sock, true);
+        out.Add(data + sent, len - sent, reply);
+        link->WantWrites(true);
     }
     return len;
 }
 
-bool TelnetSession::HasRoomFor(int len) const { return Queued() + static_cast<std::size_t>(len) <= OUT_LIMIT; }
+bool TelnetSession::HasRoomFor(int len) const {
+    return Queued() - Replies() + static_cast<std::size_t>(len) <= OUT_LIMIT;
+}
 
-std::size_t TelnetSession::Queued() const { return outQueue.size() - outHead; }
+bool TelnetSession::HasRoomForReplies() const { return Replies() + READ_REPLIES <= REPLY_LIMIT; }
+
+std::size_t TelnetSession::Queued() const { return out.Size(); }
+
+std::size_t TelnetSession::Replies() const { return out.Replies(); }
+
+std::uint64_t TelnetSession::SentCount() const { return sentCount; }
 
 void TelnetSession::Connecting() {
     Closed();
@@ -129,45 +142,82 @@ void TelnetSession::Connected() {
 }
 
 void TelnetSession::Flush() {
-    while (Queued() > 0 && !connecting && sock != NO_SOCKET) {
-        const int sent = SendSocket(sock, outQueue.data() + outHead, static_cast<int>(Queued()));
+    while (Queued() > 0 && !connecting && link) {
+        const int sent = link->Write(out.Front(), static_cast<int>(Queued()));
         if (sent > 0) {
-            outHead += static_cast<std::size_t>(sent);
-            if (outHead >= outQueue.size() / 2) {  // what went out makes room, so the queue stays bounded
-                outQueue.erase(outQueue.begin(), outQueue.begin() + static_cast<std::ptrdiff_t>(outHead));
-                outHead = 0;
-            }
+            out.Taken(static_cast<std::size_t>(sent));
             continue;
         }
-        if (sent < 0 && WouldBlock(SocketError())) {
-            WatchWrites(sock, true);
+        if (sent == 0) {
+            link->WantWrites(true);
             return;
         }
-        Closed();  // the socket failed: what waits is lost, as a failed send's bytes are
+        Closed();  // the link failed: what waits is lost, as a failed send's bytes are
         return;
     }
-    if (Queued() == 0) {
-        outQueue.clear();
-        outHead = 0;
-        if (sock != NO_SOCKET) WatchWrites(sock, false);
-    }
+    if (Queued() == 0 && link) link->WantWrites(false);
 }
 
 void TelnetSession::Closed() {
     connecting = false;
-    std::vector<std::uint8_t>().swap(outQueue);
-    outHead = 0;
-    if (sock != NO_SOCKET) WatchWrites(sock, false);
+    out.Clear();
+    if (link) link->WantWrites(false);
+    readsHeld = false;  // nothing more is read from an ended connection
 }
 
-void TelnetSession::Enqueue(const std::uint8_t* data, int len) { outQueue.insert(outQueue.end(), data, data + len); }
+void TelnetSession::HoldReads(bool held) {
+    if (readsHeld == held) return;
+    readsHeld = held;
+    if (link) link->WantReads(!held);
+}
+
+bool TelnetSession::ReadsHeld() const { return readsHeld; }
+
+void TelnetSession::AttachSocket(int socket) {
+    if (socket == NO_SOCKET)
+        Detach();
+    else
+        Attach(std::make_unique<SocketLink>(socket));
+}
+
+void TelnetSession::Attach(std::unique_ptr<Link> carrier) {
+    link = std::move(carrier);
+    readsHeld = false;
+}
+
+void TelnetSession::Detach() { link.reset(); }
+
+int TelnetSession::Socket() const { return link ? link->Socket() : NO_SOCKET; }
+
+void TelnetSession::CloseLink() {
+    if (!link) return;
+    Closed();
+    link->Close();
+    link.reset();
+}
+
+void TelnetSession::KeepAlive(int seconds) {
+    if (link) link->KeepAlive(seconds);
+}
+
+int TelnetSession::ReadLink() {
+    rxCount = link ? link->Read(rxBuf, RX_SIZE) : -1;
+    return rxCount;
+}
+
+void TelnetSession::SocketEvent(LinkEvents& events, int event, int error) {
+    if (link)
+        link->SocketEvent(events, event, error);
+    else
+        TellSocketEvent(events, event, error);
+}
 
 void TelnetSession::SendOption(int command, int option) {
     const std::uint8_t bytes[3] = {TN_IAC, static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(option)};
-    SendBytes(bytes, 3);
+    Send(bytes, 3, true);
 }
 
 void TelnetSession::SendTermType() {
     static const std::uint8_t bytes[10] = {TN_IAC, TN_SB, TOPT_TTYPE, TTYPE_IS, 'd', 'u', 'm', 'b', TN_IAC, TN_SE};
-    SendBytes(bytes, 10);
+    Send(bytes, 10, true);
 }

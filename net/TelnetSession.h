@@ -1,11 +1,12 @@
-// The telnet session: socket handle, receive buffers, the command filter and its fixed option replies.
+// The telnet session: its link, receive buffers, the command filter and its fixed option replies.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-#include "net/Sockets.h"
+#include "net/Link.h"
+#include "net/OutgoingQueue.h"
 
 constexpr int TN_IAC = 255;
 constexpr int TN_DONT = 254;
@@ -13,6 +14,7 @@ constexpr int TN_DO = 253;
 constexpr int TN_WONT = 252;
 constexpr int TN_WILL = 251;
 constexpr int TN_SB = 250;
+constexpr int TN_NOP = 241;
 constexpr int TN_SE = 240;
 constexpr int TOPT_BINARY = 0;
 constexpr int TOPT_ECHO = 1;
@@ -33,6 +35,10 @@ constexpr int TS_SB_DATA = 8;
 
 constexpr int RX_SIZE = 2048;  // largest read, size of both buffers
 constexpr std::size_t OUT_LIMIT = 4 * 1024 * 1024;  // most bytes of input that wait for the host
+constexpr std::size_t REPLY_LIMIT = 64 * 1024;      // most bytes of option replies that wait for it
+// The most reply bytes one read can make: three for each request byte (WILL BINARY), nine for a
+// request that an earlier read began.
+constexpr std::size_t READ_REPLIES = 3 * RX_SIZE + 9;
 
 class TelnetSession {
 public:
@@ -40,26 +46,44 @@ public:
     virtual ~TelnetSession();
 
     int Filter(const std::uint8_t* src, int len, std::uint8_t* dst);  // data bytes left in dst
-    // Bytes for the host, in the order they are made. What the socket does not take now waits in the
+    // Bytes for the host, in the order they are made. What the link does not take now waits in the
     // outgoing queue, as does everything while the connect is under way and behind bytes that wait
-    // already; without a socket, or when the socket failed, the bytes are lost. Returns len, or -1
+    // already; without a link, or when the link failed, the bytes are lost. Returns len, or -1
     // when the bytes were lost.
     int SendBytes(const std::uint8_t* data, int len);
     int SendByte(int b);
     void SendOption(int command, int option);
     void SendTermType();
 
-    // Whether len more bytes of input fit beside those that wait; option replies always do.
+    // Whether len more bytes of input fit beside the input that waits; option replies always do.
     bool HasRoomFor(int len) const;
-    std::size_t Queued() const;  // bytes waiting for the socket
-    void Connecting();           // the connect has started: bytes wait until it is made
-    void Connected();            // the connect is made: what waits goes out
-    void Flush();                // the socket can take bytes again
-    void Closed();               // the connection has ended: what waits is dropped and its room freed
+    // Whether the replies of one more read fit beside the replies that wait: else reads are held.
+    bool HasRoomForReplies() const;
+    std::size_t Queued() const;   // bytes waiting for the link
+    std::size_t Replies() const;  // of them, bytes of option replies
+    std::uint64_t SentCount() const;  // bytes taken for the host so far, replies included
+    void Connecting();            // the connect has started: bytes wait until it is made
+    void Connected();             // the connect is made: what waits goes out
+    void Flush();                 // the link can take bytes again
+    void Closed();                // the connection has ended: what waits is dropped and its room freed
+    // The host's bytes left unread in the link (held) or read as they come again.
+    void HoldReads(bool held);
+    bool ReadsHeld() const;
+
+    // The link: one made on a socket, one given, or none (the link is dropped, not closed).
+    void AttachSocket(int socket);
+    void Attach(std::unique_ptr<Link> carrier);
+    void Detach();
+    int Socket() const;  // the socket under the link, NO_SOCKET without one
+    void CloseLink();    // the link is closed and dropped
+    void KeepAlive(int seconds);  // the link probes a quiet connection
+    // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.
+    int ReadLink();
+    // A notification of the socket under the link, told to events.
+    void SocketEvent(LinkEvents& events, int event, int error);
 
     int state;
     std::uint8_t sbOption;
-    int sock;  // NO_SOCKET when there is none
     std::uint8_t rxBuf[RX_SIZE];
     int rxCount;
     std::uint8_t dataBuf[RX_SIZE];
@@ -68,9 +92,11 @@ public:
 private:
     void ReplyWill(int option);
     void ReplyDo(int option);
-    void Enqueue(const std::uint8_t* data, int len);
+    int Send(const std::uint8_t* data, int len, bool reply);
 
+    std::unique_ptr<Link> link;
     bool connecting;
-    std::vector<std::uint8_t> outQueue;  // allocated on first use, freed when the connection ends
-    std::size_t outHead;                 // first byte of outQueue not yet sent
+    bool readsHeld;
+    std::uint64_t sentCount;
+    OutgoingQueue out;
 };

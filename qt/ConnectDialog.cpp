@@ -5,10 +5,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "net/Address.h"
 #include "qt/MainWindow.h"
+#include "settings/Version.h"
 
 namespace qtui {
 
@@ -76,7 +79,7 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
     ok = Button(this, "OK", "1", du.Rect(34, 74, 50, 14));
     cancel = Button(this, "Cancel", "2", du.Rect(107, 74, 50, 14));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { done(RESULT_OK); });
+    connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(RESULT_CANCEL); });
     setTabOrder(host, port);
     setTabOrder(port, ok);
@@ -94,6 +97,20 @@ void ConnectDialog::SetFields(const std::string& hostText, const std::string& po
 std::string ConnectDialog::Host() const { return FieldText(host); }
 
 std::string ConnectDialog::Port() const { return FieldText(port); }
+
+// OK closes the dialog unless a port lies outside its range: then the box says so and the field that
+// holds it is selected.
+void ConnectDialog::Accept() {
+    const ConnectField problem = ConnectFieldsProblem(Host(), Port());
+    if (problem == ConnectField::None) {
+        done(RESULT_OK);
+        return;
+    }
+    QMessageBox::critical(this, windowTitle(), QString::fromLatin1(PORT_RANGE_TEXT));
+    QLineEdit* field = problem == ConnectField::Host ? host : port;
+    field->setFocus();
+    field->selectAll();
+}
 
 // Escape, like Cancel.
 void ConnectDialog::reject() { done(RESULT_CANCEL); }

@@ -28,6 +28,8 @@ public slots:
     void reject() override;
 
 private:
+    void Accept();
+
     QLineEdit* host;
     QLineEdit* port;
     QPushButton* ok;

@@ -22,6 +22,7 @@
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
 #include "shell/FramePacer.h"
+#include "shell/PelorinApp.h"
 
 namespace {
 
@@ -292,6 +293,11 @@ void UnwatchSocket(int fd) {
     if (found == Notifiers().end()) return;
     Retire(found->second);
     Notifiers().erase(found);
+}
+
+// Queued to the application object, which lives on the user-interface thread until the end.
+void PostLookupDone(WindowHandle) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { theApp.OnLookupDone(); }, Qt::QueuedConnection);
 }
 
 }  // namespace plat

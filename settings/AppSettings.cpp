@@ -1,6 +1,7 @@
 // Settings of the program: defaults, the reader of "pelorin.ini" and the writer of its default connection.
 #include "settings/AppSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,9 @@ constexpr std::size_t LINE_PIECE = 2047;  // a read takes at most this many char
 constexpr int NTEXTBLOCKS_MIN = 5;
 constexpr int NTEXTBLOCKS_MAX = 250;
 constexpr std::size_t CONNECTION_TEXT = 256;
+constexpr int CONNECT_TIMEOUT_MIN = 1;
+constexpr int CONNECT_TIMEOUT_MAX = 3600;
+constexpr int KEEPALIVE_MAX = 86400;  // a day
 
 enum class Section { None, Macros, Connections, Options };
 
@@ -63,6 +67,12 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.confirmPaste = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "ReadNewLines")) {
         s.readNewLines = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "ConnectTimeout")) {
+        s.connectTimeout = std::clamp(atoiText(value.c_str()), CONNECT_TIMEOUT_MIN, CONNECT_TIMEOUT_MAX);
+    } else if (EqualNoCase(key, "KeepAlive")) {
+        s.keepAlive = std::clamp(atoiText(value.c_str()), 0, KEEPALIVE_MAX);
+    } else if (EqualNoCase(key, "AutoReconnect")) {
+        s.autoReconnect = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "NTextblocks")) {
         int n = atoiText(value.c_str());
         if (n < NTEXTBLOCKS_MIN) n = NTEXTBLOCKS_MIN;
@@ -93,7 +103,15 @@ void ApplyLine(AppSettings& s, Section& section, const std::string& line) {
 
 }  // namespace
 
-AppSettings::AppSettings() : fontFace("Lucida Console"), fontSize(12), nTextblocks(250), confirmPaste(true), readNewLines(true) {}
+AppSettings::AppSettings()
+    : fontFace("Lucida Console"),
+      fontSize(12),
+      nTextblocks(250),
+      confirmPaste(true),
+      readNewLines(true),
+      connectTimeout(10),
+      keepAlive(0),
+      autoReconnect(false) {}
 
 AppSettings::~AppSettings() = default;
 

@@ -34,6 +34,9 @@ public:
     // A screen reader is told of the host's new output; [Options] ReadNewLines=0 leaves it to read the
     // screen when asked.
     bool readNewLines;
+    int connectTimeout;  // seconds each connect attempt may take: [Options] ConnectTimeout=, 10
+    int keepAlive;       // seconds without sending before a keepalive: [Options] KeepAlive=, 0 is off
+    bool autoReconnect;  // [Options] AutoReconnect=1: a host that ends a session is connected again
     std::map<std::string, std::string> macros;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "net/Address.h"
 #include "shell/PelorinApp.h"
 
 char versionString[32];
@@ -48,15 +49,26 @@ void ShowAboutBox(plat::WindowHandle window) {
     plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);
 }
 
+ConnectField ConnectFieldsProblem(const std::string& host, const std::string& port) {
+    std::string name;
+    int typed = 0;
+    if (!SplitHostPort(host, name, typed)) return ConnectField::Host;
+    if (typed != 0) return ConnectField::None;
+    const int number = atoiText(port.c_str());
+    return number == 0 || ValidPort(number) ? ConnectField::None : ConnectField::Port;
+}
+
 int ConnectDialogProc(plat::WindowHandle owner) {
     ConnectionInfo start = pApp->settings.GetDefaultConnection();
     std::string host = start.host;
     std::string port = std::to_string(start.port == 0 ? DEFAULT_PORT : start.port);
     int result = plat::RunConnectDialog(owner, host, port);
     if (result != 1) return result;
-    pApp->hostName = host;
+    if (ConnectFieldsProblem(host, port) != ConnectField::None) return 2;
+    int typed = 0;
+    SplitHostPort(host, pApp->hostName, typed);
     int number = atoiText(port.c_str());
-    pApp->hostPort = number == 0 ? DEFAULT_PORT : number;
+    pApp->hostPort = typed != 0 ? typed : number == 0 ? DEFAULT_PORT : number;
     pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort});
     return result;
 }

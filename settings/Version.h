@@ -19,5 +19,11 @@ void GetVersionString(char* out);
 std::string VersionLine();
 void ShowAboutBox(plat::WindowHandle window);
 // Runs the connect dialog modally: fields from the default connection, and on OK the chosen host and
-// port stored in the application and saved as the default connection. Returns 1 (OK), 2 or 0.
+// port stored in the application and saved as the default connection. A port typed after the host
+// ("[::1]:2323", "name:2323") wins over the port field; an empty port field or 0 is 23. Returns 1
+// (OK), 2 or 0; fields that the dialog would not have taken are 2.
 int ConnectDialogProc(plat::WindowHandle owner);
+// The field of the connect dialog whose port lies outside 1 to 65535 (PORT_RANGE_TEXT says so), or
+// none: the dialog stays open on OK with that field selected.
+enum class ConnectField { None, Host, Port };
+ConnectField ConnectFieldsProblem(const std::string& host, const std::string& port);

@@ -56,7 +56,7 @@ void PelorinApp::Paste(const std::string& text) {
         }
         return;
     }
-    if (telnet.sock == NO_SOCKET) {
+    if (telnet.Socket() == NO_SOCKET) {
         plat::Beep();
         ShowPassingMessage("Not connected: use File > Connect");
         return;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "net/ConnectAttempts.h"
 #include "net/LinkState.h"
 #include "shell/Selection.h"
 #include "net/TelnetSession.h"
@@ -21,6 +23,13 @@ constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the tabl
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
+constexpr int TIMER_REPLIES = 4;  // ends a connection whose host leaves the option replies unread
+constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies to drain at all
+constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
+constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
+constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
+constexpr int SECOND = 1000;
+constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
 constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
@@ -41,13 +50,7 @@ struct BottomShown {
     std::uint32_t lineEdits;
 };
 
-// Socket notification events: the values of Winsock's FD_READ, FD_CONNECT and FD_CLOSE.
-constexpr int SN_READ = 1;
-constexpr int SN_WRITE = 2;
-constexpr int SN_CONNECT = 16;
-constexpr int SN_CLOSE = 32;
-
-class PelorinApp {
+class PelorinApp : public LinkEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -66,6 +69,8 @@ public:
     // Whether the command is offered now, by its condition in the command table; asked as a menu opens.
     bool CommandEnabled(int id) const;
     int OnSocketEvent(int event, int error);
+    int OnConnectEvent(int fd, int error);  // the connect of an attempt's socket finished
+    int OnLookupDone();                     // the name lookup's worker has an answer
     int OnWheel(int delta);  // the mouse wheel turned: 120 a notch, positive away from the user
     // The left button in the client area, in its pixels; clicks is 1, 2 or 3 for a single, double or
     // triple click. The middle button pastes.
@@ -88,10 +93,33 @@ public:
     // Connection
     int ConnectToHost();
     void Disconnect();
-    void SetLink(LinkState state, int error = 0);  // the state in the title, the status row and the log
+    // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
+    void SetLink(LinkState state, int error = 0, int wait = 0);
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
+    int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
+    void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
+    void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
+    // Keepalive: TCP probes and IAC NOP after KeepAlive seconds without sending.
+    void StartKeepAlive();
+    void StopKeepAlive();
+    void KeepAliveTick();
+    // Reconnect: the host ended a session the user did not end, or a reconnect failed.
+    void ScheduleReconnect();
+    void StopReconnect();
+    void ReconnectTick();
+    void Receive();      // one read from the link, filtered and handed to the editor
+    void Ended(LinkState state, int error);  // the connection ended (or failed) on its own
+    void RepliesDrained(std::size_t before);  // the link took bytes while reads were held
+    void RepliesUnread();  // the wait for the replies to drain ran out
+    // What the session's link tells.
+    void LinkConnected() override;
+    void LinkReadable() override;
+    void LinkWritable() override;
+    void LinkClosed() override;
+    void LinkReset() override;
+    void LinkFailed(int error) override;
 
     // Key and host-character map
     void BuildKeyMap();
@@ -233,6 +261,15 @@ public:
     std::string macroText;
     std::uint32_t macroPos;
     TelnetSession telnet;
+    ConnectAttempts attempts;
+    std::uint32_t awaitedLookup = 0;  // the lookup whose answer is awaited; 0 none
+    std::uint32_t lookupCount = 0;    // lookups asked for so far
+    std::int32_t keepAliveIdle = 0;   // seconds since something was last sent
+    std::uint64_t keepAliveSent = 0;  // what had been sent at the last keepalive tick
+    // The wait of the reconnect that is due or was last made, in seconds (0: not reconnecting), and
+    // the seconds of it still to go.
+    std::int32_t reconnectDelay = 0;
+    std::int32_t reconnectLeft = 0;
     std::int32_t cursorBlinkOn;
     plat::Colour textColor;
     plat::Colour backColor;

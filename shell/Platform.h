@@ -95,6 +95,9 @@ bool ReadFileVersion(int version[4]);
 enum SocketWatch { WATCH_READ = 1, WATCH_WRITE = 2, WATCH_READ_WRITE = 3 };
 int WatchSocket(WindowHandle w, int fd, int watch);
 void UnwatchSocket(int fd);
+// The one call made from another thread: the name lookup's worker has an answer. The platform calls
+// OnLookupDone on the user-interface thread soon after; nothing when the window is gone.
+void PostLookupDone(WindowHandle w);
 
 // Drawing
 DeviceHandle BeginPaint(WindowHandle w);

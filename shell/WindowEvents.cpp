@@ -1,6 +1,7 @@
 // Window events: the command line read at window creation, size changes, keys, timers and menu commands.
 #include <vector>
 
+#include "net/Address.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -37,11 +38,14 @@ std::string UsageText() {
     line("");
     line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
     line("where:");
+    line("host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])");
+    line("port      is a number from 1 to 65535; 23 when none is given");
     line("dbglevel  is a debug level; 60 is highest");
     line("macname   is a macro name to run at connect time");
     line("logfile   is a file that records the host's output");
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
+    line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
     return text;
 }
 
@@ -73,6 +77,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     std::string macroName;
     std::string logPath;
     bool inError = false;
+    bool badPort = false;
     int positional = 0;
     for (const std::string& token : SplitTokens(commandLine)) {
         if (token[0] == '-') {
@@ -91,14 +96,16 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         }
         ++positional;
         if (positional == 1) {
-            hostName = token;
+            hostName = Unbracketed(token);
         } else if (positional == 2) {
             hostPort = atoiText(token.c_str());
+            badPort = !ValidPort(hostPort);
         }
     }
-    if (inError) {
-        plat::PrintToTerminal(UsageText(), true);
-        plat::ShowMessageBox(window, UsageText(), USAGE_CAPTION, plat::BOX_USAGE);
+    if (inError || badPort) {
+        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
+        plat::PrintToTerminal(usage, true);
+        plat::ShowMessageBox(window, usage, USAGE_CAPTION, plat::BOX_USAGE);
         plat::PostQuit(EXIT_USAGE);
         return 1;
     }
@@ -143,6 +150,14 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         plat::StopTimer(window, TIMER_MESSAGE);
         passingMessage.clear();
         Repaint();
+    } else if (timerId == TIMER_REPLIES) {
+        RepliesUnread();
+    } else if (timerId == TIMER_ATTEMPT) {
+        AttemptTick();
+    } else if (timerId == TIMER_KEEPALIVE) {
+        KeepAliveTick();
+    } else if (timerId == TIMER_RECONNECT) {
+        ReconnectTick();
     }
     return 0;
 }

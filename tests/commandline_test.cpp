@@ -26,11 +26,14 @@ std::string ExpectedUsage(const TestHome& home) {
            "\r\n"
            "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
            "where:\r\n"
+           "host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])\r\n"
+           "port      is a number from 1 to 65535; 23 when none is given\r\n"
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
            "logfile   is a file that records the host's output\r\n"
            "\r\n"
-           "Settings are read from " + settings + "\r\n";
+           "Settings are read from " + settings + "\r\n"
+           "[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)\r\n";
 }
 
 std::vector<std::string> CallsStarting(const std::string& prefix) {
@@ -49,12 +52,13 @@ int Create(const std::string& line) {
     return theApp.OnCreate(fake::MainWindow());
 }
 
-// A rejected command line: the usage box, the usage on standard error too where there is a terminal,
-// and the end with 1.
-void ExpectUsageBox(const TestHome& home) {
+// A rejected command line: the usage box (after the reason, when there is one), the same on standard
+// error too where there is a terminal, and the end with 1.
+void ExpectUsageBox(const TestHome& home, const std::string& reason = "") {
+    const std::string text = (reason.empty() ? "" : reason + "\r\n\r\n") + ExpectedUsage(home);
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, ExpectedUsage(home));
-    EXPECT_EQ(fake::Rec().printedError, ExpectedUsage(home));
+    EXPECT_EQ(fake::Rec().boxes[0].text, text);
+    EXPECT_EQ(fake::Rec().printedError, text);
     EXPECT_EQ(fake::Rec().printedOut, "");
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin command line error");
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_USAGE);
@@ -81,7 +85,10 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         {h, h, 23, LEVEL_BEFORE, false},
         {h + " 24 extra 99", h, 24, LEVEL_BEFORE, false},
         {h + " 80x", h, 80, LEVEL_BEFORE, false},
-        {h + " abc", h, 0, LEVEL_BEFORE, false},
+        {h + " 65535", h, 65535, LEVEL_BEFORE, false},
+        {h + " 1", h, 1, LEVEL_BEFORE, false},
+        {"[::1] 2323", "::1", 2323, LEVEL_BEFORE, false},
+        {"::1", "::1", 23, LEVEL_BEFORE, false},
         {"   " + h + "    2323   ", h, 2323, LEVEL_BEFORE, false},
         {"-d", "", 23, 0, false},
         {"-d:", "", 23, 0, false},
@@ -114,7 +121,28 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         EXPECT_TRUE(fake::Rec().quitCodes.empty());
         std::vector<std::string> timers{"StartTimer 1 400"};
         if (c.macro) timers.insert(timers.begin(), "StartTimer 2 2500");
+        if (!c.host.empty()) timers.push_back("StartTimer 5 250");  // the ticks of the connect attempts
         EXPECT_EQ(CallsStarting("StartTimer"), timers) << "the macro timer starts before the blink timer";
+    }
+}
+
+// A port token whose number (leading digits, as atoi reads them) lies outside 1 to 65535 is a rejected
+// command line that says so; nothing is connected.
+TEST(CommandLine, PortsOutsideTheRangeShowTheUsageBoxWithTheReason) {
+    const std::string h = HOST;
+    const struct {
+        std::string line;
+        int port;
+    } cases[] = {
+        {h + " abc", 0},    {h + " 0", 0},          {h + " 65536", 65536}, {h + " 99999", 99999},
+        {h + " 2147483647", 2147483647}, {h + " 65559x -d:3", 65559},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command line [" + c.line + "]");
+        TestHome home;
+        EXPECT_EQ(Create(c.line), 1);
+        EXPECT_EQ(theApp.hostPort, c.port);
+        ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
 }
 
@@ -207,7 +235,7 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         EXPECT_EQ(Create(huge + " " + std::string(100 * 1024, '7') + " -x"), 1);
         EXPECT_EQ(theApp.hostName, huge);
         EXPECT_EQ(theApp.hostPort, 2147483647);
-        ExpectUsageBox(home);
+        ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
     {
         TestHome home;

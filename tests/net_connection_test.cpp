@@ -32,12 +32,17 @@ TEST_F(NetConnection, SessionOverLoopback) {
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = port;
     ASSERT_EQ(theApp.ConnectToHost(), 1);
-    const int sock = theApp.telnet.sock;
-    ASSERT_NE(sock, NO_SOCKET);
+    ASSERT_EQ(fake::Rec().watched.size(), 1u);
+    const int sock = fake::Rec().watched.begin()->first;  // the attempt's socket
+    EXPECT_TRUE(theApp.attempts.Holds(sock));
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
     EXPECT_EQ(theApp.connected, 0);
 
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    EXPECT_EQ(theApp.telnet.Socket(), sock);  // the attempt that connected is the session's link
+    EXPECT_FALSE(theApp.attempts.Running());
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
     int server = Accept(listener);
@@ -73,12 +78,12 @@ TEST_F(NetConnection, SessionOverLoopback) {
     CloseSocket(server);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_FALSE(Watched(sock));
-    EXPECT_EQ(theApp.telnet.sock, sock);
+    EXPECT_EQ(theApp.telnet.Socket(), sock);
     EXPECT_TRUE(IsOpenSocket(sock));
 
     const int repaints = fake::Rec().repaints;
     theApp.Disconnect();
-    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(sock));
     EXPECT_EQ(fake::Rec().repaints, repaints + 1);
     CloseSocket(listener);
@@ -102,57 +107,72 @@ TEST_F(NetConnection, LargeArrivalIsReadInBlocks) {
     CloseSocket(listener);
 }
 
+// A refused attempt is closed: with no address left, the connect failed.
 TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = FreeLoopbackPort();
     if (theApp.ConnectToHost() == 1) {
-        const int sock = theApp.telnet.sock;
-        ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !theApp.attempts.Running(); }));
         EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
     }
     EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(theApp.link.state, LinkState::Refused);
     EXPECT_TRUE(fake::Rec().watched.empty());
-    EXPECT_TRUE(IsOpenSocket(theApp.telnet.sock));  // kept until the next connect or Disconnect
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
 }
 
 TEST_F(NetConnection, DisconnectWithoutConnection) {
     theApp.connected = 1;
     theApp.Disconnect();
     EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // nothing unwatched or closed
 }
 
-// A name no resolver accepts (a label longer than 63 characters) and an empty name, which some
-// platforms would take for the local machine: nothing is made or changed.
+// A name no resolver accepts (a label longer than 63 characters) is looked up on the worker and not
+// found; an empty name, which some platforms would take for the local machine, is not found at once.
+// No socket is made for either; the leftover of an earlier attempt is closed.
 TEST_F(NetConnection, UnresolvableNameChangesNothing) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.sock = near;  // a leftover of an earlier attempt
-    for (const std::string& name : {std::string(64, 'a') + ".invalid", std::string()}) {
-        SCOPED_TRACE("name \"" + name + "\"");
-        theApp.hostName = name;
-        EXPECT_EQ(theApp.ConnectToHost(), 0);
-        EXPECT_EQ(theApp.telnet.sock, near);
-        EXPECT_TRUE(IsOpenSocket(near));
-        EXPECT_EQ(theApp.connected, 0);
-        EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
-        fake::Rec().calls.clear();
-    }
-    theApp.telnet.sock = NO_SOCKET;
-    CloseSocket(near);
+    theApp.telnet.AttachSocket(near);  // a leftover of an earlier attempt
+    theApp.hostName = std::string(64, 'a') + ".invalid";
+    EXPECT_EQ(theApp.ConnectToHost(), 1);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_FALSE(IsOpenSocket(near));
+    EXPECT_NE(theApp.awaitedLookup, 0u);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.awaitedLookup == 0; }));
+    EXPECT_EQ(theApp.link.state, LinkState::NotFound);
+    EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"UnwatchSocket " + std::to_string(near), "RequestRepaint"}));
+    fake::Rec().calls.clear();
+
+    theApp.hostName = "";
+    EXPECT_EQ(theApp.ConnectToHost(), 0);
+    EXPECT_EQ(theApp.awaitedLookup, 0u);
+    EXPECT_EQ(theApp.link.state, LinkState::NotFound);
+    EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
+    EXPECT_EQ(theApp.connected, 0);
     CloseSocket(far);
 }
 
 // Only the low 16 bits of the port count.
-TEST_F(NetConnection, PortBeyond16BitsWraps) {
+// A port outside 1 to 65535 is never connected, to that port or to any other: no socket is made.
+TEST_F(NetConnection, PortsOutsideTheRangeAreNeverConnected) {
     int port;
     int listener = Listen(port);
-    ConnectTo(port + 65536);
-    int server = Accept(listener);
-    EXPECT_NE(server, NO_SOCKET);
-    CloseSocket(server);
+    for (int wrong : {port + 65536, 0, -1, 99999}) {
+        SCOPED_TRACE(wrong);
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = wrong;
+        fake::Rec().calls.clear();
+        EXPECT_EQ(theApp.ConnectToHost(), 0);
+        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+        EXPECT_TRUE(fake::Rec().watched.empty());
+        EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1 (bad port)");
+        EXPECT_EQ(theApp.StatusText(), "Port must be a number from 1 to 65535");
+    }
     CloseSocket(listener);
 }
 
@@ -185,7 +205,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     int port;
     int listener = Listen(port);
     ConnectTo(port);
-    const int sock = theApp.telnet.sock;
+    const int sock = theApp.telnet.Socket();
     int server = Accept(listener);
     theApp.inErrorBox = 1;
     const int repaints = fake::Rec().repaints;
@@ -233,34 +253,6 @@ TEST_F(NetConnection, NotificationsMoveTheConnectedState) {
         EXPECT_EQ(theApp.OnSocketEvent(c.event, c.error), 0);
         EXPECT_EQ(theApp.connected, c.after);
         EXPECT_EQ(fake::Rec().repaints, c.repaints);
-    }
-}
-
-TEST(NetResolveHost, DottedAddressesAndNames) {
-    struct Case {
-        std::string name;
-        bool found;
-        std::uint32_t address;  // host byte order
-    };
-    const Case cases[] = {
-        {"127.0.0.1", true, 0x7F000001},
-        {"10.0.0.5", true, 0x0A000005},
-        {"0x7f.1", true, 0x7F000001},  // the other forms inet_addr reads
-        {"localhost", true, 0x7F000001},
-        {"255.255.255.255", true, 0xFFFFFFFF},  // not dotted to inet_addr, but to the lookup
-        {"", false, 0},
-        {std::string(64, 'a') + ".invalid", false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::uint32_t ip = 0x5a5a5a5a;
-        ASSERT_EQ(ResolveHost(c.name, ip), c.found);
-        if (!c.found) {
-            EXPECT_EQ(ip, 0x5a5a5a5au);
-            continue;
-        }
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(&ip);  // network byte order
-        EXPECT_EQ((std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3], c.address);
     }
 }
 

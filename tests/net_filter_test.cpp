@@ -1,13 +1,16 @@
-// The telnet filter: data it leaves, replies it sends, commands split over reads, and hostile input.
+// The telnet filter over a link in memory: data it leaves, replies it sends, commands split over reads,
+// and hostile input.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/TelnetSession.h"
-#include "tests/support/Loopback.h"
+#include "tests/support/MemoryLink.h"
 
 namespace {
 
@@ -15,18 +18,10 @@ using Bytes = std::vector<int>;
 
 const Bytes TTYPE_IS_DUMB = {255, 250, 24, 0, 100, 117, 109, 98, 255, 240};
 
-// A session whose socket is one end of a socket pair; the other end shows what the session sent.
+// A session whose link is in memory; the peer shows what the session sent.
 class Wire {
 public:
-    Wire() {
-        if (!SocketPair(session.sock, peer)) std::abort();
-        MakeNonBlocking(session.sock);
-        MakeNonBlocking(peer);
-    }
-    ~Wire() {
-        CloseSocket(session.sock);
-        CloseSocket(peer);
-    }
+    Wire() { session.Attach(std::make_unique<MemoryLink>(peer)); }
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
 
@@ -43,12 +38,12 @@ public:
     // Everything sent since the last call.
     Bytes Sent() {
         Bytes out;
-        for (char c : ReadWaiting(peer)) out.push_back(static_cast<unsigned char>(c));
+        for (char c : peer.Take()) out.push_back(static_cast<unsigned char>(c));
         return out;
     }
 
+    MemoryPeer peer;
     TelnetSession session;
-    int peer;
 };
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -166,8 +161,10 @@ TEST(TelnetFilterBadInput, EndlessSubnegotiationEndsAtNextSe) {
     EXPECT_EQ(w.Sent(), TTYPE_IS_DUMB);
 }
 
-// Every request is answered; once the socket takes no more, replies are lost and the filter goes on.
-TEST(TelnetFilterBadInput, FloodOfRequests) {
+// Every request is answered in full, also once the host takes no more: the replies wait, in order,
+// and once they would not leave room for another read's replies the session says so. Typed input
+// keeps its own room beside them.
+TEST(TelnetFilterBadInput, FloodOfRequestsWaitsWhole) {
     Wire w;
     Bytes some, expected;
     for (int i = 0; i < 40; ++i) {
@@ -178,17 +175,35 @@ TEST(TelnetFilterBadInput, FloodOfRequests) {
     EXPECT_EQ(w.Sent(), expected);
 
     Bytes full;
-    while (full.size() + 6 <= RX_SIZE) full = Concat({full, {255, 251, 1, 255, 253, 24}});
-    full = Concat({full, {'h', 'i'}});
-    // Nobody reads the replies: well past what the socket buffers hold (fewer rounds on Windows, where
-    // under wine every refused send is slow).
-#ifdef _WIN32
-    constexpr int ROUNDS = 40;
-#else
-    constexpr int ROUNDS = 200;
-#endif
-    for (int i = 0; i < ROUNDS; ++i) ASSERT_EQ(w.Read(full), (Bytes{'h', 'i'}));
-    EXPECT_EQ(w.session.state, TS_DATA);
+    Bytes replies;
+    while (full.size() + 3 <= RX_SIZE) {
+        full = Concat({full, {255, 251, 0}});
+        replies = Concat({replies, {255, 251, 0, 255, 253, 0, 255, 251, 24}});
+    }
+    w.peer.room = 0;  // nobody reads the replies
+    int reads = 0;
+    while (w.session.HasRoomForReplies()) {
+        ASSERT_EQ(w.Read(full), Bytes{});
+        ++reads;
+        ASSERT_LE(w.session.Replies(), REPLY_LIMIT);
+    }
+    EXPECT_EQ(w.session.Replies(), replies.size() * static_cast<std::size_t>(reads));
+    EXPECT_GT(w.session.Replies() + READ_REPLIES, REPLY_LIMIT);
+    EXPECT_TRUE(w.peer.wantWrites);
+    EXPECT_TRUE(w.session.HasRoomFor(static_cast<int>(OUT_LIMIT)));  // the replies are not the input's
+    EXPECT_FALSE(w.session.HasRoomFor(static_cast<int>(OUT_LIMIT) + 1));
+
+    const std::string typed = "typed";
+    EXPECT_EQ(w.session.SendBytes(reinterpret_cast<const std::uint8_t*>(typed.data()), 5), 5);
+    w.peer.room = std::numeric_limits<std::size_t>::max();
+    w.session.Flush();
+    Bytes all;
+    for (int i = 0; i < reads; ++i) all = Concat({all, replies});
+    all = Concat({all, {'t', 'y', 'p', 'e', 'd'}});
+    EXPECT_EQ(w.Sent(), all);
+    EXPECT_EQ(w.session.Replies(), 0u);
+    EXPECT_EQ(w.session.Queued(), 0u);
+    EXPECT_FALSE(w.peer.wantWrites);
 }
 
 // Any byte in any state keeps the filter in its nine states with at most one data byte, and
@@ -213,7 +228,7 @@ TEST(TelnetFilterBadInput, EveryByteInEveryState) {
 
 TEST(TelnetFilterBadInput, WithoutSocketRepliesAndSendsTouchNothing) {
     TelnetSession t;
-    ASSERT_EQ(t.sock, NO_SOCKET);
+    ASSERT_EQ(t.Socket(), NO_SOCKET);
     const std::uint8_t src[] = {255, 253, 24, 'a', 255, 250, 24, 1, 255, 240};
     std::uint8_t dst[RX_SIZE];
     errno = 0;

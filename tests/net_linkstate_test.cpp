@@ -17,8 +17,12 @@ namespace {
 
 #ifdef _WIN32
 constexpr int TIMED_OUT = 10060;  // WSAETIMEDOUT
+constexpr int RESET = 10054;      // WSAECONNRESET
+constexpr int UNREACHABLE = 10065;  // WSAEHOSTUNREACH
 #else
 constexpr int TIMED_OUT = ETIMEDOUT;
+constexpr int RESET = ECONNRESET;
+constexpr int UNREACHABLE = EHOSTUNREACH;
 #endif
 
 class LinkStateTest : public testing::Test {
@@ -55,9 +59,9 @@ TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     theApp.OnCreate(fake::MainWindow());
     Expect("pelorin", "Not connected: use File > Connect", false);
 
-    // Connecting, painted before the name is looked up; the port is the one actually used.
+    // Connecting, painted before the name is looked up.
     theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port + 65536;
+    theApp.hostPort = port;
     const int painted = fake::Rec().paintsNow;
     ASSERT_EQ(theApp.ConnectToHost(), 1);
     EXPECT_EQ(fake::Rec().paintsNow, painted + 1);
@@ -90,14 +94,74 @@ TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     Expect("pelorin -  (not found)", "Host  not found", true);
 }
 
-// The errors that no loopback host makes: a connect that timed out, and any other error.
-TEST_F(LinkStateTest, TimedOutAndOtherErrors) {
+// The errors that no loopback host makes, before and after the connect was made: in words, with the
+// system's own words and the number after them for any other error.
+TEST_F(LinkStateTest, FailuresInWords) {
+    struct Case {
+        int connected, event, error;
+        std::string title, text;
+    };
+    const std::string unreachable = SocketErrorText(UNREACHABLE);
+    const Case cases[] = {
+        {0, SN_CONNECT, TIMED_OUT, "(timed out)", "Connection to myhost port 23 timed out"},
+        {0, SN_CONNECT, UNREACHABLE, "(failed)", "Cannot connect to myhost port 23: " + unreachable},
+        {1, SN_CLOSE, RESET, "(reset)", "Connection reset by myhost"},
+        {1, SN_READ, RESET, "(reset)", "Connection reset by myhost"},
+        {1, SN_CLOSE, UNREACHABLE, "(failed)", "Connection to myhost port 23 failed: " + unreachable},
+    };
     theApp.hostName = "myhost";
     theApp.hostPort = 23;
-    theApp.OnSocketEvent(SN_CONNECT, TIMED_OUT);
-    Expect("pelorin - myhost:23 (timed out)", "Connection to myhost port 23 timed out", true);
-    theApp.OnSocketEvent(SN_READ, 4242);
-    Expect("pelorin - myhost:23 (error 4242)", "Cannot connect to myhost port 23 (error 4242)", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        theApp.connected = c.connected;
+        theApp.OnSocketEvent(c.event, c.error);
+        Expect("pelorin - myhost:23 " + c.title, c.text, true);
+    }
+}
+
+// The system's words for an error, never a bare number: its number follows them in parentheses.
+TEST(SocketErrorWords, WordsThenTheNumber) {
+#ifdef _WIN32
+    const std::string refused = SocketErrorText(10061);
+    EXPECT_EQ(refused.find('\n'), std::string::npos) << refused;
+    EXPECT_EQ(refused.find('\r'), std::string::npos) << refused;
+    ASSERT_GT(refused.size(), 8u);
+    EXPECT_EQ(refused.substr(refused.size() - 8), " (10061)") << refused;
+    EXPECT_NE(refused.substr(0, 6), "error ") << refused;
+    EXPECT_EQ(SocketErrorText(0x2FFFFFF0), "error 805306352 (805306352)");
+#else
+    EXPECT_EQ(SocketErrorText(ECONNREFUSED), "Connection refused (" + std::to_string(ECONNREFUSED) + ")");
+    EXPECT_EQ(SocketErrorText(4242), "Unknown error 4242 (4242)");
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// The states in words, as the title and the status row show them; an IPv6 address in brackets.
+TEST(LinkWords, TitleAndStatusRowOfEachNewState) {
+    struct Case {
+        LinkStatus link;
+        std::string title, text;
+    };
+    const Case cases[] = {
+        {{LinkState::Connected, "::1", 2323}, "pelorin - [::1]:2323", "Connected to [::1] port 2323"},
+        {{LinkState::Reset, "fe80::1%eth0", 23}, "pelorin - [fe80::1%eth0]:23 (reset)",
+         "Connection reset by [fe80::1%eth0]"},
+        {{LinkState::Closed, "myhost", 23}, "pelorin - myhost:23 (closed)", "Connection closed by myhost"},
+        {{LinkState::RepliesUnread, "myhost", 23}, "pelorin - myhost:23 (closed)",
+         "Closed: the host sends requests but does not read the replies"},
+        {{LinkState::Reconnecting, "myhost", 2323, 0, 4}, "pelorin - myhost:2323 (reconnecting in 4 s)",
+         "Reconnecting to myhost port 2323 in 4 s"},
+        {{LinkState::BadPort, "myhost", 99999}, "pelorin - myhost (bad port)", "Port must be a number from 1 to 65535"},
+        {{LinkState::NotFound, "::1x", 23}, "pelorin - [::1x] (not found)", "Host [::1x] not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LinkTitle(c.link), c.title);
+        EXPECT_EQ(LinkText(c.link), c.text);
+    }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
     theApp.hostPort = FreeLoopbackPort();
     auto attempt = [&] {
         if (theApp.ConnectToHost() == 1) {
-            const int sock = theApp.telnet.sock;
+            const int sock = theApp.telnet.Socket();
             ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         }
     };
@@ -71,7 +71,7 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     const int savedStdin = dup(0);
     close(0);
     ConnectTo(port);
-    EXPECT_EQ(theApp.telnet.sock, 0);
+    EXPECT_EQ(theApp.telnet.Socket(), 0);
     int server = AcceptConnection(listener);
     ASSERT_TRUE(SendAllBytes(server, "hi"));
     DataCapture cap;

@@ -29,7 +29,7 @@ std::string Pattern(int n) {
 }
 
 int Watch() {
-    const auto it = fake::Rec().watched.find(theApp.telnet.sock);
+    const auto it = fake::Rec().watched.find(theApp.telnet.Socket());
     return it == fake::Rec().watched.end() ? 0 : it->second;
 }
 
@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
-        ShrinkSendBuffer(theApp.telnet.sock, 4096);
+        ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
     }
 
     // Types text a chunk at a time, as keys and pasted lines arrive; stops at the first refusal.

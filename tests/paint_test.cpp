@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Sockets.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -188,12 +189,13 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     const Case cases[] = {
         {{LinkState::None, "", 0, 0}, "Not connected: use File > Connect"},
         {{LinkState::Connecting, "myhost", 23, 0}, "Connecting to myhost port 23..."},
-        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23 (error 113)"},
+        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23: " + SocketErrorText(113)},
         {{LinkState::NotFound, longHost, 23, 0}, "Host " + longHost.substr(0, 52) + "..."},
     };
     for (const Case& c : cases) {
         theApp.link = c.link;
-        EXPECT_EQ(statusRow(), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
+        const std::string cut = c.shown.size() > 60 ? c.shown.substr(0, 57) + "..." : c.shown;  // the system's words vary
+        EXPECT_EQ(statusRow(), cut + std::string(80 - cut.size(), ' ')) << c.shown;
     }
     theApp.fg_insert = 1;
     fake::Rec().calls.clear();

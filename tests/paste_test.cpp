@@ -95,11 +95,11 @@ TEST_F(PasteTest, OnAnEarlierLineItIsTypedLocally) {
 }
 
 TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
-    theApp.telnet.sock = NO_SOCKET;
+    theApp.telnet.Detach();
     fake::Rec().clipboard = "text";
     theApp.OnCommand(CMD_PASTE);
     EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep"), 1);
-    theApp.telnet.sock = host->near;
+    theApp.telnet.AttachSocket(host->near);
     EXPECT_EQ(ReadBytes(host->far, 1, 100), "");
 }
 
@@ -126,7 +126,7 @@ TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }, 200, 25));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
     std::string text, sent;
     for (int i = 0; text.size() < 200 * 1024; ++i) {
         text += "line " + std::to_string(i) + "\n";

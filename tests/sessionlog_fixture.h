@@ -68,8 +68,8 @@ protected:
     // The host sends bytes, and the program reads all of them.
     void Host(const std::string& bytes) {
         ASSERT_TRUE(SendAllBytes(peer, bytes));
-        ASSERT_TRUE(WaitForBytes(theApp.telnet.sock, static_cast<int>(bytes.size())));
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return BytesWaiting(theApp.telnet.sock) == 0; }));
+        ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(bytes.size())));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return BytesWaiting(theApp.telnet.Socket()) == 0; }));
     }
 
     // File > Log to file..., answered with path ("" for Cancel).

@@ -107,7 +107,7 @@ TEST_F(LoggedSession, ALogChosenWithoutAConnectionBeginsWithTheNextConnectionMad
     theApp.hostName = "127.0.0.1";
     theApp.hostPort = FreeLoopbackPort();
     if (theApp.ConnectToHost() == 1) {
-        const int sock = theApp.telnet.sock;
+        const int sock = theApp.telnet.Socket();
         ASSERT_TRUE(fake::PumpSocketsUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
     }
     EXPECT_EQ(theApp.connected, 0);

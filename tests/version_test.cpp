@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "net/Address.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
@@ -96,6 +97,7 @@ struct OkCase {
     const char* what;
     std::string host, port;  // as typed
     int storedPort;
+    std::string storedHost = "";  // the host as stored, when not as typed
 };
 
 TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
@@ -105,29 +107,66 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
         {"port without digits", "myhost", "abc", 23},
         {"port read like atoi", "myhost", "80x", 80},
         {"port 0", "myhost", "0", 23},
-        {"negative port, no range check", "myhost", "-5", -5},
+        {"the highest port", "myhost", "65535", 65535},
         {"empty host", "", "24", 24},
         {"host exactly as typed", "  my host ", "25", 25},
+        {"a port after the host wins", "myhost:2424", "23", 2424, "myhost"},
+        {"a port after the host, none in the field", "myhost:2424", "", 2424, "myhost"},
+        {"IPv6 in brackets with a port", "[::1]:2323", "23", 2323, "::1"},
+        {"IPv6 in brackets", "[::1]", "24", 24, "::1"},
+        {"IPv6 bare", "::1", "2323", 2323},
+        {"IPv6 with a zone", "fe80::1%eth0", "23", 23},
+        {"the port field is not read when the host has one", "myhost:2424", "99999", 2424, "myhost"},
     };
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.what);
         TestHome home;
+        const std::string stored = c.storedHost.empty() ? c.host : c.storedHost;
         theApp.hostName = "previous";
         theApp.hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
         EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 1);
-        EXPECT_EQ(theApp.hostName, c.host);
+        EXPECT_EQ(theApp.hostName, stored);
         EXPECT_EQ(theApp.hostPort, c.storedPort);
-        EXPECT_EQ(theApp.settings.defaultConnection.host, c.host);
+        EXPECT_EQ(theApp.settings.defaultConnection.host, stored);
         EXPECT_EQ(theApp.settings.defaultConnection.port, c.storedPort);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()),
-                  WithPlatformLineEnds("[Connections]\nDefault=" + c.host + "|" + std::to_string(c.storedPort) + "\n"));
+                  WithPlatformLineEnds("[Connections]\nDefault=" + stored + "|" + std::to_string(c.storedPort) + "\n"));
         fake::Rec().dialogAnswers.push_back(Answer(2));
         ConnectDialogProc(fake::MainWindow());
         ASSERT_EQ(fake::Rec().dialogs.size(), 2u);
-        EXPECT_EQ(fake::Rec().dialogs[1].host, c.host);
+        EXPECT_EQ(fake::Rec().dialogs[1].host, stored);
         EXPECT_EQ(fake::Rec().dialogs[1].port, std::to_string(c.storedPort));
     }
+}
+
+// A port outside 1 to 65535, in the port field or after the host: the field the dialog selects, and
+// nothing is stored or saved should such fields come back at all.
+TEST(ConnectDialog, PortsOutsideTheRangeAreRefused) {
+    struct Case {
+        std::string host, port;
+        ConnectField field;
+    };
+    const Case cases[] = {
+        {"myhost", "65536", ConnectField::Port},      {"myhost", "99999", ConnectField::Port},
+        {"myhost", "2147483647", ConnectField::Port}, {"myhost", "-5", ConnectField::Port},
+        {"myhost:99999", "23", ConnectField::Host},   {"myhost:0", "23", ConnectField::Host},
+        {"myhost:abc", "23", ConnectField::Host},     {"[::1]:65536", "23", ConnectField::Host},
+        {"myhost:", "23", ConnectField::Host},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host + " / " + c.port);
+        TestHome home;
+        EXPECT_EQ(ConnectFieldsProblem(c.host, c.port), c.field);
+        theApp.hostName = "previous";
+        theApp.hostPort = 99;
+        fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
+        EXPECT_EQ(theApp.hostName, "previous");
+        EXPECT_EQ(theApp.hostPort, 99);
+        EXPECT_FALSE(std::filesystem::exists(home.SettingsPath()));
+    }
+    EXPECT_STREQ(PORT_RANGE_TEXT, "Port must be a number from 1 to 65535");
 }
 
 TEST(ConnectDialog, CancelAndCloseChangeNothing) {

@@ -25,7 +25,7 @@ void KeyDown(WPARAM wParam, LPARAM lParam) {
 
 // A notice that a closed socket left in the queue must not change the state of the next connection.
 bool IsSessionSocket(WPARAM socket) {
-    return theApp.telnet.sock != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.sock);
+    return theApp.telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.Socket());
 }
 
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
@@ -129,9 +129,13 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!TakeTimer(window, wParam)) theApp.OnTimer(ToHandle(window), static_cast<int>(wParam));
         return 0;
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam) && !TakeSocketNotice(window, wParam, lParam))
-            theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        if (IsSessionSocket(wParam)) {
+            if (!TakeSocketNotice(window, wParam, lParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+        } else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam))) {
+            theApp.OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
+        }
         return 0;
+    case WM_LOOKUP_DONE: theApp.OnLookupDone(); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

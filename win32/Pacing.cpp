@@ -59,14 +59,17 @@ void Drained() {
     const Drain ended = drain;
     drain = Drain{};
     winui::WatchReads(ended.socket, true);
-    if (ended.closeWaits && theApp.telnet.sock == static_cast<int>(ended.socket))
+    if (ended.closeWaits && theApp.telnet.Socket() == static_cast<int>(ended.socket))
         theApp.OnSocketEvent(SN_CLOSE, ended.closeError);
 }
 
 void Slice() {
     const std::int64_t end = SteadyMicroseconds() + SLICE_US;
     while (drain.on && !InputWaits()) {
-        if (theApp.inErrorBox || theApp.telnet.sock != static_cast<int>(drain.socket)) {
+        // The session reads again once its replies drain: till then only the timer looks in, also
+        // from the modal loops, and the idle loop waits for messages (ReadsWait).
+        if (theApp.telnet.ReadsHeld()) break;
+        if (theApp.inErrorBox || theApp.telnet.Socket() != static_cast<int>(drain.socket)) {
             // Nothing is read any more: the notices stay off.
             KillTimer(drain.window, TIMER_READS);
             drain = Drain{};
@@ -105,7 +108,7 @@ bool TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     return true;
 }
 
-bool ReadsWait() { return drain.on; }
+bool ReadsWait() { return drain.on && !theApp.telnet.ReadsHeld(); }
 
 void ResumeReads() {
     if (drain.on) Slice();

@@ -11,6 +11,7 @@
 namespace winui {
 
 constexpr UINT WM_SOCKET_EVENT = WM_USER + 1;  // socket notifications, from WSAAsyncSelect
+constexpr UINT WM_LOOKUP_DONE = WM_USER + 2;   // the name lookup's worker has an answer
 constexpr int NAME_CHARS = 100;                // room of the class name and of the window title
 // The find field is a child of the main window, which does not paint over it.
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;

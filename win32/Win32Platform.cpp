@@ -230,6 +230,9 @@ int WatchSocket(WindowHandle w, int fd, int) {
     return 1;
 }
 
+// PostMessage may be called from any thread; a window that is gone takes no message.
+void PostLookupDone(WindowHandle w) { PostMessageW(winui::ToHwnd(w), winui::WM_LOOKUP_DONE, 0, 0); }
+
 void UnwatchSocket(int fd) {
     winui::ForgetReads(static_cast<SOCKET>(fd));
     auto found = Watched().find(fd);

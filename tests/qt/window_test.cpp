@@ -269,7 +269,7 @@ TEST(MainWindow, WhatWaitsForASlowHostGoesOutWhenTheSocketIsWritable) {
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
-    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)

@@ -49,22 +49,27 @@ void HostLink::Close() {
 }
 
 void HostLink::Attach() {
-    int current = theApp.telnet.sock;
+    int current = theApp.telnet.Socket();
     if (IsNearEnd(current)) return;
     if (current != NO_SOCKET) DropForeign(current);
     Close();
-    if (MakePair()) theApp.telnet.sock = nearFd;
+    if (MakePair()) theApp.telnet.AttachSocket(nearFd);
 }
 
 void HostLink::Follow() {
-    int current = theApp.telnet.sock;
+    if (theApp.attempts.Running()) {  // the scenario's host stands in for the real attempts
+        theApp.EndAttempt();
+        Attach();
+        return;
+    }
+    int current = theApp.telnet.Socket();
     if (current == NO_SOCKET || IsNearEnd(current)) return;
     Attach();
 }
 
 // Each block is waiting in full on the near end before its read notification, as one arrival.
 void HostLink::Deliver(const std::string& bytes) {
-    const bool attached = IsNearEnd(theApp.telnet.sock);
+    const bool attached = IsNearEnd(theApp.telnet.Socket());
     std::size_t pos = 0;
     do {
         std::size_t n = std::min(READ_SIZE, bytes.size() - pos);

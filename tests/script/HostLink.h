@@ -14,8 +14,8 @@ public:
     // At start: the application's socket becomes the near end, whatever it held (a real socket that
     // the first connect made is closed).
     void Attach();
-    // After an event: a new real socket that a connect made is replaced by a fresh pair; no socket
-    // (after a disconnect) stays as it is.
+    // After an event: the connect attempts under way, or a new real socket, are replaced by a fresh
+    // pair; no socket (after a disconnect) stays as it is.
     void Follow();
     // One host read per 2048 bytes: the bytes go to the far end, then the read notification.
     void Deliver(const std::string& bytes);

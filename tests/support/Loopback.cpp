@@ -40,10 +40,32 @@ sockaddr_in Loopback(int port) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int OpenLoopbackSocket() {
+    SocketAddress a;
+    NumericAddress("127.0.0.1", 0, a);
+    return OpenSocket(a);
+}
+
 }  // namespace
 
+int ListenLoopback6(int& port) {
+    SocketAddress a;
+    if (!NumericAddress("::1", 0, a)) return NO_SOCKET;
+    const int s = OpenSocket(a);
+    sockaddr_in6 bound{};
+    socklen_t len = sizeof bound;
+    if (s == NO_SOCKET) return NO_SOCKET;
+    if (bind(N(s), reinterpret_cast<const sockaddr*>(a.bytes), a.length) != 0 || listen(N(s), 8) != 0 ||
+        getsockname(N(s), reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
+        CloseSocket(s);
+        return NO_SOCKET;
+    }
+    port = ntohs(bound.sin6_port);
+    return s;
+}
+
 int ListenLoopback(int& port) {
-    int s = OpenSocket();
+    int s = OpenLoopbackSocket();
     sockaddr_in a = Loopback(0);
     socklen_t len = sizeof a;
     if (s == NO_SOCKET || bind(N(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(N(s), 8) != 0 ||
@@ -82,7 +104,7 @@ bool SocketPair(int& a, int& b) {
 #ifdef _WIN32
     int port;
     int listener = ListenLoopback(port);
-    a = OpenSocket();
+    a = OpenLoopbackSocket();
     sockaddr_in addr = Loopback(port);
     bool ok = a != NO_SOCKET && connect(N(a), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     b = ok ? AcceptConnection(listener) : NO_SOCKET;
@@ -212,6 +234,35 @@ int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs) {
     }
     return ready;
 #endif
+}
+
+void ResetSocket(int s) {
+    linger abort{};
+    abort.l_onoff = 1;
+    abort.l_linger = 0;
+    setsockopt(N(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    CloseSocket(s);
+}
+
+bool ResetsReachThePeer() {
+    int port;
+    const int listener = ListenLoopback(port);
+    const int a = OpenLoopbackSocket();
+    sockaddr_in addr = Loopback(port);
+    const bool made = connect(N(a), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const int b = made ? AcceptConnection(listener) : NO_SOCKET;
+    CloseSocket(listener);
+    if (b == NO_SOCKET) {
+        CloseSocket(a);
+        return false;
+    }
+    ResetSocket(b);
+    WaitReadable(a, 2000);
+    char byte;
+    const int n = static_cast<int>(recv(N(a), &byte, 1, 0));
+    const bool reset = n < 0 && IsReset(SocketError());
+    CloseSocket(a);
+    return reset;
 }
 
 bool IsOpenSocket(int s) {

@@ -8,6 +8,8 @@
 
 // Listening on 127.0.0.1 at a port of the system's choice; aborts when that fails.
 int ListenLoopback(int& port);
+// Listening on ::1 likewise; NO_SOCKET where the machine has no IPv6 loopback.
+int ListenLoopback6(int& port);
 // A listener whose connections take at most about this many bytes before their reader reads: the
 // receive buffer is set before they are accepted, so that they start with it.
 void ShrinkReceiveBuffer(int listener, int bytes);
@@ -40,6 +42,10 @@ struct SocketWait {
 int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs);
 
 bool IsOpenSocket(int s);
+// Closes s so that its peer sees a reset rather than an end: no lingering, the connection aborted.
+void ResetSocket(int s);
+// Whether ResetSocket reaches a TCP peer as a reset here: wine's sockets end the connection instead.
+bool ResetsReachThePeer();
 
 // What tells this socket apart from a later one that the system gives the same number: empty for a
 // closed one.

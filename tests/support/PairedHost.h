@@ -12,11 +12,11 @@ struct PairedHost {
         made = SocketPair(near, far);
         if (!made) return;
         MakeNonBlocking(near);
-        theApp.telnet.sock = near;
+        theApp.telnet.AttachSocket(near);
     }
     ~PairedHost() {
         if (!made) return;
-        theApp.telnet.sock = NO_SOCKET;
+        theApp.telnet.Detach();
         CloseSocket(near);
         CloseSocket(far);
     }

@@ -1,7 +1,10 @@
 // The recording fake of the platform seam.
 #include "tests/support/RecordingPlatform.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 #include "net/SocketEvents.h"
@@ -46,6 +49,11 @@ void Call(const std::string& s) { fake::Rec().calls.push_back(s); }
 
 const char* DeviceName(plat::DeviceHandle d) { return d == &blinkDevice ? "dc" : "paint"; }
 
+// Answers of the lookup worker, posted from its thread and taken on the tests' own.
+std::mutex lookupLock;
+std::condition_variable lookupPosted;
+int lookupsPosted = 0;
+
 }  // namespace
 
 namespace fake {
@@ -65,7 +73,18 @@ void ResetApp() {
     new (&theApp) PelorinApp();
 }
 
+bool DeliverLookup(int timeoutMs) {
+    std::unique_lock<std::mutex> hold(lookupLock);
+    if (!lookupPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs), [] { return lookupsPosted > 0; }))
+        return false;
+    lookupsPosted = 0;
+    hold.unlock();
+    theApp.OnLookupDone();
+    return true;
+}
+
 int PumpSockets(int timeoutMs) {
+    if (theApp.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
     std::vector<SocketWait> waits;
     for (const auto& [fd, watch] : Rec().watched) waits.push_back({fd, watch});
     if (WaitSockets(waits, timeoutMs) <= 0) return 0;
@@ -208,6 +227,13 @@ int WatchSocket(WindowHandle, int fd, int watch) {
 void UnwatchSocket(int fd) {
     fake::Rec().watched.erase(fd);
     Call("UnwatchSocket " + Num(fd));
+}
+
+// From the worker's thread: not recorded with the calls, which belong to the tests' thread.
+void PostLookupDone(WindowHandle) {
+    std::lock_guard<std::mutex> hold(lookupLock);
+    ++lookupsPosted;
+    lookupPosted.notify_all();
 }
 
 DeviceHandle BeginPaint(WindowHandle) {

@@ -73,6 +73,9 @@ void ResetApp();
 // Waits up to timeoutMs for a watched descriptor to become ready and calls SocketReady for each
 // ready one; returns how many were ready.
 int PumpSockets(int timeoutMs);
+// Waits up to timeoutMs for the lookup worker's answer and hands it to OnLookupDone; false when none
+// came. PumpSockets does this first while the application awaits a lookup.
+bool DeliverLookup(int timeoutMs);
 // Pumps the sockets until done() holds, in at most rounds waits of up to timeoutMs each; returns done().
 // Bounded, so that a fault fails the test instead of hanging it.
 bool PumpSocketsUntil(const std::function<bool()>& done, int rounds = 200, int timeoutMs = 50);

@@ -71,8 +71,8 @@ WinHome::WinHome() : WorkFolder("pelorin-win32-") {
 
 WinHome::~WinHome() {
     if (window && IsWindow(window)) DestroyWindow(window);
-    if (theApp.telnet.sock != NO_SOCKET) CloseSocket(theApp.telnet.sock);
-    theApp.telnet.sock = NO_SOCKET;
+    if (theApp.telnet.Socket() != NO_SOCKET) CloseSocket(theApp.telnet.Socket());
+    theApp.telnet.Detach();
     HandleWaiting();
     quitCode.reset();
     hMainWnd = nullptr;

@@ -142,12 +142,12 @@ TEST(WinMainWindow, SocketNoticesReachTheSessionOnlyForItsOwnSocket) {
     WinHome home;
     HWND window = home.Start();
     for (const Case& c : cases) {
-        theApp.telnet.sock = c.sessionSocket;
+        theApp.telnet.AttachSocket(c.sessionSocket);
         theApp.connected = c.connectedBefore;
         EXPECT_EQ(SendMessageW(window, winui::WM_SOCKET_EVENT, c.noticeSocket, c.notice), 0) << c.name;
         EXPECT_EQ(theApp.connected, c.connectedAfter) << c.name;
     }
-    theApp.telnet.sock = NO_SOCKET;
+    theApp.telnet.Detach();
 }
 
 TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
@@ -225,7 +225,7 @@ TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
 // A host that stops reading: what the socket does not take waits, and the window's FD_WRITE notices
 // send it on, in order, once the host reads again.
 TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
-    ShrinkSendBuffer(theApp.telnet.sock, 4096);
+    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
@@ -311,7 +311,7 @@ TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
 TEST_F(WinSession, DisconnectCommandClosesTheSocket) {
     SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
     EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.telnet.sock, NO_SOCKET);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     ASSERT_TRUE(WaitReadable(peer, 5000));
     char byte;
     EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);

@@ -1,0 +1,60 @@
+// The upkeep of a connection: the keepalive of a quiet one, and the reconnect after the host ended one.
+#include <algorithm>
+
+#include "shell/PelorinApp.h"
+
+void PelorinApp::StartKeepAlive() {
+    if (settings.keepAlive <= 0) return;
+    telnet.KeepAlive(settings.keepAlive);
+    keepAliveIdle = 0;
+    keepAliveSent = telnet.SentCount();
+    plat::StartTimer(hwnd, TIMER_KEEPALIVE, SECOND);
+}
+
+void PelorinApp::StopKeepAlive() {
+    if (settings.keepAlive > 0) plat::StopTimer(hwnd, TIMER_KEEPALIVE);
+}
+
+// Each second: what was sent resets the count; KeepAlive quiet seconds send IAC NOP, which the host
+// ignores but which shows a connection that is gone. It waits, like typed bytes, within their bound.
+void PelorinApp::KeepAliveTick() {
+    if (!connected) return;  // a tick left in the queue after the end
+    if (telnet.SentCount() != keepAliveSent) {
+        keepAliveSent = telnet.SentCount();
+        keepAliveIdle = 0;
+        return;
+    }
+    if (++keepAliveIdle < settings.keepAlive) return;
+    static const std::uint8_t NOP[2] = {TN_IAC, TN_NOP};
+    if (telnet.HasRoomFor(2)) telnet.SendBytes(NOP, 2);
+    keepAliveIdle = 0;
+    keepAliveSent = telnet.SentCount();
+}
+
+// 1 s after the first end, then twice as long after each failed try, up to a minute; the wait counts
+// down in the title and the status row.
+void PelorinApp::ScheduleReconnect() {
+    if (!settings.autoReconnect) return;
+    reconnectDelay = reconnectDelay == 0 ? 1 : std::min(reconnectDelay * 2, RECONNECT_MAX);
+    reconnectLeft = reconnectDelay;
+    SetLink(LinkState::Reconnecting, 0, reconnectLeft);
+    plat::StartTimer(hwnd, TIMER_RECONNECT, SECOND);
+}
+
+void PelorinApp::StopReconnect() {
+    if (reconnectLeft > 0) plat::StopTimer(hwnd, TIMER_RECONNECT);
+    reconnectLeft = 0;
+    reconnectDelay = 0;
+}
+
+void PelorinApp::ReconnectTick() {
+    if (reconnectLeft <= 0) return;  // a tick left in the queue after Disconnect
+    if (--reconnectLeft > 0) {
+        SetLink(LinkState::Reconnecting, 0, reconnectLeft);
+        Repaint();
+        return;
+    }
+    plat::StopTimer(hwnd, TIMER_RECONNECT);
+    reconnectLeft = 0;
+    ConnectToHost();
+}

@@ -1,0 +1,138 @@
+// Connecting over real loopback sockets: IPv6, a name with more than one address, a refused first
+// address before a working one, the staggered start and the timeout of attempts, and a reset in words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/Sockets.h"
+#include "tests/net_fixture.h"
+#include "tests/support/Loopback.h"
+
+namespace {
+
+SocketAddress Loopback4(int port) {
+    SocketAddress a;
+    EXPECT_TRUE(NumericAddress("127.0.0.1", port, a));
+    return a;
+}
+
+// An address that no one answers: the documentation block, routed nowhere.
+SocketAddress Unanswered() {
+    SocketAddress a;
+    EXPECT_TRUE(NumericAddress("192.0.2.1", 23, a));
+    return a;
+}
+
+using Attempts = NetFixture;
+
+TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
+    int port;
+    const int listener = ListenLoopback6(port);
+    if (listener == NO_SOCKET) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    theApp.hostName = "::1";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    EXPECT_EQ(theApp.awaitedLookup, 0u);  // a literal needs no lookup
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    EXPECT_EQ(fake::Rec().title, "pelorin - [::1]:" + std::to_string(port));
+    EXPECT_EQ(theApp.StatusText(), "Connected to [::1] port " + std::to_string(port));
+    theApp.SendChar('6');
+    EXPECT_EQ(ReadBytes(host, 1), "6");
+    CloseSocket(host);
+    CloseSocket(listener);
+}
+
+// "localhost" may come back as ::1 first: whatever the order, the host that listens on 127.0.0.1
+// only is reached.
+TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
+    int port;
+    const int listener = ListenLoopback(port);
+    theApp.hostName = "localhost";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    EXPECT_NE(theApp.awaitedLookup, 0u);
+    EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(port) + " (connecting)");
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    theApp.SendChar('l');
+    EXPECT_EQ(ReadBytes(host, 1), "l");
+    CloseSocket(host);
+    CloseSocket(listener);
+}
+
+// An answer overtaken by a Disconnect or a new connect is dropped.
+TEST_F(Attempts, AnOvertakenLookupIsDropped) {
+    theApp.hostName = "localhost";
+    theApp.hostPort = FreeLoopbackPort();
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    theApp.Disconnect();
+    EXPECT_TRUE(fake::DeliverLookup(5000));
+    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_TRUE(fake::Rec().watched.empty());
+    EXPECT_FALSE(theApp.attempts.Running());
+}
+
+TEST_F(Attempts, ARefusedFirstAddressIsFollowedByTheNext) {
+    int port;
+    const int listener = ListenLoopback(port);
+    theApp.hostName = "twohomed";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.Attempt({Loopback4(FreeLoopbackPort()), Loopback4(port)}), 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
+    EXPECT_EQ(fake::Rec().watched.size(), 1u);  // the refused one is closed
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
+    CloseSocket(listener);
+}
+
+// An address that does not answer: the next one starts at the next tick, and the first that connects
+// is kept while the other is closed.
+TEST_F(Attempts, TheNextAttemptStartsATickLater) {
+    int port;
+    const int listener = ListenLoopback(port);
+    theApp.hostName = "slowfirst";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.Attempt({Unanswered(), Loopback4(port)}), 1);
+    EXPECT_EQ(fake::Rec().timers[TIMER_ATTEMPT], 250);
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
+    EXPECT_FALSE(theApp.attempts.Running());
+    EXPECT_EQ(fake::Rec().watched.size(), 1u);
+    CloseSocket(listener);
+}
+
+// Each attempt is given up after ConnectTimeout seconds of ticks: "timed out" once none is left.
+TEST_F(Attempts, AnAttemptIsGivenUpAfterTheConnectTimeout) {
+    theApp.settings.connectTimeout = 1;
+    theApp.hostName = "192.0.2.1";
+    theApp.hostPort = 23;
+    if (theApp.ConnectToHost() == 0 || !theApp.attempts.Running()) GTEST_SKIP() << "no route even to try";
+    for (int tick = 0; tick < 3; ++tick) theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    if (theApp.link.state != LinkState::Connecting) GTEST_SKIP() << "the network answered the attempt";
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    EXPECT_EQ(theApp.link.state, LinkState::TimedOut);
+    EXPECT_EQ(fake::Rec().title, "pelorin - 192.0.2.1:23 (timed out)");
+    EXPECT_TRUE(fake::Rec().watched.empty());
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
+}
+
+TEST_F(Attempts, AResetIsShownInWords) {
+    if (!ResetsReachThePeer()) GTEST_SKIP() << "a test host here cannot reset a connection";
+    int port;
+    const int listener = ListenLoopback(port);
+    ConnectTo(port);
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    ResetSocket(host);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(port) + " (reset)");
+    EXPECT_EQ(theApp.StatusText(), "Connection reset by 127.0.0.1");
+    CloseSocket(listener);
+}
+
+}  // namespace

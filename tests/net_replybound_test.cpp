@@ -1,0 +1,131 @@
+// The bound on option replies, through the application over a link in memory: a host that sends
+// requests and never reads the replies is held, then closed, with memory bounded; one that drains them
+// late gets every reply; one that stops reading a paste is not closed for it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+#include "tests/support/MemoryLink.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+// n WILL BINARY requests, and their replies: nine bytes each.
+std::string Requests(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string("\xff\xfb\x00", 3);
+    return s;
+}
+
+std::string Replies(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x18", 9);
+    return s;
+}
+
+class ReplyBound : public testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.hwnd = fake::MainWindow();
+        debugLog.level = 1;
+        theApp.hostName = "myhost";
+        theApp.hostPort = 23;
+        peer.events = &theApp;
+        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
+        theApp.LinkConnected();
+        fake::Rec().calls.clear();
+    }
+    void TearDown() override { theApp.Disconnect(); }
+
+    bool Waiting() { return fake::Rec().timers.count(TIMER_REPLIES) > 0; }
+
+    TestHome home;
+    MemoryPeer peer;
+};
+
+// Nobody reads: the replies fill their room, reads stop with the requests unread, and after the wait
+// the connection is closed with the reason in words. Nothing waits past the room.
+TEST_F(ReplyBound, AHostThatNeverReadsTheRepliesIsHeldThenClosed) {
+    peer.room = 0;
+    const int blocks = 100;  // 200 KiB of requests: 600 KiB of replies
+    for (int i = 0; i < blocks; ++i) {
+        peer.Deliver(Requests(682));
+        ASSERT_LE(theApp.telnet.Queued(), REPLY_LIMIT);
+    }
+    EXPECT_FALSE(peer.wantReads);
+    EXPECT_TRUE(theApp.telnet.ReadsHeld());
+    EXPECT_GT(peer.toSession.size(), 80u * 2046u);  // held unread in the link
+    ASSERT_TRUE(Waiting());
+    EXPECT_EQ(fake::Rec().timers[TIMER_REPLIES], 10000);
+    EXPECT_EQ(theApp.connected, 1);
+
+    theApp.OnTimer(theApp.hwnd, TIMER_REPLIES);
+    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_TRUE(peer.closed);
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 (closed)");
+    EXPECT_EQ(theApp.StatusText(), "Closed: the host sends requests but does not read the replies");
+    EXPECT_NE(home.LogText().find("Closed: the host sends requests but does not read the replies\n"),
+              std::string::npos);
+}
+
+// A host that reads again: each drain restarts the wait, room for a read's replies lets reading go on
+// at once, and every request is answered byte for byte, repeats included.
+TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
+    peer.room = 0;
+    const int blocks = 40;
+    for (int i = 0; i < blocks; ++i) peer.Deliver(Requests(682));
+    ASSERT_TRUE(theApp.telnet.ReadsHeld());
+    const std::size_t unread = peer.toSession.size();
+
+    fake::Rec().calls.clear();
+    peer.Drain(100);  // a little: still held, the wait starts again
+    EXPECT_TRUE(theApp.telnet.ReadsHeld());
+    EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "StartTimer 4 10000"), 1);
+    EXPECT_EQ(peer.toSession.size(), unread);
+
+    std::string got = peer.Take();
+    for (int round = 0; round < 1000 && (theApp.telnet.ReadsHeld() || !peer.toSession.empty()); ++round) {
+        peer.Drain(64 * 1024);
+        got += peer.Take();
+        if (!theApp.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
+    }
+    got += peer.Take();
+    EXPECT_TRUE(peer.toSession.empty());
+    EXPECT_FALSE(Waiting());
+    EXPECT_TRUE(peer.wantReads);
+    EXPECT_EQ(got.size(), Replies(682).size() * blocks);
+    EXPECT_EQ(got, [&] {
+        std::string all;
+        for (int i = 0; i < blocks; ++i) all += Replies(682);
+        return all;
+    }());
+    EXPECT_EQ(theApp.connected, 1);
+}
+
+// A host that stops reading a paste: the input waits within its own bound, the host's output is still
+// read and shown, and nothing closes the connection.
+TEST_F(ReplyBound, AHostThatStopsReadingAPasteIsNotClosed) {
+    peer.room = 0;
+    const std::string block(64 * 1024, 'p');
+    while (theApp.SendText(block.data(), static_cast<int>(block.size()))) {
+    }
+    EXPECT_GT(theApp.telnet.Queued(), OUT_LIMIT - block.size());
+    peer.Deliver("still here\r\n" + Requests(3));
+    EXPECT_TRUE(peer.toSession.empty());
+    EXPECT_TRUE(peer.wantReads);
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(theApp.telnet.Replies(), Replies(3).size());
+    EXPECT_NE(std::string(theApp.screen, sizeof theApp.screen).find("still here"), std::string::npos);
+    EXPECT_EQ(theApp.connected, 1);
+}
+
+}  // namespace
