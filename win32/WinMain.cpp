@@ -2,7 +2,6 @@
 #include "win32/Win32.h"
 
 #include "net/Sockets.h"
-#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -14,6 +13,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     theApp.Init();
     theApp.commandLine = winui::CommandArguments(GetCommandLineW());
     if (!winui::CreateMainWindow(instance, showState)) return 0;
-    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
-    return winui::RunMessageLoop(accelerators);
+    return winui::RunMessageLoop(winui::BuildAccelerators());
 }
