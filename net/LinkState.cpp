@@ -4,13 +4,14 @@
 #include "net/Address.h"
 #include "net/Sockets.h"
 
-namespace {
-
 // An IPv6 address holds a colon, and is bracketed before a port.
 std::string HostPort(const LinkStatus& l) {
     const bool v6 = l.host.find(':') != std::string::npos;
     return (v6 ? "[" + l.host + "]" : l.host) + ":" + std::to_string(l.port);
 }
+
+namespace {
+
 std::string HostAndPort(const LinkStatus& l) { return l.host + " port " + std::to_string(l.port); }
 
 }  // namespace

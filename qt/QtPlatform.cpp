@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -199,6 +200,10 @@ void PostQuit(int exitCode) {
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
 void Beep() { QApplication::beep(); }
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void SetClipboardText(const std::string& text, bool primary) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -31,6 +31,7 @@ constexpr Command COMMAND_TABLE[] = {
     {CMD_COPY, MENU_EDIT, "&Copy", {{'C', CTRL_SHIFT}, {VK_INSERT, KEY_CTRL}}, WHEN_SELECTED},
     {CMD_PASTE, MENU_EDIT, "&Paste", {{'V', CTRL_SHIFT}, {VK_INSERT, KEY_SHIFT}}, WHEN_ALWAYS},
     {CMD_FIND, MENU_EDIT, "&Find...", {{'F', CTRL_SHIFT}}, WHEN_ALWAYS},
+    {CMD_STOP_SENDING, MENU_EDIT, "Stop &sending", {{'X', CTRL_SHIFT}}, WHEN_SENDING},
     {CMD_ABOUT, MENU_HELP, "&About ...", {{'?', KEY_CHAR | KEY_ALT}, {'/', KEY_CHAR | KEY_ALT}}, WHEN_ALWAYS},
     {CMD_OLDEST_LINE, MENU_NONE, nullptr, {{VK_HOME, KEY_CTRL}}, WHEN_ALWAYS},
     {CMD_BOTTOM_LINE, MENU_NONE, nullptr, {{VK_END, KEY_CTRL}}, WHEN_ALWAYS},
@@ -103,6 +104,7 @@ bool PelorinApp::CommandEnabled(int id) const {
     case WHEN_LINKED: return link.state == LinkState::Connecting || link.state == LinkState::Connected;
     case WHEN_SELECTED: return selection.shown;
     case WHEN_LOGGING: return sessionLog.IsOpen();
+    case WHEN_SENDING: return pacer.Active();
     }
     return false;
 }

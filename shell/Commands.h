@@ -24,6 +24,7 @@ constexpr int CMD_PASTE = 32791;
 constexpr int CMD_FIND = 32792;
 constexpr int CMD_LOG_FILE = 32793;
 constexpr int CMD_STOP_LOG = 32794;
+constexpr int CMD_STOP_SENDING = 32795;
 
 // The menus of the menu bar, left to right.
 enum CommandMenu { MENU_NONE = -1, MENU_FILE, MENU_EDIT, MENU_HELP, MENU_COUNT };
@@ -35,6 +36,7 @@ enum CommandCondition {
     WHEN_LINKED,    // a connection is up or under way
     WHEN_SELECTED,  // something is selected
     WHEN_LOGGING,   // a session log is open
+    WHEN_SENDING,   // lines are being sent
 };
 
 // A key of a command: a Windows virtual-key code with modifiers, or with KEY_CHAR a typed character

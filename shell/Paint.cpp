@@ -111,7 +111,12 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     return 0;
 }
 
-std::string PelorinApp::StatusText() const { return passingMessage.empty() ? LinkText(link) : passingMessage; }
+std::string PelorinApp::StatusText() const {
+    if (!passingMessage.empty()) return passingMessage;
+    if (pacer.Active())
+        return "Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());
+    return LinkText(link);
+}
 
 void PelorinApp::ShowPassingMessage(const std::string& text) {
     passingMessage = text;

@@ -80,6 +80,8 @@ void SetFindStatus(WindowHandle w, const std::string& text);
 // nothing, where the program has no terminal (a Windows program).
 bool PrintToTerminal(const std::string& text, bool error);
 void Beep();                                // the user's input was refused
+// Milliseconds of a clock that only moves forward, from any start: the pace of lines sent to the host.
+std::int64_t NowMs();
 std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
 // The running program's file version, as major, minor, build and revision; false when the program
 // carries no version information.

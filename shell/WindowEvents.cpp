@@ -152,6 +152,9 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         AttemptTick();
     } else if (timerId == TIMER_KEEPALIVE) {
         KeepAliveTick();
+    } else if (timerId == TIMER_PACE) {
+        paceTimerAt = Pacer::NEVER;
+        PaceStep();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
     }
@@ -180,6 +183,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_FIND: OpenFind(); break;
     case CMD_LOG_FILE: ChooseSessionLog(); break;
     case CMD_STOP_LOG: StopSessionLog(); break;
+    case CMD_STOP_SENDING: StopSending(); break;
     default: break;
     }
     return 0;

@@ -202,6 +202,8 @@ void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(te
 
 void Beep() { Call("Beep"); }
 
+std::int64_t NowMs() { return fake::Rec().now; }  // a query: not recorded
+
 bool PrintToTerminal(const std::string& text, bool error) {
     fake::Recorder& r = fake::Rec();
     if (!r.hasTerminal) return false;

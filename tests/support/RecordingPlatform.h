@@ -1,6 +1,7 @@
 // The recording fake of the platform seam: logs every call and lets a test choose the user's answers.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ struct Recorder {
     std::deque<DialogAnswer> dialogAnswers; // answers of the next connect dialogs; Cancel when empty
     std::vector<DialogCall> dialogs;      // dialogs shown
     std::map<int, int> timers;            // running timers: id to period
+    std::int64_t now = 0;                 // what NowMs answers: the tests' clock
     int repaints = 0;
     int paintsNow = 0;                    // PaintNow calls
     std::string title;                    // the window title as last set
