@@ -1,6 +1,7 @@
 // The key translation table: Qt keys to Windows virtual-key codes and the characters Windows derives.
 #include "qt/KeyTranslation.h"
 
+#include "editor/InputCodes.h"
 #include "editor/TypedCharacter.h"
 
 namespace qtui {
@@ -88,8 +89,6 @@ std::optional<int> Character(int qtKey, bool ctrl, const QString& text) {
     return static_cast<int>(code);
 }
 
-constexpr int VK_NUMPAD0 = 0x60;
-constexpr int VK_F1 = 0x70;
 constexpr int VK_OEM_FIRST = 0xBA;  // the first key of punctuation
 
 // The Qt key of a virtual-key code. A punctuation key names its shifted symbol by its second entry in

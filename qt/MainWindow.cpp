@@ -170,7 +170,8 @@ void MainWindow::BuildMenus() {
         menus[m] = menuBar()->addMenu(QString::fromLatin1(MENU_CAPTIONS[m]));
         connect(menus[m], &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
     }
-    for (const Command& command : Commands()) AddCommand(command.menu == MENU_NONE ? nullptr : menus[command.menu], command);
+    for (const Command& command : Commands())
+        AddCommand(command.menu == MENU_NONE ? nullptr : menus[command.menu], command);
 }
 
 // A command's keys are its action's shortcuts, taken before the key reaches the terminal, so they type
@@ -198,6 +199,13 @@ void MainWindow::RefreshCommands() {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) RefreshCommands();
     return QMainWindow::event(event);
+}
+
+// Whether the key is a command's; its command runs when it is offered.
+bool MainWindow::RunKeyCommand(const CommandKey& key) {
+    const int command = CommandOfKey(key);
+    if (command && theApp.CommandEnabled(command)) RunCommand(command);
+    return command != 0;
 }
 
 // About and Exit are the window's own; every other command goes to the logic.
@@ -262,20 +270,20 @@ bool MainWindow::TimerRunning(int id) const {
     return found != timers.end() && found->second->isActive();
 }
 
-// A key-down, then the character it makes. Alt+F4 closes the window; a typed character that is a
-// command key (Alt with "?" or "/") runs its command after the key-down, as an accelerator of a
-// character would.
+// A key-down, then the character it makes. Alt+F4 closes the window. As the accelerators take them on
+// Windows, a command key the shortcuts left (its command not offered now, or reported otherwise by the
+// keyboard's layout) is its command's, run when it is offered, before the key-down; a typed character
+// that is a command key (Alt with "?" or "/") runs its command after the key-down.
 void MainWindow::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
     KeyStroke key = TranslateKey(qtKey, modifiers, text);
     if (key.alt && qtKey == Qt::Key_F4) {
         close();
         return;
     }
+    const int mods = (key.shift ? KEY_SHIFT : 0) | (key.ctrl ? KEY_CTRL : 0) | (key.alt ? KEY_ALT : 0);
+    if (RunKeyCommand({key.vk, mods})) return;
     theApp.OnKeyDown(key.shift, key.ctrl, key.alt, key.vk);
-    if (const int command = CharacterCommand(key.alt, qtKey)) {
-        RunCommand(command);
-        return;
-    }
+    if (RunKeyCommand({qtKey, KEY_CHAR | (key.alt ? KEY_ALT : 0)})) return;
     if (key.ch) theApp.OnChar(0, *key.ch);
 }
 

@@ -96,6 +96,7 @@ protected:
 private:
     void BuildMenus();
     void AddCommand(QMenu* menu, const Command& command);
+    bool RunKeyCommand(const CommandKey& key);
     void RunCommand(int command);
 
     plat::Window handle;

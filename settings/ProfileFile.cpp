@@ -111,7 +111,8 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         LogPrintf("Settings not saved: %s is read-only", path.c_str());
         return false;
     }
-    saved = saved && ReplaceWholeFile(path, WithKey(old.text, "[" + section + "]", key, value), FileLinks::Follow, reason);
+    const std::string text = WithKey(old.text, "[" + section + "]", key, value);
+    saved = saved && ReplaceWholeFile(path, text, FileLinks::Follow, reason);
     if (!saved) LogPrintf("Settings not saved: %s (%s)", path.c_str(), reason.c_str());
     return saved;
 }

@@ -9,20 +9,9 @@
 
 namespace {
 
-// Virtual-key codes of the command keys beyond those the key map uses.
-constexpr int VK_END = 0x23;
-constexpr int VK_HOME = 0x24;
-constexpr int VK_NUMPAD0 = 0x60;
-constexpr int VK_ADD = 0x6B;
-constexpr int VK_SUBTRACT = 0x6D;
-constexpr int VK_F1 = 0x70;
-constexpr int VK_F11 = 0x7A;
-constexpr int VK_OEM_PLUS = 0xBB;  // the key of "=" and "+"
-constexpr int VK_OEM_MINUS = 0xBD;  // the key of "-" and "_"
-
 constexpr int CTRL_SHIFT = KEY_CTRL | KEY_SHIFT;
 
-constexpr Command COMMAND_TABLE[] = {
+constexpr Command COMMANDS[] = {
     {CMD_CONNECT, MENU_FILE, "&Connect...", {}, WHEN_ALWAYS},
     {CMD_DISCONNECT, MENU_FILE, "&Disconnect", {}, WHEN_LINKED},
     {CMD_LOG_FILE, MENU_FILE, "&Log to file...", {}, WHEN_ALWAYS},
@@ -66,19 +55,18 @@ std::string KeyName(int code) {
 
 const char* const MENU_CAPTIONS[MENU_COUNT] = {"&File", "&Edit", "&Help"};
 
-std::span<const Command> Commands() { return COMMAND_TABLE; }
+std::span<const Command> Commands() { return COMMANDS; }
 
 const Command* FindCommand(int id) {
-    for (const Command& c : COMMAND_TABLE)
+    for (const Command& c : COMMANDS)
         if (c.id == id) return &c;
     return nullptr;
 }
 
-int CharacterCommand(int alt, int ch) {
-    const int mods = KEY_CHAR | (alt ? KEY_ALT : 0);
-    for (const Command& c : COMMAND_TABLE)
+int CommandOfKey(const CommandKey& key) {
+    for (const Command& c : COMMANDS)
         for (const CommandKey& k : c.keys)
-            if (k.code != 0 && k.code == ch && k.mods == mods) return c.id;
+            if (k.code != 0 && k.code == key.code && k.mods == key.mods) return c.id;
     return 0;
 }
 

@@ -62,8 +62,8 @@ struct Command {
 // Every command; a menu's items stand in its rows' order.
 std::span<const Command> Commands();
 const Command* FindCommand(int id);  // null for an id of no command
-// The command a typed character gives with Alt held or not; 0 for none.
-int CharacterCommand(int alt, int ch);
+// The command of a key, its code and modifiers exactly as the table gives them; 0 for none.
+int CommandOfKey(const CommandKey& key);
 // "Ctrl+Shift+C": the key as menus name it.
 std::string KeyText(const CommandKey& key);
 // The caption and, after a tab, its first key unless that is a typed character: the item as the

@@ -122,7 +122,8 @@ Access AccessOf(FileMode mode) {
     case FileMode::Read:
         return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                 _O_RDONLY | _O_BINARY, "rb"};
-    case FileMode::Append: return {FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY | _O_APPEND | _O_BINARY, "ab"};
+    case FileMode::Append:
+        return {FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY | _O_APPEND | _O_BINARY, "ab"};
     case FileMode::Fresh: return {GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY | _O_TEXT, "w"};
     case FileMode::CreateNew: return {GENERIC_WRITE, 0, CREATE_NEW, _O_WRONLY | _O_BINARY, "wb"};
     }
@@ -165,8 +166,8 @@ void KeepPermissions(std::FILE*, const std::string&) {}  // beyond the read-only
 bool SyncToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
 bool PutInPlace(const std::string& tmp, const std::string& target, std::string& reason) {
-    if (MoveFileExW(WideName(tmp).c_str(), WideName(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(WideName(tmp).c_str(), WideName(target).c_str(), flags)) return true;
     return FailedBySystem(GetLastError(), reason);
 }
 

@@ -47,16 +47,15 @@ TEST(CommandTable, NoKeyTwiceAndNoneTheKeyMapMaps) {
             if (k.code == 0) continue;
             SCOPED_TRACE(KeyText(k));
             EXPECT_TRUE(keys.emplace(k.code, k.mods).second) << "a key twice";
-            const int shift = k.mods & KEY_SHIFT ? 1 : 0, ctrl = k.mods & KEY_CTRL ? 1 : 0, alt = k.mods & KEY_ALT ? 1 : 0;
-            if (k.mods & KEY_CHAR) {
-                EXPECT_EQ(CharacterCommand(alt, k.code), c.id);
-                EXPECT_EQ(theApp.LookupKey(0, 0, alt, 0, k.code), 0);
-            } else {
-                EXPECT_EQ(theApp.LookupKey(shift, ctrl, alt, 1, k.code), 0);
-            }
+            const int shift = k.mods & KEY_SHIFT ? 1 : 0, ctrl = k.mods & KEY_CTRL ? 1 : 0;
+            const int alt = k.mods & KEY_ALT ? 1 : 0;
+            EXPECT_EQ(CommandOfKey(k), c.id);
+            if (k.mods & KEY_CHAR) EXPECT_EQ(theApp.LookupKey(0, 0, alt, 0, k.code), 0);
+            else EXPECT_EQ(theApp.LookupKey(shift, ctrl, alt, 1, k.code), 0);
         }
     }
-    EXPECT_EQ(CharacterCommand(0, '?'), 0);  // without Alt, "?" is typed
+    EXPECT_EQ(CommandOfKey({'?', KEY_CHAR}), 0);  // without Alt, "?" is typed
+    EXPECT_EQ(CommandOfKey({'C', KEY_CTRL}), 0);   // Ctrl+C is the terminal's
 }
 
 TEST(CommandTable, MenuItemTextsCarryTheFirstKeyUnlessItIsACharacter) {

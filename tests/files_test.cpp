@@ -93,7 +93,8 @@ TEST_F(FileOpener, EachModeAgainstAPlainFileAMissingOneAndAFolder) {
         Opened o = Open(c.name, c.mode);
         EXPECT_EQ(o.reason, c.reason);
         EXPECT_EQ(o.error, c.error);
-        EXPECT_EQ(ReadWholeFile("plain").substr(0, OLD.size()), c.name == "plain" && c.mode == FileMode::Fresh ? "" : OLD);
+        const bool emptied = c.name == "plain" && c.mode == FileMode::Fresh;
+        EXPECT_EQ(ReadWholeFile("plain").substr(0, OLD.size()), emptied ? "" : OLD);
         if (!o.file) {
             EXPECT_EQ(fs::exists(c.name), c.name == "plain" || c.name == "folder");
             continue;

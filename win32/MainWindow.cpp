@@ -88,7 +88,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);
         KeyDown(wParam, lParam);
         return 0;
-    case WM_INITMENUPOPUP: OfferMenuItems(reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(lParam)) OfferMenuItems(reinterpret_cast<HMENU>(wParam));  // the window menu is the system's
+        return 0;
     case WM_COMMAND:
         if (lParam == 0) theApp.OnCommand(LOWORD(wParam));  // a menu or an accelerator
         else FindFieldChanged(wParam, lParam);                // a notice of the find field

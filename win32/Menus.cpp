@@ -48,7 +48,7 @@ HACCEL BuildAccelerators() {
 void OfferMenuItems(HMENU menu) {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         const UINT id = GetMenuItemID(menu, i);
-        if (id == static_cast<UINT>(-1)) continue;  // a submenu
+        if (!FindCommand(static_cast<int>(id))) continue;  // a submenu, or an item of no command
         EnableMenuItem(menu, id, MF_BYCOMMAND | (theApp.CommandEnabled(static_cast<int>(id)) ? MF_ENABLED : MF_GRAYED));
     }
 }

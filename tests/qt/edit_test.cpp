@@ -59,6 +59,15 @@ TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
     EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
 }
 
+// A key of a command that is not offered does nothing, as in the Windows program: Ctrl+Shift+C without
+// a selection neither copies nor reaches the host as Ctrl+C.
+TEST_F(QtEdit, TheKeyOfAGreyedCommandDoesNothing) {
+    QGuiApplication::clipboard()->setText("before");
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
+    EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
+}
+
 TEST_F(QtEdit, PasteKeysPasteTheClipboardAndCtrlCIsStillTheInterrupt) {
     theApp.settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
     QGuiApplication::clipboard()->setText(QString::fromUtf8("echo \xc4\x8d" "one\n"));

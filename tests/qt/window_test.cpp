@@ -72,9 +72,11 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG)) << "no log yet";
     // The keys are the actions' shortcuts, which the menu shows beside the caption.
     EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND}}));
-    EXPECT_EQ(window.ActionFor(CMD_COPY)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
-    EXPECT_EQ(window.ActionFor(CMD_PASTE)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Shift+V"), QKeySequence("Shift+Ins")}));
-    EXPECT_EQ(window.ActionFor(CMD_FIND)->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+Shift+F")}));
+    using Keys = QList<QKeySequence>;
+    EXPECT_EQ(window.ActionFor(CMD_COPY)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
+    EXPECT_EQ(window.ActionFor(CMD_PASTE)->shortcuts(),
+              Keys({QKeySequence("Ctrl+Shift+V"), QKeySequence("Shift+Ins")}));
+    EXPECT_EQ(window.ActionFor(CMD_FIND)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+F")}));
     EXPECT_FALSE(Offered(window, CMD_COPY));  // nothing is selected yet
     EXPECT_EQ(MenuItems(menus[2]->menu()), (Items{{"&About ...", CMD_ABOUT}}));
     EXPECT_EQ(CMD_CONNECT, 32772);

@@ -100,6 +100,10 @@ TEST(WinMenus, DisconnectIsGreyedWithoutAConnection) {
     EXPECT_TRUE(Greyed(window, CMD_DISCONNECT));
     EXPECT_FALSE(Greyed(window, CMD_CONNECT));
     EXPECT_FALSE(Greyed(window, CMD_EXIT));
+    // The window menu's items are the system's own.
+    HMENU system = GetSystemMenu(window, FALSE);
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    EXPECT_FALSE(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 class WinMenusConnected : public WinSession {};
