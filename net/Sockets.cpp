@@ -152,7 +152,8 @@ bool NumericAddress(const std::string& host, int port, SocketAddress& address) {
         std::memcpy(address.bytes, &v4, sizeof v4);
         return true;
     }
-    if (host.find(':') == std::string::npos) return false;
+    // Brackets belong to the typed forms, not to the address: some systems' readers would take them.
+    if (host.find(':') == std::string::npos || host.find('[') != std::string::npos) return false;
     const std::vector<SocketAddress> found = Addresses(host, port, AI_NUMERICHOST);
     if (found.empty()) return false;
     address = found.front();

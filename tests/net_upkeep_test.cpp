@@ -84,12 +84,19 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     theApp.settings.autoReconnect = true;
     theApp.macroText = "me\\r";
     Connect();
-    ResetSocket(host);
+    const bool reset = ResetsReachThePeer();  // else, as under wine, the host ends the session plainly
+    if (reset) {
+        ResetSocket(host);
+    } else {
+        CloseSocket(host);
+    }
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
     EXPECT_EQ(theApp.StatusText(), "Reconnecting to 127.0.0.1 port " + std::to_string(port) + " in 1 s");
-    EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
+    if (reset) {
+        EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
+    }
     ASSERT_TRUE(Running(TIMER_RECONNECT));
     fake::Rec().timers.erase(TIMER_MACRO);
 

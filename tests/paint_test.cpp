@@ -194,7 +194,8 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     };
     for (const Case& c : cases) {
         theApp.link = c.link;
-        EXPECT_EQ(statusRow(), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
+        const std::string cut = c.shown.size() > 60 ? c.shown.substr(0, 57) + "..." : c.shown;  // the system's words vary
+        EXPECT_EQ(statusRow(), cut + std::string(80 - cut.size(), ' ')) << c.shown;
     }
     theApp.fg_insert = 1;
     fake::Rec().calls.clear();

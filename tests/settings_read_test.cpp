@@ -259,3 +259,33 @@ TEST(ReadSettings, BinaryBytesNeitherCrashNorStopTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The connection's options: seconds held within their ranges, the reconnect on or off.
+TEST(ReadSettings, ConnectionOptions) {
+    struct Case {
+        std::string ini;
+        int timeout, keepAlive;
+        bool reconnect;
+    };
+    const Case cases[] = {
+        {"", 10, 0, false},
+        {"[Options]\nConnectTimeout=5\nKeepAlive=30\nAutoReconnect=1\n", 5, 30, true},
+        {"[options]\nconnecttimeout=0\nkeepalive=-5\nautoreconnect=0\n", 1, 0, false},
+        {"[Options]\nConnectTimeout=abc\nKeepAlive=90x\nAutoReconnect=yes\n", 1, 90, false},
+        {"[Options]\nConnectTimeout=99999999\nKeepAlive=99999999\nAutoReconnect=2\n", 3600, 86400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TestHome home;
+        home.WriteSettings(c.ini);
+        AppSettings s;
+        s.ReadSettings();
+        EXPECT_EQ(s.connectTimeout, c.timeout);
+        EXPECT_EQ(s.keepAlive, c.keepAlive);
+        EXPECT_EQ(s.autoReconnect, c.reconnect);
+    }
+}
+
+}  // namespace
