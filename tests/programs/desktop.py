@@ -330,7 +330,9 @@ def check_editing(d, session, shot_name):
     d.keys("Return")
     d.focus_main()
     d.type("x")
-    time.sleep(1)
+    # The first line waits for an answer the held relay cannot give; after PasteWait (1.5 s) of silence
+    # the rest goes unpaced, as far as the relay takes it.
+    time.sleep(2)
     expected = "".join(row + "\r" for row in rows).encode() + b"x"
     assert len(d.relay.sent(session)) - mark < len(expected), "the relay read everything while it held"
     d.relay.release()
