@@ -359,6 +359,38 @@ def check_editing(d, session, shot_name):
 IAC, SB, SE = 255, 250, 240
 
 
+def check_pacing(d, session):
+    """A 50-line paste to a host that works 300 ms after each line and throws away what arrives
+    meanwhile arrives whole and in order; then Up and Shift+Up twice select three of its lines, and
+    Ctrl+Shift+Enter sends them again, oldest first, paced as well."""
+    command(d, session, "busy 300")
+    rows = ["%d paced row %d" % (2000 + n, n) for n in range(1, 51)]
+    d.set_clipboard("".join(row + "\n" for row in rows))
+    mark = len(d.relay.sent(session))
+    since = len(d.relay.received(session))
+    d.keys("ctrl+shift+v")
+    d.window("^pelorin - paste$")
+    d.keys("Return")
+    d.focus_main()
+    expected = "".join(row + "\r" for row in rows).encode()
+    wait_for("the paced paste", lambda: len(d.relay.sent(session)) - mark >= len(expected), 60)
+    assert d.relay.sent(session)[mark:] == expected, "the paste arrived changed"
+    host_said(d, session, (rows[-1] + "\r\n> ").encode(), since)
+    echoes = d.relay.received(session)[since:]
+    assert all(echoes.count((row + "\r\n").encode()) == 1 for row in rows), "the host lost lines"
+    at = [echoes.index((row + "\r\n").encode()) for row in rows]
+    assert at == sorted(at), "the host took the lines out of order"
+
+    mark = len(d.relay.sent(session))
+    since = len(d.relay.received(session))
+    d.keys("Up", "shift+Up", "shift+Up", "ctrl+shift+Return")
+    again = "".join(row + "\r" for row in rows[-3:]).encode()
+    wait_for("the three lines again", lambda: len(d.relay.sent(session)) - mark >= len(again))
+    assert d.relay.sent(session)[mark:] == again, d.relay.sent(session)[mark:]
+    host_said(d, session, (rows[-1] + "\r\n> ").encode(), since)
+    command(d, session, "busy 0")
+
+
 def telnet_data(stream):
     """The data bytes of a host's telnet stream as the program's filter leaves them: every command taken
     out, option negotiation, subnegotiation (up to its SE) and a doubled IAC included."""
