@@ -5,6 +5,7 @@ pasting and finding and of the session log that both programs pass.
 
 import os
 import re
+import select
 import shutil
 import socket
 import subprocess
@@ -64,8 +65,8 @@ class Relay:
         from_program = record is self.sessions
         try:
             while True:
-                if from_program:
-                    self.reading.wait()
+                if from_program and not self.readable(source):
+                    continue
                 data = source.recv(4096)
                 if not data:
                     break
@@ -82,6 +83,13 @@ class Relay:
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def readable(self, source):
+        """Whether the program's bytes may be read now: never while the relay holds, and a hold that
+        begins while it waits for them takes them too."""
+        self.reading.wait()
+        ready, _, _ = select.select([source], [], [], 0.1)
+        return bool(ready) and self.reading.is_set()
 
     def to_program(self, index, data):
         program, lock = self.programs[index]
@@ -331,8 +339,9 @@ def check_editing(d, session, shot_name):
     d.focus_main()
     d.type("x")
     # The first line waits for an answer the held relay cannot give; after PasteWait (1.5 s) of silence
-    # the rest goes unpaced, as far as the relay takes it.
-    time.sleep(2)
+    # the rest goes unpaced, into the program's queue: the title stops telling of the sending.
+    wait_for("the paste's progress", lambda: "sending" in d.title())
+    wait_for("the rest unpaced", lambda: "sending" not in d.title())
     expected = "".join(row + "\r" for row in rows).encode() + b"x"
     assert len(d.relay.sent(session)) - mark < len(expected), "the relay read everything while it held"
     d.relay.release()
