@@ -46,6 +46,8 @@ std::string UsageText() {
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
+    line("[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),");
+    line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask)");
     return text;
 }
 
