@@ -83,6 +83,10 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.pasteWait = std::clamp(atoiText(value.c_str()), 1, PACE_MAX);
     } else if (EqualNoCase(key, "PasteDelay")) {
         s.pasteDelay = std::clamp(atoiText(value.c_str()), 0, PACE_MAX);
+    } else if (EqualNoCase(key, "LogTimestamps")) {
+        s.logTimestamps = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "LogMode")) {
+        if (EqualNoCase(value, "raw") || EqualNoCase(value, "text")) s.logText = EqualNoCase(value, "text");
     } else if (EqualNoCase(key, "NTextblocks")) {
         int n = atoiText(value.c_str());
         if (n < NTEXTBLOCKS_MIN) n = NTEXTBLOCKS_MIN;
@@ -124,7 +128,9 @@ AppSettings::AppSettings()
       pasteMode(PasteMode::Prompt),
       pasteQuiet(50),
       pasteWait(1500),
-      pasteDelay(500) {}
+      pasteDelay(500),
+      logTimestamps(false),
+      logText(false) {}
 
 AppSettings::~AppSettings() = default;
 

@@ -42,6 +42,8 @@ public:
     int pasteQuiet;       // ms without a byte after the host's answer: [Options] PasteQuiet=, 50
     int pasteWait;        // ms of silence after a line that mean no echo: [Options] PasteWait=, 1500
     int pasteDelay;       // ms between lines in the delay mode: [Options] PasteDelay=, 500
+    bool logTimestamps;   // [Options] LogTimestamps=1: each line of the session log after its time
+    bool logText;         // [Options] LogMode=text: the session log's lines as printed; raw the bytes
     std::map<std::string, std::string> macros;
 };
 
