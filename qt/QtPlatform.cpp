@@ -192,6 +192,20 @@ bool ChooseLogFile(WindowHandle owner, std::string& path) {
     return true;
 }
 
+bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered) {
+    const QString plain = QStringLiteral("Text (*.txt)");
+    const QString withNumbers = QStringLiteral("Text with line numbers (*.txt)");
+    QFileDialog dialog(Owner(owner), QStringLiteral("pelorin - save history"), QFile::decodeName(path.c_str()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({plain, withNumbers});
+    dialog.selectNameFilter(numbered ? withNumbers : plain);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    numbered = dialog.selectedNameFilter() == withNumbers;
+    return true;
+}
+
 void PostQuit(int exitCode) {
     postedQuit = exitCode;
     if (loopRunning) QCoreApplication::exit(exitCode);

@@ -16,6 +16,7 @@ constexpr Command COMMANDS[] = {
     {CMD_DISCONNECT, MENU_FILE, "&Disconnect", {}, WHEN_LINKED},
     {CMD_LOG_FILE, MENU_FILE, "&Log to file...", {}, WHEN_ALWAYS},
     {CMD_STOP_LOG, MENU_FILE, "S&top logging", {}, WHEN_LOGGING},
+    {CMD_SAVE_HISTORY, MENU_FILE, "Save &history...", {}, WHEN_ALWAYS},
     {CMD_EXIT, MENU_FILE, "E&xit", {}, WHEN_ALWAYS},
     {CMD_COPY, MENU_EDIT, "&Copy", {{'C', CTRL_SHIFT}, {VK_INSERT, KEY_CTRL}}, WHEN_SELECTED},
     {CMD_PASTE, MENU_EDIT, "&Paste", {{'V', CTRL_SHIFT}, {VK_INSERT, KEY_SHIFT}}, WHEN_ALWAYS},

@@ -162,6 +162,10 @@ public:
     bool FindLine(const LineNumber from, bool older, LineNumber found, int& col);
     void GoToLine(const LineNumber target, int col);
 
+    // File > Save history...: the store's lines as text, and their count
+    std::string HistoryText(bool numbered, int& count);
+    void SaveHistory();
+
     // Whole stored lines selected with Shift+Up and Shift+Down and sent again with Ctrl+Shift+Enter
     void SelectLines(bool older);
     bool SelectedLines(LineNumber from, LineNumber to);  // oldest first; false for no selection
@@ -354,6 +358,8 @@ public:
     bool linesSelected = false;  // whole lines from linesAnchor to the cursor's are selected
     LineNumber linesAnchor = {};
     std::int32_t movingLines = 0;  // the cursor moves for the line selection: it stays
+    std::string historyPath;       // the file the history was last saved to
+    bool historyNumbered = false;  // and whether with line numbers
     std::int32_t sendingDirect = 0;  // bytes of the pacer or a macro: never held behind the lines
     std::int32_t shownLine = 0;      // the line the title names, 0 for none
     std::int64_t paceTimerAt = Pacer::NEVER;  // when the pace timer runs out

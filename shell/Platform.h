@@ -60,6 +60,10 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 // none) and, after OK, the file chosen. A file that exists is not questioned, as the log appends to it.
 // Returns false for Cancel and the close box.
 bool ChooseLogFile(WindowHandle owner, std::string& path);
+// The modal dialog that chooses the file the history is saved to: path and numbered hold what it offers
+// first and, after OK, the file chosen and whether its type was "Text with line numbers". Replacing a
+// file that exists is asked about. Returns false for Cancel and the close box.
+bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered);
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log

@@ -47,7 +47,7 @@ std::string UsageText() {
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
     line("[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),");
-    line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask)");
+    line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask), LogTimestamps=1 (0), LogMode=raw|text (raw)");
     return text;
 }
 
@@ -196,6 +196,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_LOG_FILE: ChooseSessionLog(); break;
     case CMD_STOP_LOG: StopSessionLog(); break;
     case CMD_STOP_SENDING: StopSending(); break;
+    case CMD_SAVE_HISTORY: SaveHistory(); break;
     case CMD_SEND_LINES: SendSelectedLines(); break;
     case CMD_SELECT_OLDER: SelectLines(true); break;
     case CMD_SELECT_NEWER: SelectLines(false); break;

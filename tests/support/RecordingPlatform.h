@@ -29,6 +29,11 @@ struct DialogAnswer {
     std::string port;
 };
 
+struct HistoryFileAnswer {
+    std::string path;  // "" Cancel
+    bool numbered = false;
+};
+
 struct Recorder {
     std::vector<std::string> calls;       // every seam call, as a line of text
     std::deque<int> boxAnswers;           // answers of the next message boxes; OK when empty
@@ -65,6 +70,7 @@ struct Recorder {
     int nextHandle = 1;
     std::deque<std::string> logFileAnswers;  // files the next log-file dialogs choose, "" Cancel; Cancel when empty
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
+    std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
 };
 
 Recorder& Rec();
