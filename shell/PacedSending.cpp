@@ -29,7 +29,7 @@ bool PelorinApp::SendLines(std::vector<std::string> lines) {
 }
 
 // Each line goes whole, when the link has room for it; without room the pacer waits for the link to
-// take what waits (LinkWritable). The timer is started again only for an earlier moment: one that
+// take what waits (LinkWritable), with no timer running. The timer is started again only for an earlier moment: one that
 // runs out early looks again and waits on.
 void PelorinApp::PaceStep() {
     if (!pacer.Active()) return;
@@ -49,7 +49,8 @@ void PelorinApp::PaceStep() {
         if (!held.empty()) SendText(held.data(), static_cast<int>(held.size()));
         return;
     }
-    const std::int64_t due = pacer.Deadline();
+    // A line that is due but finds no room waits for the link to take bytes, not for the timer.
+    const std::int64_t due = pacer.Due(now) ? Pacer::NEVER : pacer.Deadline();
     if (due == Pacer::NEVER) {
         paceTimerAt = Pacer::NEVER;
         plat::StopTimer(hwnd, TIMER_PACE);

@@ -191,6 +191,9 @@ TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
 
     peer.room = 0;  // a host that reads slowly and never answers
     Paste(lines);
+    At(1500);  // unpaced now, the queue full before the last line: it waits for room, with no timer
+    ASSERT_TRUE(theApp.pacer.Active());
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
     std::string got;
     for (int ms = 0; ms < 100000 && (theApp.pacer.Active() || theApp.telnet.Queued() > 0); ms += 100) {
         At(ms);
