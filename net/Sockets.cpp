@@ -137,7 +137,7 @@ std::vector<SocketAddress> Addresses(const std::string& host, int port, int flag
 
 static_assert(sizeof(sockaddr_in6) <= SocketAddress::SIZE && sizeof(sockaddr_in) <= SocketAddress::SIZE);
 
-// Dotted IPv4 as inet_addr reads it ("0x7f.1" too), as the design's dotted addresses; the rest only as
+// Dotted IPv4 as inet_addr reads it ("0x7f.1" too), as dotted addresses always were; the rest only as
 // the system reads numeric IPv6.
 bool NumericAddress(const std::string& host, int port, SocketAddress& address) {
     if (host.empty()) return false;

@@ -94,7 +94,9 @@ bool PelorinApp::CommandEnabled(int id) const {
     if (!command) return false;
     switch (command->when) {
     case WHEN_ALWAYS: return true;
-    case WHEN_LINKED: return link.state == LinkState::Connecting || link.state == LinkState::Connected;
+    case WHEN_LINKED:
+        return link.state == LinkState::Connecting || link.state == LinkState::Connected ||
+               link.state == LinkState::Reconnecting;
     case WHEN_SELECTED: return selection.shown;
     case WHEN_LOGGING: return sessionLog.IsOpen();
     case WHEN_SENDING: return pacer.Active();

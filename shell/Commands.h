@@ -37,7 +37,7 @@ extern const char* const MENU_CAPTIONS[MENU_COUNT];
 // When a command is offered; every other time its item is greyed out and its keys do nothing.
 enum CommandCondition {
     WHEN_ALWAYS,
-    WHEN_LINKED,    // a connection is up or under way
+    WHEN_LINKED,    // a connection is up or under way, or a reconnect waits
     WHEN_SELECTED,  // something is selected
     WHEN_LOGGING,   // a session log is open
     WHEN_SENDING,   // lines are being sent

@@ -15,6 +15,8 @@
 
 namespace {
 
+std::string Screen() { return std::string(theApp.screen, sizeof theApp.screen); }
+
 class Upkeep : public NetFixture {
 protected:
     void SetUp() override {
@@ -84,6 +86,8 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     theApp.settings.autoReconnect = true;
     theApp.macroText = "me\\r";
     Connect();
+    ASSERT_TRUE(SendAllBytes(host, "old session\r\n"));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("old session") != std::string::npos; }));
     const bool reset = ResetsReachThePeer();  // else, as under wine, the host ends the session plainly
     if (reset) {
         ResetSocket(host);
@@ -98,6 +102,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
         EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
     }
     ASSERT_TRUE(Running(TIMER_RECONNECT));
+    EXPECT_TRUE(theApp.CommandEnabled(CMD_DISCONNECT));  // the wait can be ended
     fake::Rec().timers.erase(TIMER_MACRO);
 
     Tick(TIMER_RECONNECT);
@@ -108,25 +113,35 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     EXPECT_EQ(fake::Rec().title, Title(""));
     EXPECT_TRUE(Running(TIMER_MACRO));
     EXPECT_EQ(theApp.macroPos, 0u);
+    // The history stays: the new session's first line follows the old session's last.
+    ASSERT_TRUE(SendAllBytes(host, "new session\r\n"));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("new session") != std::string::npos; }));
+    EXPECT_EQ(Screen().find("new session") - Screen().find("old session"), static_cast<std::size_t>(SCR_COLS));
 
-    // Nothing came from the host before it closed: the next wait is twice as long.
+    // The host answered before it closed: the wait is the first one again.
     CloseSocket(host);
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
+
+    // Nobody listens any more: each try fails and the wait doubles, counted down second by second.
+    CloseSocket(listener);
+    listener = NO_SOCKET;
+    const auto tryAgain = [this] {
+        Tick(TIMER_RECONNECT);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+    };
+    tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 2 s"));
     Tick(TIMER_RECONNECT);
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
-
-    // Nobody listens any more: the try fails and the wait doubles again.
-    CloseSocket(listener);
-    listener = NO_SOCKET;
-    Tick(TIMER_RECONNECT);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+    tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 4 s"));
     EXPECT_TRUE(Running(TIMER_RECONNECT));
 
     theApp.Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
+    EXPECT_FALSE(theApp.CommandEnabled(CMD_DISCONNECT));
     EXPECT_EQ(fake::Rec().title, "pelorin");
 }
 
@@ -147,6 +162,28 @@ TEST_F(Upkeep, TheWaitGrowsToAMinuteAndAnAnswerStartsItAgain) {
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
+}
+
+// Ticks and notices that a window's queue kept after their cause ended change nothing: a connected
+// session stays, a disconnected one is not connected again, nothing is sent.
+TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
+    theApp.settings.autoReconnect = true;
+    theApp.settings.keepAlive = 1;
+    Connect();
+    const int sock = theApp.telnet.Socket();
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    theApp.OnConnectEvent(sock, 111);
+    theApp.OnConnectEvent(sock + 100, 0);
+    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(theApp.link.state, LinkState::Connected);
+    theApp.Disconnect();
+    fake::Rec().calls.clear();
+    Tick(TIMER_RECONNECT);
+    Tick(TIMER_KEEPALIVE);
+    Tick(TIMER_ATTEMPT);
+    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_TRUE(fake::Rec().calls.empty());
+    EXPECT_EQ(ReadBytes(host, 1, 100), "");
 }
 
 // Disconnect, a failed first connect and a close for unread replies never reconnect.
