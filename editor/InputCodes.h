@@ -29,6 +29,7 @@ constexpr int ACT_PGDN = 18;
 constexpr int ACT_DELETE = 19;
 
 // Virtual-key codes the map and the command table use.
+constexpr int VK_RETURN = 0x0D;
 constexpr int VK_PRIOR = 0x21;
 constexpr int VK_NEXT = 0x22;
 constexpr int VK_END = 0x23;

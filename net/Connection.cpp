@@ -127,6 +127,7 @@ void PelorinApp::Disconnect() {
     StopKeepAlive();
     telnet.CloseLink();
     connected = 0;
+    SendingEnded();
     SessionLogEnded();
     SetLink(LinkState::None);
     Repaint();
@@ -134,7 +135,7 @@ void PelorinApp::Disconnect() {
 
 void PelorinApp::SetLink(LinkState state, int error, int wait) {
     link = LinkStatus{state, hostName, hostPort, error, wait};
-    plat::SetTitle(hwnd, LinkTitle(link));
+    plat::SetTitle(hwnd, WindowTitle());
     if (FailedState(state)) LogPrintf("%s", LinkText(link).c_str());
 }
 
@@ -146,6 +147,7 @@ void PelorinApp::Ended(LinkState state, int error) {
     telnet.Closed();
     connected = 0;
     StopKeepAlive();
+    SendingEnded();
     SessionLogEnded();
     SetLink(state, error);
     if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
@@ -180,6 +182,7 @@ void PelorinApp::LinkWritable() {
     const std::size_t before = telnet.Queued();
     telnet.Flush();
     if (telnet.ReadsHeld()) RepliesDrained(before);
+    PaceStep();
 }
 
 void PelorinApp::RepliesDrained(std::size_t before) {
@@ -214,6 +217,10 @@ void PelorinApp::Receive() {
     std::string logError;
     const bool logged = sessionLog.Write(t.dataBuf, t.dataCount, logError);
     OnHostData(t.dataBuf, t.dataCount);
+    if (pacer.Active()) {
+        pacer.HostBytes(t.dataBuf, t.dataCount, plat::NowMs());
+        PaceStep();
+    }
     if (!logged) SessionLogFailed(logError);  // a box: only once the read is done with its buffers
 }
 
@@ -226,17 +233,31 @@ void PelorinApp::RepliesUnread() {
 }
 
 // Input is taken whole or refused whole: refused when what waits for a host that is not reading would
-// grow past its bound.
+// grow past its bound. While lines are being sent, typed keys wait behind them, but for Ctrl+C, which
+// stops them and goes at once.
 bool PelorinApp::SendText(const char* text, int n) {
-    if (!telnet.HasRoomFor(n)) {
-        const char* const REFUSED = "Input refused: the host is not reading";
-        plat::Beep();
-        LogPrintf("%s", REFUSED);
-        ShowPassingMessage(REFUSED);
-        return false;
+    constexpr char CTRL_C = 3;
+    const char* const REFUSED = "Input refused: the host is not reading";
+    if (pacer.Active() && sendingDirect == 0) {
+        if (n == 1 && text[0] == CTRL_C) {
+            StopSending();
+        } else if (pacer.Held().size() + static_cast<std::size_t>(n) <= OUT_LIMIT) {
+            pacer.Hold(text, n);
+            return true;
+        } else {
+            return Refuse(REFUSED);
+        }
     }
+    if (!telnet.HasRoomFor(n)) return Refuse(REFUSED);
     telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n);
     return true;
+}
+
+bool PelorinApp::Refuse(const std::string& why) {
+    plat::Beep();
+    LogPrintf("%s", why.c_str());
+    ShowPassingMessage(why);
+    return false;
 }
 
 int PelorinApp::SendChar(int ch) {

@@ -8,10 +8,11 @@ namespace {
 
 // An IPv6 address holds a colon: it is shown in brackets, as before a port.
 std::string Host(const LinkStatus& l) { return l.host.find(':') != std::string::npos ? "[" + l.host + "]" : l.host; }
-std::string HostPort(const LinkStatus& l) { return Host(l) + ":" + std::to_string(l.port); }
 std::string HostAndPort(const LinkStatus& l) { return Host(l) + " port " + std::to_string(l.port); }
 
 }  // namespace
+
+std::string HostPort(const LinkStatus& l) { return Host(l) + ":" + std::to_string(l.port); }
 
 std::string LinkTitle(const LinkStatus& l) {
     const std::string base = "pelorin - ";

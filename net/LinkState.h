@@ -30,6 +30,8 @@ struct LinkStatus {
 // "pelorin", or "pelorin - HOST:PORT" with the state in brackets unless connected; an IPv6 address in
 // brackets of its own ("[::1]:23").
 std::string LinkTitle(const LinkStatus& link);
+// "HOST:PORT", an IPv6 address in brackets.
+std::string HostPort(const LinkStatus& link);
 // The sentence for the status row, such as "Connection refused by HOST port PORT".
 std::string LinkText(const LinkStatus& link);
 bool FailedState(LinkState state);  // a state that ends an attempt or a connection with a failure

@@ -75,6 +75,7 @@ public:
     void Attach(std::unique_ptr<Link> carrier);
     void Detach();
     int Socket() const;  // the socket under the link, NO_SOCKET without one
+    bool Linked() const { return link != nullptr; }  // a link is held, made or being made
     void CloseLink();    // the link is closed and dropped
     void KeepAlive(int seconds);  // the link probes a quiet connection
     // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.

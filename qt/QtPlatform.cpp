@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -224,6 +225,20 @@ bool ChooseLogFile(WindowHandle owner, std::string& path) {
     return true;
 }
 
+bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered) {
+    const QString plain = QStringLiteral("Text (*.txt)");
+    const QString withNumbers = QStringLiteral("Text with line numbers (*.txt)");
+    QFileDialog dialog(Owner(owner), QStringLiteral("pelorin - save history"), QFile::decodeName(path.c_str()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({plain, withNumbers});
+    dialog.selectNameFilter(numbered ? withNumbers : plain);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    numbered = dialog.selectedNameFilter() == withNumbers;
+    return true;
+}
+
 void PostQuit(int exitCode) {
     postedQuit = exitCode;
     if (loopRunning) QCoreApplication::exit(exitCode);
@@ -232,6 +247,10 @@ void PostQuit(int exitCode) {
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
 void Beep() { QApplication::beep(); }
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void SetClipboardText(const std::string& text, bool primary) {
     QClipboard* clipboard = QGuiApplication::clipboard();

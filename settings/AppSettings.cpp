@@ -19,6 +19,7 @@ constexpr std::size_t CONNECTION_TEXT = 256;
 constexpr int CONNECT_TIMEOUT_MIN = 1;
 constexpr int CONNECT_TIMEOUT_MAX = 3600;
 constexpr int KEEPALIVE_MAX = 86400;  // a day
+constexpr int PACE_MAX = 60000;       // the longest wait of the pacing, a minute
 
 enum class Section { None, Macros, Connections, Options };
 
@@ -73,6 +74,20 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.keepAlive = std::clamp(atoiText(value.c_str()), 0, KEEPALIVE_MAX);
     } else if (EqualNoCase(key, "AutoReconnect")) {
         s.autoReconnect = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "PasteMode")) {
+        if (EqualNoCase(value, "prompt")) s.pasteMode = PasteMode::Prompt;
+        if (EqualNoCase(value, "delay")) s.pasteMode = PasteMode::Delay;
+        if (EqualNoCase(value, "none")) s.pasteMode = PasteMode::None;
+    } else if (EqualNoCase(key, "PasteQuiet")) {
+        s.pasteQuiet = std::clamp(atoiText(value.c_str()), 0, PACE_MAX);
+    } else if (EqualNoCase(key, "PasteWait")) {
+        s.pasteWait = std::clamp(atoiText(value.c_str()), 1, PACE_MAX);
+    } else if (EqualNoCase(key, "PasteDelay")) {
+        s.pasteDelay = std::clamp(atoiText(value.c_str()), 0, PACE_MAX);
+    } else if (EqualNoCase(key, "LogTimestamps")) {
+        s.logTimestamps = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "LogMode")) {
+        if (EqualNoCase(value, "raw") || EqualNoCase(value, "text")) s.logText = EqualNoCase(value, "text");
     } else if (EqualNoCase(key, "NTextblocks")) {
         int n = atoiText(value.c_str());
         if (n < NTEXTBLOCKS_MIN) n = NTEXTBLOCKS_MIN;
@@ -111,7 +126,13 @@ AppSettings::AppSettings()
       readNewLines(true),
       connectTimeout(10),
       keepAlive(0),
-      autoReconnect(false) {}
+      autoReconnect(false),
+      pasteMode(PasteMode::Prompt),
+      pasteQuiet(50),
+      pasteWait(1500),
+      pasteDelay(500),
+      logTimestamps(false),
+      logText(false) {}
 
 AppSettings::~AppSettings() = default;
 

@@ -9,6 +9,10 @@ struct ConnectionInfo {
     int port = 0;  // 0: none given
 };
 
+// How the lines of a paste or a re-send are paced: by the host's answer to each, by a fixed delay, or
+// not at all.
+enum class PasteMode { Prompt, Delay, None };
+
 class AppSettings {
 public:
     AppSettings();
@@ -30,13 +34,19 @@ public:
     int fontSize;
     int nTextblocks;
     ConnectionInfo defaultConnection;
-    bool confirmPaste;  // a paste of two lines or more asks first; [Options] ConfirmPaste=0 turns it off
+    bool confirmPaste;  // a paste with a line end asks first; [Options] ConfirmPaste=0 turns it off
     // A screen reader is told of the host's new output; [Options] ReadNewLines=0 leaves it to read the
     // screen when asked.
     bool readNewLines;
     int connectTimeout;  // seconds each connect attempt may take: [Options] ConnectTimeout=, 10
     int keepAlive;       // seconds without sending before a keepalive: [Options] KeepAlive=, 0 is off
     bool autoReconnect;  // [Options] AutoReconnect=1: a host that ends a session is connected again
+    PasteMode pasteMode;  // [Options] PasteMode=prompt|delay|none, prompt
+    int pasteQuiet;       // ms without a byte after the host's answer: [Options] PasteQuiet=, 50
+    int pasteWait;        // ms of silence after a line that mean no echo: [Options] PasteWait=, 1500
+    int pasteDelay;       // ms between lines in the delay mode: [Options] PasteDelay=, 500
+    bool logTimestamps;   // [Options] LogTimestamps=1: each line of the session log after its time
+    bool logText;         // [Options] LogMode=text: the session log's lines as printed; raw the bytes
     std::map<std::string, std::string> macros;
 };
 

@@ -16,10 +16,13 @@ constexpr Command COMMANDS[] = {
     {CMD_DISCONNECT, MENU_FILE, "&Disconnect", {}, WHEN_LINKED},
     {CMD_LOG_FILE, MENU_FILE, "&Log to file...", {}, WHEN_ALWAYS},
     {CMD_STOP_LOG, MENU_FILE, "S&top logging", {}, WHEN_LOGGING},
+    {CMD_SAVE_HISTORY, MENU_FILE, "Save &history...", {}, WHEN_ALWAYS},
     {CMD_EXIT, MENU_FILE, "E&xit", {}, WHEN_ALWAYS},
     {CMD_COPY, MENU_EDIT, "&Copy", {{'C', CTRL_SHIFT}, {VK_INSERT, KEY_CTRL}}, WHEN_SELECTED},
     {CMD_PASTE, MENU_EDIT, "&Paste", {{'V', CTRL_SHIFT}, {VK_INSERT, KEY_SHIFT}}, WHEN_ALWAYS},
     {CMD_FIND, MENU_EDIT, "&Find...", {{'F', CTRL_SHIFT}}, WHEN_ALWAYS},
+    {CMD_SEND_LINES, MENU_EDIT, "Send selected &lines", {{VK_RETURN, CTRL_SHIFT}}, WHEN_LINES},
+    {CMD_STOP_SENDING, MENU_EDIT, "Stop &sending", {{'X', CTRL_SHIFT}}, WHEN_SENDING},
     {CMD_ABOUT, MENU_HELP, "&About ...", {{'?', KEY_CHAR | KEY_ALT}, {'/', KEY_CHAR | KEY_ALT}}, WHEN_ALWAYS},
     {CMD_OLDEST_LINE, MENU_NONE, nullptr, {{VK_HOME, KEY_CTRL}}, WHEN_ALWAYS},
     {CMD_BOTTOM_LINE, MENU_NONE, nullptr, {{VK_END, KEY_CTRL}}, WHEN_ALWAYS},
@@ -30,6 +33,8 @@ constexpr Command COMMANDS[] = {
     {CMD_ZOOM_OUT, MENU_NONE, nullptr, {{VK_OEM_MINUS, KEY_CTRL}, {VK_SUBTRACT, KEY_CTRL}}, WHEN_ALWAYS},
     {CMD_ZOOM_RESET, MENU_NONE, nullptr, {{'0', KEY_CTRL}, {VK_NUMPAD0, KEY_CTRL}}, WHEN_ALWAYS},
     {CMD_FULL_SCREEN, MENU_NONE, nullptr, {{VK_F11, 0}}, WHEN_ALWAYS},
+    {CMD_SELECT_OLDER, MENU_NONE, nullptr, {{VK_UP, KEY_SHIFT}}, WHEN_ALWAYS},
+    {CMD_SELECT_NEWER, MENU_NONE, nullptr, {{VK_DOWN, KEY_SHIFT}}, WHEN_ALWAYS},
 };
 
 struct NamedKey {
@@ -37,6 +42,7 @@ struct NamedKey {
     const char* name;
 };
 constexpr NamedKey KEY_NAMES[] = {
+    {VK_RETURN, "Enter"}, {VK_UP, "Up"}, {VK_DOWN, "Down"},
     {VK_END, "End"},     {VK_HOME, "Home"},          {VK_INSERT, "Ins"},       {VK_ADD, "Num +"},
     {VK_SUBTRACT, "Num -"}, {VK_OEM_PLUS, "="}, {VK_OEM_MINUS, "-"},
 };
@@ -93,6 +99,8 @@ bool PelorinApp::CommandEnabled(int id) const {
                link.state == LinkState::Reconnecting;
     case WHEN_SELECTED: return selection.shown;
     case WHEN_LOGGING: return sessionLog.IsOpen();
+    case WHEN_SENDING: return pacer.Active();
+    case WHEN_LINES: return const_cast<PelorinApp*>(this)->LinesSelected();
     }
     return false;
 }

@@ -24,6 +24,11 @@ constexpr int CMD_PASTE = 32791;
 constexpr int CMD_FIND = 32792;
 constexpr int CMD_LOG_FILE = 32793;
 constexpr int CMD_STOP_LOG = 32794;
+constexpr int CMD_STOP_SENDING = 32795;
+constexpr int CMD_SEND_LINES = 32796;
+constexpr int CMD_SELECT_OLDER = 32797;  // Shift+Up: keys alone
+constexpr int CMD_SELECT_NEWER = 32798;  // Shift+Down
+constexpr int CMD_SAVE_HISTORY = 32799;
 
 // The menus of the menu bar, left to right.
 enum CommandMenu { MENU_NONE = -1, MENU_FILE, MENU_EDIT, MENU_HELP, MENU_COUNT };
@@ -35,6 +40,8 @@ enum CommandCondition {
     WHEN_LINKED,    // a connection is up or under way, or a reconnect waits
     WHEN_SELECTED,  // something is selected
     WHEN_LOGGING,   // a session log is open
+    WHEN_SENDING,   // lines are being sent
+    WHEN_LINES,     // whole stored lines are selected
 };
 
 // A key of a command: a Windows virtual-key code with modifiers, or with KEY_CHAR a typed character

@@ -130,7 +130,12 @@ std::string StatusRowText(const PelorinApp& app) {
     return status;
 }
 
-std::string PelorinApp::StatusText() const { return passingMessage.empty() ? LinkText(link) : passingMessage; }
+std::string PelorinApp::StatusText() const {
+    if (!passingMessage.empty()) return passingMessage;
+    if (pacer.Active())
+        return "Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());
+    return LinkText(link);
+}
 
 void PelorinApp::ShowPassingMessage(const std::string& text) {
     passingMessage = text;

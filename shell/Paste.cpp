@@ -1,7 +1,10 @@
 // Pasted text: taken code point by code point through the one rule of typed characters, then typed to
 // the host from the bottom line, or into an earlier line locally.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/TypedCharacter.h"
 #include "shell/DebugLog.h"
@@ -42,10 +45,28 @@ std::string TypedCharacters(const std::string& text) {
     return typed;
 }
 
+// The typed characters as lines, each with its Enter but perhaps the last.
+std::vector<std::string> Lines(const std::string& typed) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < typed.size();) {
+        const std::size_t end = typed.find(ENTER, from);
+        const std::size_t to = end == std::string::npos ? typed.size() : end + 1;
+        lines.push_back(typed.substr(from, to - from));
+        from = to;
+    }
+    return lines;
+}
+
+std::string TooLarge(const char* what, std::size_t size, std::size_t limit) {
+    return std::string("Paste refused: ") + what + " is too large (" + std::to_string(size) + " bytes; the limit is " +
+           std::to_string(limit) + " bytes)";
+}
+
 }  // namespace
 
-// On the bottom line the text goes to the host as typing would, taken or refused whole; on an earlier
-// line it is typed into the line, up to its first line end, and nothing is sent before Enter.
+// On the bottom line the text goes to the host as typing would: several lines paced by the host, one
+// line (or every line when pacing is off) taken or refused whole. On an earlier line it is typed into
+// the line, up to its first line end, and nothing is sent before Enter.
 void PelorinApp::Paste(const std::string& text) {
     const std::string typed = TypedCharacters(text);
     if (typed.empty()) return;
@@ -56,17 +77,28 @@ void PelorinApp::Paste(const std::string& text) {
         }
         return;
     }
-    if (telnet.Socket() == NO_SOCKET) {
+    if (!telnet.Linked()) {
         plat::Beep();
         ShowPassingMessage("Not connected: use File > Connect");
         return;
     }
-    int enters = 0;
-    for (char c : typed) enters += c == ENTER;
-    if (enters >= 2 && settings.confirmPaste) {
-        const std::string question = "Paste " + std::to_string(enters) + " lines to the host?";
+    std::vector<std::string> lines = Lines(typed);
+    const bool paced = lines.size() > 1 && settings.pasteMode != PasteMode::None;
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    if (paced && typed.size() > PASTE_LIMIT) return void(Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
+    if (paced && longest > OUT_LIMIT) return void(Refuse(TooLarge("a line", longest, OUT_LIMIT)));
+    if (!paced && typed.size() > OUT_LIMIT) return void(Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
+    if (typed.find(ENTER) != std::string::npos && settings.confirmPaste) {
+        const std::string count = lines.size() == 1 ? "1 line" : std::to_string(lines.size()) + " lines";
+        const std::string to = link.host.empty() ? "the host" : HostPort(link);
+        const std::string question = "Paste " + count + " to " + to + "?";
         if (plat::ShowMessageBox(hwnd, question, "pelorin - paste", plat::BOX_CONFIRM) != plat::BOX_OK) return;
     }
     EndSelection();
-    if (SendText(typed.data(), static_cast<int>(typed.size()))) echoPending += static_cast<int>(typed.size()) - enters;
+    if (paced) {
+        SendLines(std::move(lines));
+    } else if (SendText(typed.data(), static_cast<int>(typed.size()))) {
+        echoPending += static_cast<int>(typed.size() - lines.size()) + (typed.back() == ENTER ? 0 : 1);
+    }
 }

@@ -12,6 +12,7 @@
 #include "net/TelnetSession.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
+#include "shell/Pacer.h"
 #include "shell/Platform.h"
 #include "shell/SessionLog.h"
 #include "store/LineRecord.h"
@@ -28,6 +29,8 @@ constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies t
 constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
 constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
 constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
+constexpr int TIMER_PACE = 8;       // the next moment the pacer of sent lines looks again
+constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;  // the largest paste that is sent line by line
 constexpr int SECOND = 1000;
 constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
 constexpr int MESSAGE_PERIOD = 5000;
@@ -98,6 +101,7 @@ public:
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
+    bool Refuse(const std::string& why);  // input refused: a beep and the reason; returns false
     int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
     void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
     void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
@@ -155,11 +159,29 @@ public:
     void EndSelection();
     void CopySelection();
     void Paste(const std::string& text);
+    // Paced sending: lines given to the host one at a time (each with its carriage return but perhaps
+    // the last), keys typed meanwhile held until they are over; false when refused.
+    bool SendLines(std::vector<std::string> lines);
+    void PaceStep();  // the host spoke, the link took bytes or the pace timer ran out
+    void StopSending();  // Edit > Stop sending, or Ctrl+C typed meanwhile
+    void SendingEnded(); // the connection ended: what was not sent is dropped
+    std::string EndPacing();  // the pacer stopped, its timer and progress gone; returns the held keys
+    std::string WindowTitle() const;  // the connection's title and the progress of sending
     // Find
     void OpenFind();
     void FindAndGo(const LineNumber from, bool older);
     bool FindLine(const LineNumber from, bool older, LineNumber found, int& col);
     void GoToLine(const LineNumber target, int col);
+
+    // File > Save history...: the store's lines as text, and their count
+    std::string HistoryText(bool numbered, int& count);
+    void SaveHistory();
+
+    // Whole stored lines selected with Shift+Up and Shift+Down and sent again with Ctrl+Shift+Enter
+    void SelectLines(bool older);
+    bool SelectedLines(LineNumber from, LineNumber to);  // oldest first; false for no selection
+    bool LinesSelected();
+    void SendSelectedLines();
 
     // History keys beyond the key map
     void GoOldestLine();
@@ -362,6 +384,15 @@ public:
     bool findMatched;
     LineNumber findAt;
     SessionLog sessionLog;
+    Pacer pacer;
+    bool linesSelected = false;  // whole lines from linesAnchor to the cursor's are selected
+    LineNumber linesAnchor = {};
+    std::int32_t movingLines = 0;  // the cursor moves for the line selection: it stays
+    std::string historyPath;       // the file the history was last saved to
+    bool historyNumbered = false;  // and whether with line numbers
+    std::int32_t sendingDirect = 0;  // bytes of the pacer or a macro: never held behind the lines
+    std::int32_t shownLine = 0;      // the line the title names, 0 for none
+    std::int64_t paceTimerAt = Pacer::NEVER;  // when the pace timer runs out
 };
 
 

@@ -61,6 +61,10 @@ void ExitProcess(int exitCode); // ends the process through the normal exit path
 // none) and, after OK, the file chosen. A file that exists is not questioned, as the log appends to it.
 // Returns false for Cancel and the close box.
 bool ChooseLogFile(WindowHandle owner, std::string& path);
+// The modal dialog that chooses the file the history is saved to: path and numbered hold what it offers
+// first and, after OK, the file chosen and whether its type was "Text with line numbers". Replacing a
+// file that exists is asked about. Returns false for Cancel and the close box.
+bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered);
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log
@@ -81,6 +85,8 @@ void SetFindStatus(WindowHandle w, const std::string& text);
 // nothing, where the program has no terminal (a Windows program).
 bool PrintToTerminal(const std::string& text, bool error);
 void Beep();                                // the user's input was refused
+// Milliseconds of a clock that only moves forward, from any start: the pace of lines sent to the host.
+std::int64_t NowMs();
 std::string AppDataFolder();                // per-user folder of the settings file; empty when unknown
 // The running program's file version, as major, minor, build and revision; false when the program
 // carries no version information.

@@ -119,9 +119,16 @@ std::string PelorinApp::SelectedText() {
 void PelorinApp::SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]) {
     std::fill(from, from + SCR_ROWS, 0);
     std::fill(to, to + SCR_ROWS, 0);
+    LineNumber lines[SCR_ROWS];
+    LineNumber oldest{}, newest{};
+    if (SelectedLines(oldest, newest)) {  // whole rows
+        const int shownRows = RowLines(lines);
+        for (int row = FirstLineRow(); row < shownRows; ++row)
+            if (cmpln(lines[row], oldest) >= 0 && cmpln(lines[row], newest) <= 0) to[row] = SCR_COLS;
+        return;
+    }
     TextSpot start{}, finish{};
     if (!SelectionBounds(start, finish)) return;
-    LineNumber lines[SCR_ROWS];
     const int shown = RowLines(lines);
     for (int row = FirstLineRow(); row < shown; ++row) {
         if (cmpln(lines[row], start.line) < 0 || cmpln(lines[row], finish.line) > 0) continue;

@@ -2,6 +2,7 @@
 #include "shell/SessionLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -22,9 +23,86 @@ std::string LocalTimeNow() {
     return stamp;
 }
 
+// A value put into a file name: the characters no file name may hold (an IPv6 host has colons) as "_".
+std::string Safe(std::string value) {
+    for (char& c : value)
+        if (std::strchr(":%/\\*?\"<>|", c) || static_cast<unsigned char>(c) < 32) c = '_';
+    return value;
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 }  // namespace
 
+std::string LogFileName(const std::string& name, const std::tm& when, const std::string& host, int port) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char field = name[i] == '&' && i + 1 < name.size() ? name[i + 1] : 0;
+        std::string value;
+        switch (field) {
+        case 'Y': value = std::to_string(when.tm_year + 1900); break;
+        case 'M': value = TwoDigits(when.tm_mon + 1); break;
+        case 'D': value = TwoDigits(when.tm_mday); break;
+        case 'T': value = TwoDigits(when.tm_hour) + TwoDigits(when.tm_min) + TwoDigits(when.tm_sec); break;
+        case 'H': value = host; break;
+        case 'P': value = std::to_string(port); break;
+        case '&': out += '&'; ++i; continue;
+        default: out += name[i]; continue;
+        }
+        out += Safe(value);
+        ++i;
+    }
+    return out;
+}
+
 SessionLog::~SessionLog() { Close(); }
+
+void SessionLog::Format(bool withStamps, bool asText) {
+    stamps = withStamps;
+    text = asText;
+}
+
+std::string SessionLog::Stamp() const {
+    const auto now = clock();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char stamp[40] = "";
+    if (const std::tm* local = std::localtime(&seconds)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
+    char millis[8];
+    std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(ms));
+    return "[" + std::string(stamp) + millis + "] ";
+}
+
+void SessionLog::PrintAt(char c) {
+    if (column >= printed.size()) printed.resize(column + 1, ' ');
+    printed[column++] = c;
+}
+
+void SessionLog::Take(std::uint8_t c, std::string& out) {
+    constexpr std::uint8_t BS = 8, TAB = 9, TAB_WIDTH = 8, DEL = 127;
+    if (lineStart) {
+        lineStamp = stamps ? Stamp() : std::string();
+        lineStart = false;
+        if (!text) out += lineStamp;
+    }
+    if (!text) {
+        out += static_cast<char>(c);
+    } else if (c == '\n') {
+        out += lineStamp + printed.substr(0, printed.find_last_not_of(' ') + 1) + LINE_END;
+        printed.clear();
+        column = 0;
+    } else if (c == '\r') {
+        column = 0;
+    } else if (c == BS) {
+        column -= column > 0 ? 1 : 0;
+    } else if (c == TAB) {
+        column = (column / TAB_WIDTH + 1) * TAB_WIDTH;
+    } else if (c >= 32 && c != DEL) {
+        PrintAt(static_cast<char>(c));
+    }
+    if (c == '\n') lineStart = true;
+}
+
 
 bool SessionLog::Open(const std::string& name, std::string& reason) {
     Close();
@@ -42,7 +120,10 @@ bool SessionLog::Begin(const std::string& host, int port, std::string& reason) {
 
 bool SessionLog::Write(const std::uint8_t* data, int n, std::string& reason) {
     if (!begun || n <= 0) return true;
-    return Append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n), reason);
+    if (!stamps && !text) return Append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n), reason);
+    std::string out;
+    for (int i = 0; i < n; ++i) Take(data[i], out);
+    return out.empty() || Append(out.data(), out.size(), reason);
 }
 
 bool SessionLog::Append(const char* data, std::size_t n, std::string& reason) {
@@ -53,10 +134,18 @@ bool SessionLog::Append(const char* data, std::size_t n, std::string& reason) {
     return false;
 }
 
+// A line of the text mode still being printed is written as it stands.
 void SessionLog::Close() {
+    if (file && begun && text && !printed.empty()) {
+        const std::string last = lineStamp + printed;
+        std::fwrite(last.data(), 1, last.size(), file);
+    }
     if (file) std::fclose(file);
     file = nullptr;
     begun = false;
+    lineStart = true;
+    printed.clear();
+    column = 0;
 }
 
 // File > Log to file...: the dialog offers the file last chosen.
@@ -66,8 +155,12 @@ void PelorinApp::ChooseSessionLog() {
 }
 
 // A log chosen while no connection is up begins with the next connection that is made.
-void PelorinApp::StartSessionLog(const std::string& path) {
+void PelorinApp::StartSessionLog(const std::string& name) {
     std::string reason;
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    const std::string path = local ? LogFileName(name, *local, hostName, hostPort) : name;
+    sessionLog.Format(settings.logTimestamps, settings.logText);
     if (!sessionLog.Open(path, reason)) {
         Repaint();
         plat::ShowMessageBox(hwnd, "Session log not started: " + path + ": " + reason, CAPTION, plat::BOX_ERROR);

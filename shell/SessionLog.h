@@ -1,9 +1,17 @@
 // The session log: the host's data bytes, after the telnet filter, appended to a file the user chose.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
+
+// The log's name with its fields filled in: &Y, &M and &D the date, &T the time (HHMMSS), &H the host,
+// &P the port, && a lone "&"; any other "&" stays. Characters a file name may not hold become "_" in
+// the values.
+std::string LogFileName(const std::string& name, const std::tm& when, const std::string& host, int port);
 
 // A log is open from the choice of its file until it is stopped; it begins (its header line is
 // written) with a connection, and only a log that has begun takes data. The file is opened for
@@ -26,6 +34,11 @@ public:
     // reason, when the write failed; the log is closed then.
     bool Write(const std::uint8_t* data, int n, std::string& reason);
     void Close();
+    // How the data is written from the next Open on: every line after "[YYYY-MM-DD HH:MM:SS.mmm] ",
+    // the moment it began; and as the bytes came (raw) or as the lines were printed (text: carriage
+    // returns, backspaces and tabs applied, other control bytes left out).
+    void Format(bool stamps, bool text);
+    std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
 
     bool IsOpen() const { return file != nullptr; }
     bool Begun() const { return begun; }
@@ -33,6 +46,16 @@ public:
 
 private:
     bool Append(const char* data, std::size_t n, std::string& reason);
+    std::string Stamp() const;
+    void Take(std::uint8_t c, std::string& out);  // one byte, into what is to be written
+    void PrintAt(char c);                         // text mode: a character at the column
+
+    bool stamps = false;
+    bool text = false;
+    bool lineStart = true;  // the next byte begins a line
+    std::string lineStamp;  // text mode: the stamp of the line being printed
+    std::string printed;    // text mode: the line as printed so far
+    std::size_t column = 0;
 
     std::FILE* file = nullptr;
     bool begun = false;

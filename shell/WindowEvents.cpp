@@ -1,6 +1,7 @@
 // Window events: the command line read at window creation, size changes, keys, timers and menu commands.
 #include <vector>
 
+#include "editor/InputCodes.h"
 #include "net/Address.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
@@ -46,6 +47,8 @@ std::string UsageText() {
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
+    line("[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),");
+    line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask), LogTimestamps=1 (0), LogMode=raw|text (raw)");
     return text;
 }
 
@@ -131,7 +134,13 @@ int PelorinApp::OnMiddleClick() {
     return 0;
 }
 
+// A cursor move of its own ends the selection of whole lines.
 int PelorinApp::OnKeyDown(int shift, int ctrl, int alt, int key) {
+    const bool moves = key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_PRIOR || key == VK_NEXT;
+    if (moves && movingLines == 0 && linesSelected) {
+        linesSelected = false;
+        Repaint();
+    }
     keyDownHandled = LookupKey(shift, ctrl, alt, 1, key);
     return 0;
 }
@@ -156,6 +165,9 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         AttemptTick();
     } else if (timerId == TIMER_KEEPALIVE) {
         KeepAliveTick();
+    } else if (timerId == TIMER_PACE) {
+        paceTimerAt = Pacer::NEVER;
+        PaceStep();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
     }
@@ -171,7 +183,7 @@ int PelorinApp::OnCommand(int commandId) {
             ConnectToHost();
         }
         break;
-    case CMD_OLDEST_LINE: GoOldestLine(); break;
+    case CMD_OLDEST_LINE: GoOldestLine(); break;  // through Up: it ends a selection of lines
     case CMD_BOTTOM_LINE: GoBottomLine(); break;
     case CMD_LINE_HOME: LineHome(); break;
     case CMD_LINE_END: LineEnd(); break;
@@ -184,6 +196,11 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_FIND: OpenFind(); break;
     case CMD_LOG_FILE: ChooseSessionLog(); break;
     case CMD_STOP_LOG: StopSessionLog(); break;
+    case CMD_STOP_SENDING: StopSending(); break;
+    case CMD_SAVE_HISTORY: SaveHistory(); break;
+    case CMD_SEND_LINES: SendSelectedLines(); break;
+    case CMD_SELECT_OLDER: SelectLines(true); break;
+    case CMD_SELECT_NEWER: SelectLines(false); break;
     default: break;
     }
     return 0;

@@ -33,7 +33,9 @@ std::string ExpectedUsage(const TestHome& home) {
            "logfile   is a file that records the host's output\r\n"
            "\r\n"
            "Settings are read from " + settings + "\r\n"
-           "[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)\r\n";
+           "[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)\r\n"
+           "[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),\r\n"
+           "          PasteDelay=ms (500), ConfirmPaste=0 (1, ask), LogTimestamps=1 (0), LogMode=raw|text (raw)\r\n";
 }
 
 std::vector<std::string> CallsStarting(const std::string& prefix) {

@@ -66,6 +66,8 @@ TEST(CommandTable, MenuItemTextsCarryTheFirstKeyUnlessItIsACharacter) {
         {CMD_ABOUT, "&About ..."},
         {CMD_STOP_LOG, "S&top logging"},
         {CMD_CONNECT, "&Connect..."},
+        {CMD_SEND_LINES, "Send selected &lines\tCtrl+Shift+Enter"},
+        {CMD_STOP_SENDING, "Stop &sending\tCtrl+Shift+X"},
     };
     for (const auto& [id, text] : cases) EXPECT_EQ(MenuItemText(*FindCommand(id)), text);
     const std::pair<CommandKey, std::string> keys[] = {

@@ -30,6 +30,10 @@ protected:
     std::string Pasted(const std::string& text) {
         fake::Rec().clipboard = text;
         theApp.OnCommand(CMD_PASTE);
+        if (theApp.pacer.Active()) {  // a host that never answers: after one wait the rest goes unpaced
+            fake::Rec().now += theApp.settings.pasteWait;
+            theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+        }
         return ReadBytes(host->far, text.size() + 1, 100);
     }
 
@@ -58,26 +62,31 @@ TEST_F(PasteTest, TheTextThatReachesTheHost) {
         EXPECT_EQ(Pasted(c.pasted), c.sent);
         EXPECT_EQ(theApp.echoPending, c.echoes);
     }
-    EXPECT_TRUE(fake::Rec().boxes.empty());
+    EXPECT_EQ(fake::Rec().boxes.size(), 2u);  // the two with a line end asked
 }
 
-// Two Enters or more ask first, once; Cancel sends nothing; ConfirmPaste=0 asks nothing.
+// A line end asks first, once, with the count of lines and the host; Cancel sends nothing;
+// ConfirmPaste=0 asks nothing.
 TEST_F(PasteTest, SeveralLinesAskFirst) {
+    theApp.hostName = "myhost";
+    theApp.hostPort = 23;
+    theApp.SetLink(LinkState::Connected);
     const std::string lines = "one\r\ntwo\rthree\nfour";
     fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
     EXPECT_EQ(Pasted(lines), "");
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, "Paste 3 lines to the host?");
+    EXPECT_EQ(fake::Rec().boxes[0].text, "Paste 4 lines to myhost:23?");
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - paste");
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_CONFIRM);
     EXPECT_EQ(Pasted(lines), "one\rtwo\rthree\rfour");  // OK
     EXPECT_EQ(fake::Rec().boxes.size(), 2u);
     EXPECT_EQ(Pasted("one line\n"), "one line\r");
-    EXPECT_EQ(fake::Rec().boxes.size(), 2u);
+    ASSERT_EQ(fake::Rec().boxes.size(), 3u);
+    EXPECT_EQ(fake::Rec().boxes[2].text, "Paste 1 line to myhost:23?");
 
     theApp.settings.confirmPaste = false;
     EXPECT_EQ(Pasted(lines), "one\rtwo\rthree\rfour");
-    EXPECT_EQ(fake::Rec().boxes.size(), 2u);
+    EXPECT_EQ(fake::Rec().boxes.size(), 3u);
     AppSettings read;
     home.WriteSettings("[Options]\nConfirmPaste=0\n");
     read.ReadSettings();
@@ -134,6 +143,8 @@ TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
     }
     fake::Rec().clipboard = text;
     theApp.OnCommand(CMD_PASTE);
+    fake::Rec().now += theApp.settings.pasteWait;  // no answer to the first line: the rest goes unpaced
+    theApp.OnTimer(theApp.hwnd, TIMER_PACE);
     EXPECT_GT(theApp.telnet.Queued(), 0u);
     std::string got;
     for (int idle = 0; idle < 200 && got.size() < sent.size();) {

@@ -157,6 +157,8 @@ void DebugOutput(const std::string& text) { OutputDebugStringW(ToUtf16(text).c_s
 
 void Beep() { MessageBeep(MB_OK); }
 
+std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
 // Windows has no primary selection: the clipboard serves for both, and a selection made with the mouse
 // is not put on it until it is copied.
 void SetClipboardText(const std::string& text, bool primary) {

@@ -93,9 +93,24 @@ TEST_F(DemoHostTest, HelpListsEveryCommand)
 {
     auto client = SignOn();
     const std::string help = client->Command("help");
-    for (const char* name : {"n text", "LIST", "DELETE n", "WIDE", "MANY n", "TTYPE", "HELP", "LOGOUT"}) {
+    for (const char* name : {"n text", "LIST", "DELETE n", "WIDE", "MANY n", "TTYPE", "BUSY n", "HELP", "LOGOUT"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
+}
+
+// BUSY n: after each line the host works n ms before its prompt, and a line that arrives meanwhile, in
+// the same write as the one before it, is thrown away.
+TEST_F(DemoHostTest, ABusyHostThrowsAwayWhatArrivesWhileItWorks)
+{
+    auto client = SignOn();
+    EXPECT_EQ(client->Command("busy x"), "?Usage: BUSY n (n from 0 to 10000)\r\n");
+    client->Send("busy 500\r");
+    EXPECT_EQ(client->Until("> "), "busy 500\r\n> ");
+    client->Send("1 kept\r2 lost\r");
+    EXPECT_EQ(client->Until("> "), "1 kept\r\n> ");
+    client->Send("busy 0\r");
+    EXPECT_EQ(client->Until("> "), "busy 0\r\n> ");
+    EXPECT_EQ(client->Command("list"), "    1 kept\r\n");
 }
 
 TEST_F(DemoHostTest, LogoutSaysGoodbyeAndCloses)

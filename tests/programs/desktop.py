@@ -5,6 +5,7 @@ pasting and finding and of the session log that both programs pass.
 
 import os
 import re
+import select
 import shutil
 import socket
 import subprocess
@@ -64,8 +65,8 @@ class Relay:
         from_program = record is self.sessions
         try:
             while True:
-                if from_program:
-                    self.reading.wait()
+                if from_program and not self.readable(source):
+                    continue
                 data = source.recv(4096)
                 if not data:
                     break
@@ -82,6 +83,13 @@ class Relay:
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def readable(self, source):
+        """Whether the program's bytes may be read now: never while the relay holds, and a hold that
+        begins while it waits for them takes them too."""
+        self.reading.wait()
+        ready, _, _ = select.select([source], [], [], 0.1)
+        return bool(ready) and self.reading.is_set()
 
     def to_program(self, index, data):
         program, lock = self.programs[index]
@@ -341,7 +349,10 @@ def check_editing(d, session, shot_name):
     d.keys("Return")
     d.focus_main()
     d.type("x")
-    time.sleep(1)
+    # The first line waits for an answer the held relay cannot give; after PasteWait (1.5 s) of silence
+    # the rest goes unpaced, into the program's queue: the title stops telling of the sending.
+    wait_for("the paste's progress", lambda: "sending" in d.title())
+    wait_for("the rest unpaced", lambda: "sending" not in d.title())
     expected = "".join(row + "\r" for row in rows).encode() + b"x"
     assert len(d.relay.sent(session)) - mark < len(expected), "the relay read everything while it held"
     d.relay.release()
@@ -366,6 +377,38 @@ def check_editing(d, session, shot_name):
 
 
 IAC, SB, SE = 255, 250, 240
+
+
+def check_pacing(d, session):
+    """A 50-line paste to a host that works 300 ms after each line and throws away what arrives
+    meanwhile arrives whole and in order; then Up and Shift+Up twice select three of its lines, and
+    Ctrl+Shift+Enter sends them again, oldest first, paced as well."""
+    command(d, session, "busy 300")
+    rows = ["%d paced row %d" % (2000 + n, n) for n in range(1, 51)]
+    d.set_clipboard("".join(row + "\n" for row in rows))
+    mark = len(d.relay.sent(session))
+    since = len(d.relay.received(session))
+    d.keys("ctrl+shift+v")
+    d.window("^pelorin - paste$")
+    d.keys("Return")
+    d.focus_main()
+    expected = "".join(row + "\r" for row in rows).encode()
+    wait_for("the paced paste", lambda: len(d.relay.sent(session)) - mark >= len(expected), 60)
+    assert d.relay.sent(session)[mark:] == expected, "the paste arrived changed"
+    host_said(d, session, (rows[-1] + "\r\n> ").encode(), since)
+    echoes = d.relay.received(session)[since:]
+    assert all(echoes.count((row + "\r\n").encode()) == 1 for row in rows), "the host lost lines"
+    at = [echoes.index((row + "\r\n").encode()) for row in rows]
+    assert at == sorted(at), "the host took the lines out of order"
+
+    mark = len(d.relay.sent(session))
+    since = len(d.relay.received(session))
+    d.keys("Up", "shift+Up", "shift+Up", "ctrl+shift+Return")
+    again = "".join(row + "\r" for row in rows[-3:]).encode()
+    wait_for("the three lines again", lambda: len(d.relay.sent(session)) - mark >= len(again))
+    assert d.relay.sent(session)[mark:] == again, d.relay.sent(session)[mark:]
+    host_said(d, session, (rows[-1] + "\r\n> ").encode(), since)
+    command(d, session, "busy 0")
 
 
 def telnet_data(stream):

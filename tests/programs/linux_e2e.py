@@ -31,6 +31,7 @@ def run(d, program_path):
     d.focus_main()
     desktop.wait_for("the option replies", lambda: desktop.TTYPE_IS_DUMB in d.relay.sent(0))
     desktop.check_editing(d, 0, "qt-find.png")
+    desktop.check_pacing(d, 0)
     # The command line's log held everything the host sent until the File menu's log took over.
     second = os.path.join(run_dir, "second.log")
     mark = desktop.check_menu_log(d, 0, "127.0.0.1", second, second)

@@ -98,6 +98,7 @@ class Test(desktop.Desktop):
         self.screenshot("windows-connected.png")
 
         desktop.check_editing(self, 0, "windows-find.png")
+        desktop.check_pacing(self, 0)
         self.relay.settle(0)
 
         # File > Connect... saves the default connection; a second save replaces it. The command line's

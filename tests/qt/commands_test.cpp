@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "editor/InputCodes.h"
 #include "qt/KeyTranslation.h"
 #include "shell/PelorinApp.h"
 #include "tests/qt/DesktopHome.h"
@@ -56,6 +57,10 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
         shortcuts += static_cast<int>(action->shortcuts().size());
     }
     theApp.selection.shown = true;  // so that Copy is offered
+    theApp.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
+    for (char c : std::string("one\r\ntwo\r\n")) theApp.OnHostChar(static_cast<unsigned char>(c));
+    theApp.OnKeyDown(0, 0, 0, VK_UP);
+    theApp.SelectLines(true);  // and Send selected lines
     for (const Command& c : Commands()) {
         for (const CommandKey& key : c.keys) {
             if (key.code == 0 || (key.mods & KEY_CHAR)) continue;
@@ -68,6 +73,7 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
         }
     }
     theApp.selection.shown = false;
+    theApp.pacer.Stop();
     EXPECT_EQ(shortcuts, keys);
 }
 

@@ -69,6 +69,7 @@ TEST_F(QtEdit, TheKeyOfAGreyedCommandDoesNothing) {
 }
 
 TEST_F(QtEdit, PasteKeysPasteTheClipboardAndCtrlCIsStillTheInterrupt) {
+    theApp.settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
     QGuiApplication::clipboard()->setText(QString::fromUtf8("echo \xc4\x8d" "one\n"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(ReadBytes(host->far, 10, 300), "echo one\r");

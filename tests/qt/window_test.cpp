@@ -67,11 +67,13 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
               (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Log to file...", CMD_LOG_FILE},
-                     {"S&top logging", CMD_STOP_LOG}, {"E&xit", CMD_EXIT}}));
+                     {"S&top logging", CMD_STOP_LOG}, {"Save &history...", CMD_SAVE_HISTORY}, {"E&xit", CMD_EXIT}}));
     EXPECT_TRUE(Offered(window, CMD_LOG_FILE));
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG)) << "no log yet";
     // The keys are the actions' shortcuts, which the menu shows beside the caption.
-    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND}}));
+    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND},
+                                              {"Send selected &lines", CMD_SEND_LINES},
+                                              {"Stop &sending", CMD_STOP_SENDING}}));
     using Keys = QList<QKeySequence>;
     EXPECT_EQ(window.ActionFor(CMD_COPY)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     EXPECT_EQ(window.ActionFor(CMD_PASTE)->shortcuts(),

@@ -378,14 +378,25 @@ void ScriptRun::Char(const Args& args) {
     theApp.OnChar(alt ? 1 : 0, ch);
 }
 
+// "tick pace MS": the clock moves on so many ms, the pace timer of sent lines running out as it is due.
 void ScriptRun::Tick(const Args& args) {
-    std::string which = args.size() == 1 && !args[0].quoted ? args[0].text : "";
-    if (which == "blink") {
+    std::string which = !args.empty() && !args[0].quoted ? args[0].text : "";
+    int ms = 0;
+    if (which == "pace" && args.size() == 2 && Number(args[1], ms)) {
+        const std::int64_t to = fake::Rec().now + ms;
+        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
+            fake::Rec().now = theApp.paceTimerAt;
+            theApp.OnTimer(fake::MainWindow(), TIMER_PACE);
+        }
+        fake::Rec().now = to;
+    } else if (args.size() != 1) {
+        Malformed("tick takes blink, macro or pace and ms");
+    } else if (which == "blink") {
         theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
     } else if (which == "macro") {
         theApp.OnTimer(fake::MainWindow(), TIMER_MACRO);
     } else {
-        Malformed("tick takes blink or macro");
+        Malformed("tick takes blink, macro or pace and ms");
     }
 }
 

@@ -149,6 +149,18 @@ int RunConnectDialog(WindowHandle, std::string& host, std::string& port) {
     return a.result;
 }
 
+bool ChooseHistoryFile(WindowHandle, std::string& path, bool& numbered) {
+    fake::Recorder& r = fake::Rec();
+    Call("ChooseHistoryFile " + path + (numbered ? " numbered" : ""));
+    if (r.historyFileAnswers.empty()) return false;
+    const fake::HistoryFileAnswer answer = r.historyFileAnswers.front();
+    r.historyFileAnswers.pop_front();
+    if (answer.path.empty()) return false;
+    path = answer.path;
+    numbered = answer.numbered;
+    return true;
+}
+
 bool ChooseLogFile(WindowHandle, std::string& path) {
     fake::Recorder& r = fake::Rec();
     r.logFileDialogs.push_back(path);
@@ -201,6 +213,8 @@ void ExitProcess(int exitCode) {
 void DebugOutput(const std::string& text) { fake::Rec().debugOutput.push_back(text); }
 
 void Beep() { Call("Beep"); }
+
+std::int64_t NowMs() { return fake::Rec().now; }  // a query: not recorded
 
 bool PrintToTerminal(const std::string& text, bool error) {
     fake::Recorder& r = fake::Rec();

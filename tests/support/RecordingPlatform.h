@@ -1,6 +1,7 @@
 // The recording fake of the platform seam: logs every call and lets a test choose the user's answers.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,6 +29,11 @@ struct DialogAnswer {
     std::string port;
 };
 
+struct HistoryFileAnswer {
+    std::string path;  // "" Cancel
+    bool numbered = false;
+};
+
 struct Recorder {
     std::vector<std::string> calls;       // every seam call, as a line of text
     std::deque<int> boxAnswers;           // answers of the next message boxes; OK when empty
@@ -35,6 +41,7 @@ struct Recorder {
     std::deque<DialogAnswer> dialogAnswers; // answers of the next connect dialogs; Cancel when empty
     std::vector<DialogCall> dialogs;      // dialogs shown
     std::map<int, int> timers;            // running timers: id to period
+    std::int64_t now = 0;                 // what NowMs answers: the tests' clock
     int repaints = 0;
     int paintsNow = 0;                    // PaintNow calls
     std::string title;                    // the window title as last set
@@ -63,6 +70,7 @@ struct Recorder {
     int nextHandle = 1;
     std::deque<std::string> logFileAnswers;  // files the next log-file dialogs choose, "" Cancel; Cancel when empty
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
+    std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
 };
 
 Recorder& Rec();

@@ -61,6 +61,7 @@ TEST_F(WinEdit, ADragSelectsAndTheCopyKeysCopyIt) {
 // Ctrl+Shift+V, Shift+Insert and the middle button paste the clipboard; Ctrl+C without Shift is still
 // the interrupt.
 TEST_F(WinEdit, PasteKeysAndTheMiddleButtonPasteTheClipboard) {
+    theApp.settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
     plat::SetClipboardText("echo \xc4\x8d" "one\r\n", false);
     Press('V', true, true);
     EXPECT_EQ(ReadBytes(peer, 10, 300), "echo one\r");

@@ -51,10 +51,13 @@ TEST(WinMenus, TheMenuBarHoldsTheTablesItemsInOrder) {
                                                      {L"&Disconnect", 32771},
                                                      {L"&Log to file...", 32793},
                                                      {L"S&top logging", 32794},
+                                                     {L"Save &history...", 32799},
                                                      {L"E&xit", 105}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&Copy\tCtrl+Shift+C", 32790},
                                                     {L"&Paste\tCtrl+Shift+V", 32791},
-                                                    {L"&Find...\tCtrl+Shift+F", 32792}}));
+                                                    {L"&Find...\tCtrl+Shift+F", 32792},
+                                                    {L"Send selected &lines\tCtrl+Shift+Enter", 32796},
+                                                    {L"Stop &sending\tCtrl+Shift+X", 32795}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 2)), (Items{{L"&About ...", 104}}));
 
     Items fromTable[MENU_COUNT];
@@ -81,11 +84,15 @@ TEST(WinMenus, TheAcceleratorsAreTheTablesKeys) {
         {FVIRTKEY | FCONTROL, '0', 32786},
         {FVIRTKEY | FCONTROL, VK_NUMPAD0, 32786},
         {FVIRTKEY, VK_F11, 32787},
+        {FVIRTKEY | FSHIFT, VK_UP, 32797},
+        {FVIRTKEY | FSHIFT, VK_DOWN, 32798},
         {FVIRTKEY | FCONTROL | FSHIFT, 'C', 32790},
         {FVIRTKEY | FCONTROL, VK_INSERT, 32790},
         {FVIRTKEY | FCONTROL | FSHIFT, 'V', 32791},
         {FVIRTKEY | FSHIFT, VK_INSERT, 32791},
         {FVIRTKEY | FCONTROL | FSHIFT, 'F', 32792},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_RETURN, 32796},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'X', 32795},
     };
     HACCEL table = winui::BuildAccelerators();
     ASSERT_NE(table, nullptr);

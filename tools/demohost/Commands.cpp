@@ -18,6 +18,7 @@ const char* const kHelp[] = {
     "  WIDE      show a 130-column ruler and a 200-column ruler",
     "  MANY n    show n numbered lines (n from 1 to 10000)",
     "  TTYPE     show the terminal type the terminal reported",
+    "  BUSY n    work n ms after each line, throwing away what arrives meanwhile (0: none)",
     "  HELP      show this list",
     "  LOGOUT    end the session",
 };
@@ -131,6 +132,8 @@ bool Commands::Run(std::string_view line, const std::string& termType, std::stri
         Put(out, Ruler(200, '-'));
     } else if (keyword == "MANY") {
         Many(arg, out);
+    } else if (keyword == "BUSY") {
+        Busy(arg, out);
     } else if (keyword == "TTYPE") {
         TermType(termType, out);
     } else if (keyword == "LOGOUT") {
@@ -176,6 +179,16 @@ void Commands::List(std::string& out) const
         std::snprintf(head, sizeof head, "%5d ", number);
         Put(out, head + text);
     }
+}
+
+void Commands::Busy(std::string_view arg, std::string& out)
+{
+    const auto n = arg == "0" ? std::optional<int>(0) : Number(arg, kMaxBusy);
+    if (!n) {
+        Put(out, "?Usage: BUSY n (n from 0 to 10000)");
+        return;
+    }
+    busyMs = *n;
 }
 
 void Commands::Delete(std::string_view arg, std::string& out)

@@ -2,6 +2,7 @@
 #include "Server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -38,7 +39,17 @@ void SendNow(int fd, const char* text, std::size_t n)
 
 }  // namespace
 
-Server::Server(int listen, int stop) : listenFd(listen), stopFd(stop) {}
+Server::Server(int listen, int stop, int busy) : listenFd(listen), stopFd(stop), busyMs(busy) {}
+
+namespace {
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 Server::~Server()
 {
@@ -56,7 +67,15 @@ void Server::Run()
             const short in = c->session.LoggedOut() ? 0 : POLLIN;
             fds.push_back({c->fd, static_cast<short>(in | (c->session.Output().Size() ? POLLOUT : 0)), 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        std::int64_t wake = 0;  // the first busy spell to end
+        for (const auto& c : conns) {
+            const std::int64_t until = c->session.BusyUntil();
+            if (until != 0 && (wake == 0 || until < wake)) {
+                wake = until;
+            }
+        }
+        const int timeout = wake == 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, wake - NowMs()));
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
             if (Retry()) {
                 continue;
             }
@@ -68,6 +87,7 @@ void Server::Run()
         // Sessions accepted below are not in `fds` yet; they are served from the next round on.
         const std::size_t served = conns.size();
         for (std::size_t i = 0; i < served; ++i) {
+            conns[i]->session.Tick(NowMs());
             if (!Serve(*conns[i], fds[i + 2].revents)) {
                 Close(*conns[i]);
                 conns[i].reset();
@@ -100,7 +120,7 @@ void Server::Accept()
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         const int on = 1;  // echo goes out at once, not held back for the previous one's ACK
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        conns.push_back(std::make_unique<Conn>(Conn{fd, Session()}));
+        conns.push_back(std::make_unique<Conn>(Conn{fd, Session(busyMs)}));
         if (!Write(*conns.back())) {
             Close(*conns.back());
             conns.pop_back();
@@ -126,7 +146,7 @@ bool Server::Read(Conn& conn)
     for (;;) {
         const ssize_t n = recv(conn.fd, buf, sizeof buf, 0);
         if (n > 0) {
-            conn.session.Receive(buf, static_cast<std::size_t>(n));
+            conn.session.Receive(buf, static_cast<std::size_t>(n), NowMs());
             return true;
         }
         if (n < 0 && Retry()) {

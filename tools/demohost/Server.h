@@ -14,7 +14,7 @@ class Server {
 public:
     static constexpr std::size_t kMaxSessions = 100;
 
-    Server(int listenFd, int stopFd);
+    Server(int listenFd, int stopFd, int busyMs = 0);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -37,6 +37,7 @@ private:
 
     int listenFd;
     int stopFd;
+    int busyMs;  // each session's work after a line
     std::vector<std::unique_ptr<Conn>> conns;
 };
 

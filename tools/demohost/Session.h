@@ -30,10 +30,16 @@ class Session {
 public:
     static constexpr std::size_t kMaxQueued = 4 * 1024 * 1024;
 
-    Session();
+    // busyMs: after each line the session works so many ms, throwing away what is typed meanwhile,
+    // before it prompts again; 0 prompts at once.
+    explicit Session(int busyMs = 0);
 
-    // Takes bytes received from the terminal. Stops early once the session ended or overflowed.
-    void Receive(const std::uint8_t* data, std::size_t n);
+    // Takes bytes received from the terminal at the moment now (ms of a steady clock). Stops early
+    // once the session ended or overflowed.
+    void Receive(const std::uint8_t* data, std::size_t n, std::int64_t now = 0);
+    // The busy spell ends at its time: the prompt follows. BusyUntil is 0 while not busy.
+    void Tick(std::int64_t now);
+    std::int64_t BusyUntil() const { return busyUntil; }
 
     OutputQueue& Output() { return out; }
     // LOGOUT was given: send what is queued, then close.
@@ -50,6 +56,8 @@ private:
     OutputQueue out;
     std::string scratch;
     bool loggedOut = false;
+    std::int64_t busyUntil = 0;
+    std::int64_t received = 0;  // the moment of the bytes being taken
 };
 
 // The text a session starts with, after the telnet requests.

@@ -22,9 +22,11 @@ int stopWrite = -1;
 
 void Usage(std::FILE* to)
 {
-    std::fputs("usage: pelorin-demohost [--port N]\n"
+    std::fputs("usage: pelorin-demohost [--port N] [--busy MS]\n"
                "  Serves a demo time-sharing host over telnet on 127.0.0.1, port N (default 2323).\n"
-               "  --port 0 picks a free port; the port is printed on the first line of output.\n",
+               "  --port 0 picks a free port; the port is printed on the first line of output.\n"
+               "  --busy MS: after each line the host works MS ms, throwing away what arrives\n"
+               "  meanwhile, before it prompts again.\n",
                to);
 }
 
@@ -96,18 +98,20 @@ int Listen(int& port)
 int main(int argc, char** argv)
 {
     int port = kDefaultPort;
+    int busy = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
         }
-        const auto parsed = arg == "--port" && i + 1 < argc ? ParsePort(argv[++i]) : std::nullopt;
+        const bool known = (arg == "--port" || arg == "--busy") && i + 1 < argc;
+        const auto parsed = known ? ParsePort(argv[++i]) : std::nullopt;  // either is 0 to 65535
         if (!parsed) {
             Usage(stderr);
             return kExitUsage;
         }
-        port = *parsed;
+        (arg == "--port" ? port : busy) = *parsed;
     }
     const int stopFd = StopPipe();
     const int requested = port;
@@ -119,7 +123,7 @@ int main(int argc, char** argv)
     }
     std::printf("pelorin-demohost listening on 127.0.0.1 port %d\n", port);
     std::fflush(stdout);
-    demohost::Server(listenFd, stopFd).Run();
+    demohost::Server(listenFd, stopFd, busy).Run();
     close(listenFd);
     return 0;
 }

@@ -1,0 +1,100 @@
+// Paced sending: the lines of a paste or a re-send handed to the host as the pacer allows, their
+// progress in the status row and the title, and their stop.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
+
+namespace {
+
+std::string NotSent(const Pacer& pacer) {
+    return std::to_string(pacer.Unsent()) + " of " + std::to_string(pacer.Total()) + " lines not sent";
+}
+
+}  // namespace
+
+bool PelorinApp::SendLines(std::vector<std::string> lines) {
+    if (pacer.Active()) {
+        plat::Beep();
+        ShowPassingMessage("Lines are being sent: wait for them, or stop sending first");
+        return false;
+    }
+    PaceTimes times{settings.pasteMode, settings.pasteQuiet, settings.pasteWait, settings.pasteDelay};
+    pacer.Start(std::move(lines), times);
+    shownLine = 0;
+    PaceStep();
+    return true;
+}
+
+// Each line goes whole, when the link has room for it; without room the pacer waits for the link to
+// take what waits (LinkWritable), with no timer running. The timer is started again only for an earlier moment: one that
+// runs out early looks again and waits on.
+void PelorinApp::PaceStep() {
+    if (!pacer.Active()) return;
+    const std::int64_t now = plat::NowMs();
+    while (pacer.Due(now) && telnet.HasRoomFor(static_cast<int>(pacer.Next().size()))) {
+        const std::string& line = pacer.Next();
+        const int n = static_cast<int>(line.size());
+        ++sendingDirect;
+        const bool taken = SendText(line.data(), n);
+        --sendingDirect;
+        if (!taken) break;
+        echoPending += n - static_cast<int>(std::count(line.begin(), line.end(), '\r'));
+        pacer.Gone(now);
+    }
+    if (pacer.Done(now)) {
+        const std::string held = EndPacing();
+        if (!held.empty()) SendText(held.data(), static_cast<int>(held.size()));
+        return;
+    }
+    // A line that is due but finds no room waits for the link to take bytes, not for the timer.
+    const std::int64_t due = pacer.Due(now) ? Pacer::NEVER : pacer.Deadline();
+    if (due == Pacer::NEVER) {
+        paceTimerAt = Pacer::NEVER;
+        plat::StopTimer(hwnd, TIMER_PACE);
+    } else if (paceTimerAt == Pacer::NEVER || due < paceTimerAt || paceTimerAt <= now) {
+        paceTimerAt = std::max(due, now + 1);
+        plat::StartTimer(hwnd, TIMER_PACE, static_cast<int>(paceTimerAt - now));
+    }
+    if (pacer.Current() == shownLine) return;
+    shownLine = pacer.Current();
+    plat::SetTitle(hwnd, WindowTitle());
+    Repaint();
+}
+
+std::string PelorinApp::EndPacing() {
+    std::string held = pacer.Held();
+    pacer.Stop();
+    paceTimerAt = Pacer::NEVER;
+    plat::StopTimer(hwnd, TIMER_PACE);
+    shownLine = 0;
+    plat::SetTitle(hwnd, WindowTitle());
+    Repaint();
+    return held;
+}
+
+// The keys held meanwhile go at once, in the order they were typed.
+void PelorinApp::StopSending() {
+    if (!pacer.Active()) return;
+    const std::string message = "Sending stopped: " + NotSent(pacer);
+    const std::string held = EndPacing();
+    LogPrintf("%s", message.c_str());
+    ShowPassingMessage(message);
+    if (!held.empty()) SendText(held.data(), static_cast<int>(held.size()));
+}
+
+void PelorinApp::SendingEnded() {
+    if (!pacer.Active()) return;
+    const std::string message = "Sending stopped, the connection ended: " + NotSent(pacer);
+    EndPacing();
+    LogPrintf("%s", message.c_str());
+    ShowPassingMessage(message);
+}
+
+std::string PelorinApp::WindowTitle() const {
+    const std::string title = LinkTitle(link);
+    if (!pacer.Active()) return title;
+    return title + " - sending " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());
+}
