@@ -91,6 +91,7 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
 void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText) {
     host->setText(QString::fromStdString(hostText));
     port->setText(QString::fromStdString(portText));
+    host->selectAll();  // what is typed replaces the host
 }
 
 std::string ConnectDialog::Host() const { return FieldText(host); }

@@ -91,6 +91,10 @@ void StyleBox(QMessageBox& box, plat::BoxStyle style) {
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case plat::BOX_INFORMATION:
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what pelorin needs to build, run and test on Debian 12, the Windows cross-build under wine
-# included; installs only what is missing.
+# included, and the packages named as arguments (the release's tools); installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +12,7 @@ packages=(
   # their own, driven by keyboard, mouse and clipboard.
   g++-mingw-w64-i686-posix mingw-w64-tools wine wine32 xvfb xdotool xclip x11-apps imagemagick
   python3 util-linux
+  "$@"
 )
 
 as_root=()

@@ -42,7 +42,7 @@ void ShowAboutBox(plat::WindowHandle window) {
                   "\r\n"
                   "%s\r\n"
                   "\r\n"
-                  "Written by the pelorin developers; see the project pages for the licence.",
+                  "Copyright (c) 2026 the pelorin developers; free software under the MIT licence.",
                   PROGRAM_NAME, PROJECT_ADDRESS, VersionLine().c_str());
     char caption[ABOUT_CAPTION];
     std::snprintf(caption, sizeof caption, "About %s", PROGRAM_NAME);

@@ -70,6 +70,7 @@ public:
     // Entry points
     int OnCreate(plat::WindowHandle window);
     int OnSize();
+    int OnDpiChanged();  // the window went to a display of another DPI
     int OnPaint(plat::WindowHandle window);
     int OnKeyDown(int shift, int ctrl, int alt, int key);
     int OnChar(int alt, int ch);

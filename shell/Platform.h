@@ -28,6 +28,7 @@ enum BoxStyle {
     BOX_ABOUT,           // no icon, OK
     BOX_CONFIRM,         // question icon, OK (default) and Cancel
     BOX_ERROR,           // error icon, OK: something the user asked for failed
+    BOX_INFORMATION,     // information icon, OK: what the user asked to be told
 };
 enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
 

@@ -1,5 +1,5 @@
 // The screen font fitted to the window: the cell that the window's size holds, the window sized to the
-// cell of the font size, and the zoom keys that step that size.
+// cell of the font size, the smallest cell at the display's DPI, and the zoom keys that step that size.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int POINTS_PER_INCH = 72;
+constexpr int BASE_DPI = 96;  // the smallest cell's pixels are those of a display of 96 dots per inch
 constexpr int MIN_CELL_WIDTH = 6;
 constexpr int MIN_CELL_HEIGHT = 12;
 constexpr int MAX_CELL_HEIGHT = 1024;
@@ -70,6 +71,11 @@ Cell MeasureHeight(const PelorinApp& app, plat::DeviceHandle d, int heightPx) {
     return c;
 }
 
+// The terminal in the smallest cell: how small the window may become.
+Area SmallestArea(PelorinApp& app, plat::DeviceHandle d) {
+    return TerminalArea(MeasureHeight(app, d, app.MinimumCellHeight(d)), app.screenRows);
+}
+
 }  // namespace
 
 int PelorinApp::FontSizeHeight(plat::DeviceHandle d, int points) const {
@@ -90,14 +96,18 @@ plat::FontHandle PelorinApp::UseCellHeight(plat::DeviceHandle d, int heightPx) {
     return previous;
 }
 
-// The smallest cell a window may have: 6 pixels wide and 12 high at least; the face and the display do
-// not change while the program runs, so it is measured once.
+// The smallest cell a window may have: 6 pixels wide and 12 high at least at 96 dots per inch, as many
+// more as the display has more. The face does not change while the program runs, and the display's DPI
+// only with OnDpiChanged, so it is measured once for each.
 int PelorinApp::MinimumCellHeight(plat::DeviceHandle d) {
     if (minCellHeightPx != 0) return minCellHeightPx;
-    int h = MIN_CELL_HEIGHT;
+    const int dpi = plat::DisplayDpiY(d);
+    const int minWidth = std::max(MIN_CELL_WIDTH, MulDiv(MIN_CELL_WIDTH, dpi, BASE_DPI));
+    const int minHeight = std::max(MIN_CELL_HEIGHT, MulDiv(MIN_CELL_HEIGHT, dpi, BASE_DPI));
+    int h = minHeight;
     for (; h < MAX_CELL_HEIGHT; ++h) {
         const Cell c = MeasureHeight(*this, d, h);  // a font may come out a little smaller than asked for
-        if (c.charWidth >= MIN_CELL_WIDTH && c.lineHeight >= MIN_CELL_HEIGHT) break;
+        if (c.charWidth >= minWidth && c.lineHeight >= minHeight) break;
     }
     minCellHeightPx = h;
     return h;
@@ -123,10 +133,24 @@ void PelorinApp::SizeWindow() {
     plat::DeviceHandle d = plat::GetDevice(hwnd);
     const int wanted = std::clamp(FontSizeHeight(d, settings.fontSize), MinimumCellHeight(d), MAX_CELL_HEIGHT);
     const Area normal = TerminalArea(MeasureHeight(*this, d, wanted), screenRows);
-    const Area smallest = TerminalArea(MeasureHeight(*this, d, MinimumCellHeight(d)), screenRows);
+    const Area smallest = SmallestArea(*this, d);
     plat::ReleaseDevice(hwnd, d);
     plat::SetMinimumClientArea(hwnd, smallest.width, smallest.height);
     plat::SizeClientArea(hwnd, normal.width, normal.height);
+}
+
+// The window is on a display of another DPI: the smallest cell is measured again, and the window may not
+// become smaller than its terminal. The platform gives the window its size for the new DPI (which calls
+// OnSize); the cell that fits the window now is taken at once all the same.
+int PelorinApp::OnDpiChanged() {
+    minCellHeightPx = 0;
+    plat::DeviceHandle d = plat::GetDevice(hwnd);
+    const Area smallest = SmallestArea(*this, d);
+    plat::ReleaseDevice(hwnd, d);
+    plat::SetMinimumClientArea(hwnd, smallest.width, smallest.height);
+    FitToWindow();
+    Repaint();
+    return 0;
 }
 
 // A new size of the window: the font and its measures are made again for the cell that fits it.

@@ -12,6 +12,7 @@ constexpr int EXIT_USAGE = 1;
 constexpr int EXIT_ANSWERED = 0;
 
 const char* const USAGE_CAPTION = "pelorin command line error";
+const char* const HELP_CAPTION = "pelorin";
 const char* const VERSION_CAPTION = "About pelorin";
 
 // Tokens at blanks only; runs of blanks separate like one.
@@ -57,7 +58,7 @@ CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& tex
 }
 
 // "--help", "-h" and "--version" are answered on the terminal where the program has one, in a box
-// where it has none (the usage box for the help), and end the program with 0.
+// where it has none (the help in a box of information, not of an error), and end the program with 0.
 int PelorinApp::OnCreate(plat::WindowHandle window) {
     hwnd = window;
     std::string text;
@@ -65,8 +66,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     if (answer != CommandAnswer::None) {
         const bool help = answer == CommandAnswer::Help;
         if (!plat::PrintToTerminal(text, false))
-            plat::ShowMessageBox(window, text, help ? USAGE_CAPTION : VERSION_CAPTION,
-                                 help ? plat::BOX_USAGE : plat::BOX_ABOUT);
+            plat::ShowMessageBox(window, text, help ? HELP_CAPTION : VERSION_CAPTION,
+                                 help ? plat::BOX_INFORMATION : plat::BOX_ABOUT);
         plat::PostQuit(EXIT_ANSWERED);
         return 1;
     }

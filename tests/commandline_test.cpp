@@ -183,8 +183,8 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndEndWith0) {
         } else {
             ASSERT_EQ(fake::Rec().boxes.size(), 1u);
             EXPECT_EQ(fake::Rec().boxes[0].text, text);
-            EXPECT_EQ(fake::Rec().boxes[0].caption, c.help ? "pelorin command line error" : "About pelorin");
-            EXPECT_EQ(fake::Rec().boxes[0].style, c.help ? plat::BOX_USAGE : plat::BOX_ABOUT);
+            EXPECT_EQ(fake::Rec().boxes[0].caption, c.help ? "pelorin" : "About pelorin");
+            EXPECT_EQ(fake::Rec().boxes[0].style, c.help ? plat::BOX_INFORMATION : plat::BOX_ABOUT);
         }
         EXPECT_EQ(fake::Rec().quitCodes, std::vector<int>{0});
         EXPECT_TRUE(CallsStarting("StartTimer").empty());

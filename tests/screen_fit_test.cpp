@@ -98,6 +98,51 @@ TEST_F(ScreenFit, TheSmallestCellIsSixPixelsWide) {
     EXPECT_EQ(theApp.charWidth, 6);
 }
 
+// The font size in points and the smallest cell (6 x 12 pixels at 96 dots per inch) scale with the
+// display's DPI, at start, after a zoom and when the window moves to a display of another DPI.
+TEST(ScreenFitDpi, FontWindowAndSmallestCellScaleWithTheDisplay) {
+    struct Case {
+        int dpi;
+        int cell;         // 12 points
+        int zoomedCell;   // 13 points
+        int smallestCell; // the smallest whose cell is 6 x 12 pixels at 96 DPI, scaled (half as wide)
+    };
+    const Case cases[] = {
+        {96, 16, 17, 12},
+        {120, 20, 22, 16},  // 7.5 x 15 pixels are 8 x 15: the width decides
+        {144, 24, 26, 18},
+        {192, 32, 35, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " DPI");
+        TestHome home;
+        fake::Rec().metricsOf = HalfWide;
+        fake::Rec().dpiY = c.dpi;
+        theApp.Init();
+        theApp.commandLine = "";
+        theApp.OnCreate(fake::MainWindow());
+        EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(c.cell).width);
+        EXPECT_EQ(fake::Rec().clientHeight, TerminalArea(c.cell).height);
+        EXPECT_EQ(fake::Rec().minWidth, TerminalArea(c.smallestCell).width);
+        EXPECT_EQ(fake::Rec().minHeight, TerminalArea(c.smallestCell).height);
+        theApp.OnCommand(CMD_ZOOM_IN);
+        EXPECT_EQ(fake::Rec().clientHeight, TerminalArea(c.zoomedCell).height);
+
+        // From a display of 96 DPI to this one: the smallest window is this display's, and the cell is
+        // the one that fits the window the platform sized for it.
+        fake::Rec().dpiY = 96;
+        theApp.OnDpiChanged();
+        EXPECT_EQ(fake::Rec().minHeight, TerminalArea(12).height);
+        fake::Rec().dpiY = c.dpi;
+        fake::Rec().client = {TerminalArea(c.cell).width, TerminalArea(c.cell).height, false};
+        theApp.OnDpiChanged();
+        EXPECT_EQ(fake::Rec().minWidth, TerminalArea(c.smallestCell).width);
+        EXPECT_EQ(fake::Rec().minHeight, TerminalArea(c.smallestCell).height);
+        EXPECT_EQ(theApp.cellHeightPx, c.cell);
+        EXPECT_EQ(theApp.lineHeight, c.cell);
+    }
+}
+
 TEST_F(ScreenFit, ZoomStepsTheFontSizeSavesItAndSizesTheWindow) {
     struct Step {
         int command, fontSize;

@@ -62,7 +62,7 @@ TEST(Version, AboutBoxHasSixLines) {
     EXPECT_EQ(lines[2], "");
     EXPECT_TRUE(HasShape(lines[3], "Version 0.4.5.0, compiled Aaa _9 9999 99:99:99")) << lines[3];
     EXPECT_EQ(lines[4], "");
-    EXPECT_FALSE(lines[5].empty());
+    EXPECT_NE(lines[5].find("MIT licence"), std::string::npos) << lines[5];  // the licence in LICENSE
 }
 
 TEST(Version, AboutBoxWithoutVersionShowsAnEmptyVersion) {

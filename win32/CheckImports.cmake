@@ -1,8 +1,9 @@
-# Checks a Windows program's headers: an i386 image of the GUI subsystem that imports only DLLs of Windows
-# itself. cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
+# Checks a Windows program's headers: an i386 image of the GUI subsystem, relocatable, with a stack that
+# runs no code and aware of terminal servers, that imports only DLLs of Windows itself (none that a
+# folder beside the program could supply in its place, such as VERSION.dll). cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
 set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL WS2_32.DLL WSOCK32.DLL SHELL32.DLL COMDLG32.DLL COMCTL32.DLL
-  ADVAPI32.DLL VERSION.DLL MSVCRT.DLL)
+  ADVAPI32.DLL MSVCRT.DLL)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE _headers RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
@@ -16,6 +17,12 @@ endif()
 if(NOT _headers MATCHES "\nSubsystem[ \t]+0*2[ \t]+\\(Windows GUI\\)")
   list(APPEND _faults "not of the GUI subsystem")
 endif()
+
+foreach(_flag DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE)
+  if(NOT _headers MATCHES "\n[ \t]+${_flag}\n")
+    list(APPEND _faults "not ${_flag}")
+  endif()
+endforeach()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" _lines "${_headers}")
 if(NOT _lines)

@@ -1,5 +1,6 @@
 // The connect dialog on Win32: the seam's RunConnectDialog, which runs dialog template 130 modally.
 #include "win32/Win32.h"
+#include "win32/WideText.h"
 
 #include "net/Address.h"
 #include "resources/resource.h"
@@ -18,18 +19,18 @@ struct Fields {
 };
 
 std::string FieldText(HWND dialog, int id) {
-    char text[FIELD_BUFFER];
-    GetDlgItemTextA(dialog, id, text, FIELD_BUFFER);
-    return text;
+    wchar_t text[FIELD_BUFFER];
+    GetDlgItemTextW(dialog, id, text, FIELD_BUFFER);
+    return winui::Utf8(text);
 }
 
 // A port outside its range keeps the dialog open: the box says so and the field that holds it is
 // selected.
 void ShowPortProblem(HWND dialog, ConnectField problem) {
-    MessageBoxA(dialog, PORT_RANGE_TEXT, "pelorin - connect", MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, winui::Wide(PORT_RANGE_TEXT).c_str(), L"pelorin - connect", MB_OK | MB_ICONERROR);
     const int id = problem == ConnectField::Host ? IDC_HOST : IDC_PORT;
     SetFocus(GetDlgItem(dialog, id));
-    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
+    SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, -1);
 }
 
 INT_PTR OnCommand(HWND dialog, int id) {
@@ -41,7 +42,7 @@ INT_PTR OnCommand(HWND dialog, int id) {
             ShowPortProblem(dialog, problem);
             return TRUE;
         }
-        auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrW(dialog, DWLP_USER));
         fields->host = host;
         fields->port = port;
         EndDialog(dialog, RESULT_OK);
@@ -59,10 +60,12 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG: {
         auto* fields = reinterpret_cast<Fields*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SetDlgItemTextA(dialog, IDC_HOST, fields->host.c_str());
-        SetDlgItemTextA(dialog, IDC_PORT, fields->port.c_str());
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetDlgItemTextW(dialog, IDC_HOST, winui::Wide(fields->host).c_str());
+        SetDlgItemTextW(dialog, IDC_PORT, winui::Wide(fields->port).c_str());
+        // The host is selected, so that what is typed replaces it.
         SetFocus(GetDlgItem(dialog, IDC_HOST));
+        SendDlgItemMessageW(dialog, IDC_HOST, EM_SETSEL, 0, -1);
         return FALSE;
     }
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
@@ -75,7 +78,7 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
 
 int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
     Fields fields{host, port};
-    INT_PTR result = DialogBoxParamA(winui::hInst, MAKEINTRESOURCEA(IDD_CONNECT), winui::ToHwnd(owner),
+    INT_PTR result = DialogBoxParamW(winui::hInst, MAKEINTRESOURCEW(IDD_CONNECT), winui::ToHwnd(owner),
                                      ConnectDialogBoxProc, reinterpret_cast<LPARAM>(&fields));
     return result == -1 ? RESULT_CLOSE : static_cast<int>(result);  // -1: the dialog could not be made
 }

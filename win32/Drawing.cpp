@@ -1,5 +1,6 @@
 // The seam's drawing operations on GDI: paint and window devices, fixed-pitch fonts, text, fills and lines.
 #include "win32/Win32.h"
+#include "win32/Dpi.h"
 
 #include <map>
 #include <vector>
@@ -143,7 +144,9 @@ void ReleaseDevice(WindowHandle, DeviceHandle d) {
     delete d;
 }
 
-int DisplayDpiY(DeviceHandle d) { return d ? GetDeviceCaps(d->dc, LOGPIXELSY) : 0; }
+// The DPI of the window's display: a device's LOGPIXELSY is the system's, that of the display the
+// program started on.
+int DisplayDpiY(DeviceHandle d) { return d ? winui::WindowDpi(d->window) : 0; }
 
 FontHandle CreateFixedFont(int heightPx, const std::string& face) {
     return Add(Fonts(), winui::MakeFixedFont(heightPx, face));

@@ -1,6 +1,8 @@
 // The find field on Windows: a child edit control under the status row, with its label and the word
 // beside it; its text, Enter, Shift+Enter and Escape go to the logic's find.
 #include "win32/Win32.h"
+#include "win32/Dpi.h"
+#include "win32/WideText.h"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +14,7 @@ namespace winui {
 namespace {
 
 constexpr int FIELD_ID = 40;     // the edit control's child number
+// Pixels at 96 DPI, scaled to the display's.
 constexpr int LABEL_WIDTH = 40;  // "Find:"
 constexpr int STATUS_WIDTH = 90;  // "Not found"
 constexpr int MARGIN = 4;
@@ -22,16 +25,32 @@ struct Bar {
     HWND status = nullptr;
     WNDPROC editProc = nullptr;  // the edit control's own procedure
     bool shown = false;
+    HFONT font = nullptr;  // the controls' font, made for the DPI of the window's display
+    int dpi = 0;
 } bar;
+
+// The controls take a font made for the window's DPI, made again when that changes.
+void KeepFontForDpi(HWND window) {
+    const int dpi = WindowDpi(window);
+    if (bar.font && dpi == bar.dpi) return;
+    HFONT font = ControlFontForDpi(dpi);
+    for (HWND child : {bar.label, bar.field, bar.status})
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (bar.font) DeleteObject(bar.font);
+    bar.font = font;
+    bar.dpi = dpi;
+}
+
+int Scaled(int pixelsAt96) { return ScaleForDpi(pixelsAt96, bar.dpi); }
 
 int BarHeight() {
     HDC dc = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ previous = SelectObject(dc, bar.font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
-    return static_cast<int>(metrics.tmHeight) + 2 * MARGIN + 2;
+    return static_cast<int>(metrics.tmHeight) + Scaled(2 * MARGIN + 2);
 }
 
 // Enter, Shift+Enter and Escape are the field's own; a single-line edit would only beep at them.
@@ -49,10 +68,8 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
-    HWND child = CreateWindowExW(0, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), hInst, nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    return child;
+    return CreateWindowExW(0, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), hInst, nullptr);
 }
 
 void Make(HWND window) {
@@ -62,6 +79,7 @@ void Make(HWND window) {
     bar.status = Child(window, L"STATIC", L"", SS_LEFT, -1);
     bar.editProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(bar.field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc)));
+    KeepFontForDpi(window);
 }
 
 void Show(int command) {
@@ -70,22 +88,28 @@ void Show(int command) {
 
 }  // namespace
 
-int FindBarHeight() { return bar.shown ? BarHeight() : 0; }
+int FindBarHeight() {
+    if (!bar.shown) return 0;
+    KeepFontForDpi(GetParent(bar.field));
+    return BarHeight();
+}
 
 HWND FindField() { return bar.field; }
 
 // The bar takes the bottom of the client area; the logic's grid fits the rest.
 void PlaceFindBar(HWND window) {
     if (!bar.shown) return;
+    KeepFontForDpi(window);
     RECT client{};
     GetClientRect(window, &client);
     const int h = BarHeight();
-    const int top = client.bottom - h + MARGIN;
-    const int inner = h - 2 * MARGIN;
-    const int fieldWidth = std::max(0, static_cast<int>(client.right) - LABEL_WIDTH - STATUS_WIDTH - 4 * MARGIN);
-    MoveWindow(bar.label, MARGIN, top + 2, LABEL_WIDTH, inner, TRUE);
-    MoveWindow(bar.field, 2 * MARGIN + LABEL_WIDTH, top, fieldWidth, inner, TRUE);
-    MoveWindow(bar.status, 3 * MARGIN + LABEL_WIDTH + fieldWidth, top + 2, STATUS_WIDTH, inner, TRUE);
+    const int margin = Scaled(MARGIN), label = Scaled(LABEL_WIDTH), status = Scaled(STATUS_WIDTH), gap = Scaled(2);
+    const int top = client.bottom - h + margin;
+    const int inner = h - 2 * margin;
+    const int fieldWidth = std::max(0, static_cast<int>(client.right) - label - status - 4 * margin);
+    MoveWindow(bar.label, margin, top + gap, label, inner, TRUE);
+    MoveWindow(bar.field, 2 * margin + label, top, fieldWidth, inner, TRUE);
+    MoveWindow(bar.status, 3 * margin + label + fieldWidth, top + gap, status, inner, TRUE);
 }
 
 void ShowFindBar(HWND window, bool shown) {
@@ -115,15 +139,15 @@ LRESULT FindBarColours(HDC dc, HWND control) {
 }
 
 void SetFindBarStatus(const std::string& text) {
-    if (bar.status) SetWindowTextA(bar.status, text.c_str());
+    if (bar.status) SetWindowTextW(bar.status, Wide(text).c_str());
 }
 
 // A change of the field's text, as the edit control tells its parent.
 bool FindFieldChanged(WPARAM wParam, LPARAM lParam) {
     if (!bar.field || reinterpret_cast<HWND>(lParam) != bar.field || HIWORD(wParam) != EN_CHANGE) return false;
-    char text[LN_EDITCOLS + 1];
-    GetWindowTextA(bar.field, text, sizeof text);
-    theApp.OnFindText(text);
+    wchar_t text[LN_EDITCOLS + 1];
+    GetWindowTextW(bar.field, text, LN_EDITCOLS + 1);
+    theApp.OnFindText(Utf8(text));
     return true;
 }
 

@@ -22,6 +22,8 @@ namespace winui {
 
 namespace {
 
+constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;  // WM_DPICHANGED, of Windows 8.1 and later
+
 // Bit 29 of a key message's lParam: Alt was held.
 int AltBit(LPARAM lParam) { return (lParam >> 29) & 1; }
 
@@ -114,6 +116,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_DPICHANGED_MESSAGE:
+        // The smallest cell first, so that the new size is not held to the old display's minimum.
+        theApp.OnDpiChanged();
+        MoveToDpi(window, *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_TIMER: theApp.OnTimer(ToHandle(window), static_cast<int>(wParam)); return 0;
     case WM_SOCKET_EVENT:
         if (IsSessionSocket(wParam))

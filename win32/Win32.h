@@ -38,6 +38,9 @@ std::string CommandArguments(const wchar_t* commandLine);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The window's smallest tracking size: that of the client area the logic asked for at least.
 void KeepMinimumSize(HWND window, MINMAXINFO* limits);
+// The window on a display of another DPI takes the size Windows suggests for it, made from the old
+// one; a full-screen window keeps its monitor.
+void MoveToDpi(HWND window, const RECT& suggested);
 // The message table: each message the logic knows to its entry point, the rest to the default handling.
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

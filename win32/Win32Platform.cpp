@@ -1,6 +1,8 @@
 // The platform seam on Win32: repaints, timers, message boxes, the quit, debug output, the settings
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
+#include "win32/Dpi.h"
+#include "win32/WideText.h"
 
 #include <shlobj.h>
 #include <winver.h>
@@ -9,8 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -35,11 +38,20 @@ struct FullScreen {
     WINDOWPLACEMENT placement{};
 } fullScreen;
 
-// The size of the main window in its normal state, with its frame and menu bar, around a client area.
-SIZE WindowSizeFor(int width, int height) {
-    RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, winui::WINDOW_STYLE, TRUE, 0);
-    return {r.right - r.left, r.bottom - r.top};
+// The size of the main window in its normal state, with its frame and menu bar, around a client area,
+// at the DPI of its display.
+SIZE WindowSizeFor(HWND window, int width, int height) {
+    return winui::WindowSizeForDpi(width, height, winui::WINDOW_STYLE, winui::WindowDpi(window));
+}
+
+// The work area of the window's monitor: the screen but the taskbar.
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return monitor.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
 }
 
 UINT BoxFlags(plat::BoxStyle style) {
@@ -49,6 +61,7 @@ UINT BoxFlags(plat::BoxStyle style) {
     case plat::BOX_ABOUT: return MB_OK;
     case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
     case plat::BOX_ERROR: return MB_ICONERROR | MB_OK;
+    case plat::BOX_INFORMATION: return MB_ICONINFORMATION | MB_OK;
     }
     return MB_OK;
 }
@@ -64,7 +77,7 @@ void PaintNow(WindowHandle w) {
     UpdateWindow(winui::ToHwnd(w));
 }
 
-void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextA(winui::ToHwnd(w), title.c_str()); }
+void SetTitle(WindowHandle w, const std::string& title) { SetWindowTextW(winui::ToHwnd(w), winui::Wide(title).c_str()); }
 
 void StartTimer(WindowHandle w, int id, int periodMs) {
     SetTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
@@ -73,7 +86,8 @@ void StartTimer(WindowHandle w, int id, int periodMs) {
 void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id)); }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
-    int answer = MessageBoxA(winui::ToHwnd(owner), text.c_str(), caption.c_str(), BoxFlags(style));
+    int answer = MessageBoxW(winui::ToHwnd(owner), winui::Wide(text).c_str(), winui::Wide(caption).c_str(),
+                             BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;
 }
 
@@ -89,9 +103,8 @@ ClientArea GetClientArea(WindowHandle w) {
 // takes this one in its placement for the restore.
 void SizeClientArea(WindowHandle w, int width, int height) {
     HWND window = winui::ToHwnd(w);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const SIZE frame = WindowSizeFor(width, height);
+    const RECT work = WorkArea(window);
+    const SIZE frame = WindowSizeFor(window, width, height);
     const LONG cx = std::min(frame.cx, work.right - work.left);
     const LONG cy = std::min(frame.cy, work.bottom - work.top);
     if (fullScreen.on || IsZoomed(window)) {
@@ -140,7 +153,7 @@ void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
 
 void ExitProcess(int exitCode) { std::exit(exitCode); }
 
-void DebugOutput(const std::string& text) { OutputDebugStringA(text.c_str()); }
+void DebugOutput(const std::string& text) { OutputDebugStringW(winui::Wide(text).c_str()); }
 
 void Beep() { MessageBeep(MB_OK); }
 
@@ -149,10 +162,11 @@ void Beep() { MessageBeep(MB_OK); }
 void SetClipboardText(const std::string& text, bool primary) {
     if (primary || !OpenClipboard(hMainWnd ? winui::ToHwnd(hMainWnd) : nullptr)) return;
     EmptyClipboard();
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    HGLOBAL memory = units > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(units) * sizeof(wchar_t)) : nullptr;
+    const std::wstring units = winui::Wide(text);
+    const SIZE_T size = (units.size() + 1) * sizeof(wchar_t);  // with the terminator
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (memory) {
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, static_cast<wchar_t*>(GlobalLock(memory)), units);
+        std::memcpy(GlobalLock(memory), units.c_str(), size);
         GlobalUnlock(memory);
         if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
     }
@@ -165,12 +179,7 @@ std::string GetClipboardText(bool) {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
     if (units) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, units, -1, nullptr, 0, nullptr, nullptr);
-        if (bytes > 1) {
-            text.resize(static_cast<std::size_t>(bytes));
-            WideCharToMultiByte(CP_UTF8, 0, units, -1, text.data(), bytes, nullptr, nullptr);
-            text.resize(static_cast<std::size_t>(bytes) - 1);
-        }
+        text = winui::Utf8(units);
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -196,24 +205,25 @@ std::string AppDataFolder() {
     return path;
 }
 
-// From the VERSIONINFO resource of the running program's file.
+// From the VERSIONINFO resource of the running program, read as a resource of its own module: a
+// VS_VERSIONINFO block whose value, after the key "VS_VERSION_INFO" and its padding to 32 bits, is the
+// fixed file-version record.
 bool ReadFileVersion(int version[4]) {
-    char path[PATH_CHARS];
-    DWORD length = GetModuleFileNameA(nullptr, path, PATH_CHARS);
-    if (length == 0 || length >= PATH_CHARS) return false;
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-    if (size == 0) return false;
-    std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
-    void* found = nullptr;
-    UINT foundSize = 0;
-    if (!VerQueryValueA(block.data(), "\\", &found, &foundSize) || foundSize < sizeof(VS_FIXEDFILEINFO)) return false;
-    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(found);
-    version[0] = HIWORD(info->dwFileVersionMS);
-    version[1] = LOWORD(info->dwFileVersionMS);
-    version[2] = HIWORD(info->dwFileVersionLS);
-    version[3] = LOWORD(info->dwFileVersionLS);
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));  // RT_VERSION
+    const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* block = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    constexpr std::size_t VALUE_AT = 40;  // 3 words, 16 characters of key, 2 bytes of padding
+    if (!block || size < VALUE_AT + sizeof(VS_FIXEDFILEINFO)) return false;
+    VS_FIXEDFILEINFO info;
+    std::memcpy(&info, block + VALUE_AT, sizeof info);
+    if (std::wmemcmp(reinterpret_cast<const wchar_t*>(block + 6), L"VS_VERSION_INFO", 16) != 0 ||
+        info.dwSignature != VS_FFI_SIGNATURE)
+        return false;
+    version[0] = HIWORD(info.dwFileVersionMS);
+    version[1] = LOWORD(info.dwFileVersionMS);
+    version[2] = HIWORD(info.dwFileVersionLS);
+    version[3] = LOWORD(info.dwFileVersionLS);
     return true;
 }
 
@@ -240,11 +250,17 @@ void UnwatchSocket(int fd) {
 
 namespace winui {
 
-void KeepMinimumSize(HWND, MINMAXINFO* limits) {
+void KeepMinimumSize(HWND window, MINMAXINFO* limits) {
     if (minimumClient.cx <= 0 || fullScreen.on) return;
-    const SIZE size = WindowSizeFor(minimumClient.cx, minimumClient.cy);
+    const SIZE size = WindowSizeFor(window, minimumClient.cx, minimumClient.cy);
     limits->ptMinTrackSize.x = size.cx;
     limits->ptMinTrackSize.y = size.cy;
+}
+
+void MoveToDpi(HWND window, const RECT& suggested) {
+    if (fullScreen.on) return;
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace winui

@@ -1,5 +1,6 @@
 // The Windows program's entry: start-up in the program's order, then the message loop until the window ends.
 #include "win32/Win32.h"
+#include "win32/SystemLibrary.h"
 
 #include "net/Sockets.h"
 #include "resources/resource.h"
@@ -8,6 +9,7 @@
 #include "shell/PelorinApp.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
+    winui::LimitDllSearch();
     if (!StartSockets()) LogPrintf("Cannot initialize WinSock");
     GetVersionString(versionString);
     winui::PrepareMainClass(instance);

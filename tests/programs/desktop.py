@@ -228,6 +228,17 @@ class Desktop:
             counts[hexpart.lower()] = counts.get(hexpart.lower(), 0) + int(count)
         return counts
 
+    def connect_dialog(self, host, port):
+        """File > Connect... answered with this host and port, each typed over what the field held."""
+        self.keys("alt+f")
+        self.keys("c")
+        self.window("pelorin - connect")
+        self.type(host)  # over the host field's text, which the dialog selects
+        self.keys("Tab")  # into the port field, whose text is selected
+        self.type(str(port))
+        self.keys("Return")
+        self.focus_main()
+
     def quit(self, program):
         """Alt+F4 ends the program with status 0."""
         self.focus_main()
@@ -403,3 +414,13 @@ def check_menu_log(d, session, host, path, typed_path):
     command(d, session, "many 2")  # typed after Stop logging, so its answer comes after it too
     check_log(path, host, d.relay.port, telnet_data(d.relay.received(session)[mark:end]))
     return mark
+
+
+def check_connect_dialog(d, session, settings, line_end):
+    """File > Connect... twice, as connections `session` and the one after it: each saves the default
+    connection (`settings` reads the file), the second replacing the first, host and all."""
+    for i, host in enumerate(("127.0.0.1", "localhost")):
+        d.connect_dialog(host, d.relay.port)
+        wait_for("connection %d" % (session + i), lambda: TTYPE_IS_DUMB in d.relay.sent(session + i))
+        expected = b"[Connections]%sDefault=%s|%d%s" % (line_end, host.encode(), d.relay.port, line_end)
+        wait_for("the saved connection to %s" % host, lambda: settings() == expected)

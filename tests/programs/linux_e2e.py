@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
-find, and the session log from the command line and from the File menu.
+find, the session log from the command line and from the File menu, and the connect dialog saving the
+default connection.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
@@ -35,6 +36,9 @@ def run(d, program_path):
     mark = desktop.check_menu_log(d, 0, "127.0.0.1", second, second)
     first = os.path.join(run_dir, "first.log")
     desktop.check_log(first, "127.0.0.1", d.relay.port, desktop.telnet_data(d.relay.received(0)[:mark]))
+    settings = os.path.join(d.home, "config", "pelorin.ini")
+    desktop.check_connect_dialog(d, 1, lambda: open(settings, "rb").read() if os.path.exists(settings) else b"",
+                                 b"\n")
     d.quit(program)
 
 

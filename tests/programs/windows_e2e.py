@@ -53,17 +53,6 @@ class Test(desktop.Desktop):
         with open(path, "rb") as f:
             return f.read()
 
-    def connect_dialog(self, host, port):
-        self.keys("alt+f")
-        self.keys("c")
-        self.window("pelorin - connect")
-        self.keys("End", "shift+Home")  # the host field's text, selected
-        self.type(host)
-        self.keys("Tab")  # into the port field, whose text is selected
-        self.type(str(port))
-        self.keys("Return")
-        self.focus_main()
-
     def refused(self):
         """A port nobody listens at: the title and the grey screen say so."""
         port = desktop.free_port()
@@ -113,13 +102,7 @@ class Test(desktop.Desktop):
 
         # File > Connect... saves the default connection; a second save replaces it. The command line's
         # session log held the first connection, all of it, and ended with it.
-        self.connect_dialog("127.0.0.1", self.relay.port)
-        wait_for("the second connection", lambda: TTYPE_IS_DUMB in self.relay.sent(1))
-        expected = b"[Connections]\r\nDefault=127.0.0.1|%d\r\n" % self.relay.port
-        wait_for("the saved connection", lambda: self.settings() == expected)
-        self.connect_dialog("localhost", self.relay.port)
-        wait_for("the third connection", lambda: TTYPE_IS_DUMB in self.relay.sent(2))
-        assert self.settings() == b"[Connections]\r\nDefault=localhost|%d\r\n" % self.relay.port, self.settings()
+        desktop.check_connect_dialog(self, 1, self.settings, b"\r\n")
         prefix_files = os.listdir(os.path.dirname(self.settings_path()))
         assert not [f for f in prefix_files if f.endswith(".tmp")], prefix_files
         first = os.path.join(self.run_dir, "first.log")

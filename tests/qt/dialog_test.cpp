@@ -126,6 +126,24 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
     }
 }
 
+// The host field opens selected: typed keys replace it, at every opening.
+TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
+    std::string host = "127.0.0.1";
+    std::string port = "23";
+    for (const char* typed : {"10.0.0.2", "10.0.0.3"}) {
+        int result = -1;
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+                               [&](QWidget* dialog) {
+                                   QLineEdit* field = Control<QLineEdit>(dialog, "1000");
+                                   QTest::keyClicks(field, QString::fromLatin1(typed));
+                                   QTest::keyClick(field, Qt::Key_Return);
+                               });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, typed);
+    }
+}
+
 // Fills the open connect dialog and presses OK.
 void Answer(QWidget* dialog, const char* host, const char* port) {
     Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));

@@ -181,6 +181,21 @@ TEST_F(WinConnectDialog, FieldsGiveAtMost255CharactersAndThePortTakesDigitsOnly)
     EXPECT_EQ(port, "234");
 }
 
+// The host field opens selected: typed keys replace it, at every opening.
+TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
+    host = "127.0.0.1";
+    for (const std::string typed : {"10.0.0.2", "10.0.0.3"}) {
+        int result = RunDialog(window, host, port, [&](HWND dialog) {
+            HWND focus = GetFocus();
+            EXPECT_EQ(focus, GetDlgItem(dialog, 1000));
+            for (char c : typed) SendMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, typed);
+    }
+}
+
 // Fills the open connect dialog and presses OK.
 void Answer(HWND dialog, const std::string& hostText, const std::string& portText) {
     SetDlgItemTextA(dialog, 1000, hostText.c_str());

@@ -1,5 +1,5 @@
-// The program's resources, read from the test program, which carries the same ones: the title, the menu,
-// the accelerators, the icons and the version information.
+// The program's resources, read from the test program, which carries the same ones: the manifest, the
+// title, the menu, the accelerators, the icons and the version information.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,6 +37,27 @@ std::vector<char> VersionBlock() {
     std::vector<char> block(GetFileVersionInfoSizeW(path, &ignored));
     if (block.empty() || !GetFileVersionInfoW(path, 0, static_cast<DWORD>(block.size()), block.data())) block.clear();
     return block;
+}
+
+// Resource 1 of type RT_MANIFEST, the one Windows reads for a program, asks for what the program is made for.
+TEST(WinResources, ManifestIsResourceOne) {
+    HRSRC found = FindResourceW(Self(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(Self(), found)));
+    const std::string manifest(bytes, SizeofResource(Self(), found));
+    for (const char* entry : {
+             R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
+             ">PerMonitorV2, PerMonitor</dpiAwareness>",
+             ">true</dpiAware>",
+             R"(<requestedExecutionLevel level="asInvoker")",
+             R"(name="pelorin" version="0.4.5.0")",
+             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
+             "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+         })
+        EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
+    EXPECT_EQ(manifest.rfind("<?xml ", 0), 0u);
 }
 
 TEST(WinResources, TitleString) {

@@ -131,6 +131,7 @@ TEST(WinMessageBoxes, ButtonsDefaultsIconsOwnerAndAnswers) {
         {"internal error, OK", plat::BOX_INTERNAL_ERROR, true, true, IDOK, plat::BOX_OK},
         {"internal error, Cancel", plat::BOX_INTERNAL_ERROR, true, true, IDCANCEL, plat::BOX_CANCEL},
         {"About", plat::BOX_ABOUT, false, false, IDOK, plat::BOX_OK},
+        {"information", plat::BOX_INFORMATION, false, true, IDOK, plat::BOX_OK},
     };
     WinHome home;
     HWND window = home.Start();

@@ -171,29 +171,40 @@ TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
     EXPECT_EQ(PostedQuit(), 1);
 }
 
-// Without a terminal, the help is the usage box and the version a box of its own; both end with 0.
+// Without a terminal, the help and the version are boxes of their own, the help's with the information
+// icon; both end with 0.
 TEST(WinMainWindow, HelpAndVersionAreBoxesAndQuitWithZero) {
     struct Case {
         const char* line;
         const wchar_t* caption;
         const wchar_t* holds;
+        bool icon;
     };
     const Case cases[] = {
-        {"--help", L"pelorin command line error", L"\r\nSettings are read from Application Data\\pelorin.ini\r\n"},
-        {"-h", L"pelorin command line error", L"\r\nUsage: pelorin [host [port]]"},
-        {"--version", L"About pelorin", L"Version 0.4.5.0, compiled "},
+        {"--help", L"pelorin", L"\r\nSettings are read from Application Data\\pelorin.ini\r\n", true},
+        {"-h", L"pelorin", L"\r\nUsage: pelorin [host [port]]", true},
+        {"--version", L"About pelorin", L"Version 0.4.5.0, compiled ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WinHome home;
         std::wstring caption, text;
+        HICON icon = nullptr;
         EXPECT_TRUE(WithModal([&] { home.Start(c.line); },
                               [&](HWND box) {
                                   caption = WindowText(box);
                                   text = WindowText(GetDlgItem(box, 0xFFFF));
+                                  for (HWND child = GetWindow(box, GW_CHILD); child && !icon;
+                                       child = GetWindow(child, GW_HWNDNEXT))
+                                      icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
                                   SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
                               }));
         EXPECT_EQ(caption, c.caption);
+        // The help's box shows the system's information icon.
+        EXPECT_EQ(icon != nullptr, c.icon);
+        if (c.icon) {
+            EXPECT_EQ(icon, LoadIconW(nullptr, MAKEINTRESOURCEW(32516)));  // IDI_INFORMATION
+        }
         EXPECT_NE(text.find(c.holds), std::wstring::npos);
         EXPECT_EQ(PostedQuit(), 0);
     }
