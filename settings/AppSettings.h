@@ -7,6 +7,7 @@
 struct ConnectionInfo {
     std::string host;
     int port = 0;  // 0: none given
+    bool tls = false;  // [Connections] DefaultTLS=1, beside Default=
 };
 
 class AppSettings {
@@ -35,6 +36,12 @@ public:
     int keepAlive;       // seconds without sending before a keepalive: [Options] KeepAlive=, 0 is off
     bool autoReconnect;  // [Options] AutoReconnect=1: a host that ends a session is connected again
     std::map<std::string, std::string> macros;
+    std::string caFile;  // [Options] CAFile=: a PEM file of extra trusted authorities
+    // [Certificates] host:port=SHA256:hex, the certificates the user chose to trust, by PinKey.
+    std::map<std::string, std::string> certificates;
+    std::string PinnedCertificate(const std::string& key) const;  // empty when none is stored
+    void PinCertificate(const std::string& key, const std::string& fingerprint);  // stores and writes it
+    bool defaultTlsKey = false;  // the file holds DefaultTLS: it is kept up to date
 };
 
 bool SplitAt(const std::string& text, char separator, std::string& key, std::string& value);

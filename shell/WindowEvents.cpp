@@ -36,11 +36,12 @@ std::string UsageText() {
     line("pelorin - terminal emulator for Morlane");
     line(PROJECT_ADDRESS);
     line("");
-    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
+    line("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
     line("where:");
     line("dbglevel  is a debug level; 60 is highest");
     line("macname   is a macro name to run at connect time");
     line("logfile   is a file that records the host's output");
+    line("-s        connects over TLS (port 992 unless given)");
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     return text;
@@ -86,6 +87,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
                 macroName = value;
             } else if (sw == "-l") {
                 logPath = value;
+            } else if (token == "-s") {
+                secure = true;
             } else {
                 inError = true;
             }
@@ -99,6 +102,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
             badPort = !ValidPort(hostPort);
         }
     }
+    if (secure && positional < 2) hostPort = TELNETS_PORT;
     if (inError || badPort) {
         const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
         plat::PrintToTerminal(usage, true);

@@ -24,11 +24,12 @@ std::string ExpectedUsage(const TestHome& home) {
     return std::string("pelorin - terminal emulator for Morlane\r\n") + PROJECT_ADDRESS +
            "\r\n"
            "\r\n"
-           "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
+           "Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
            "where:\r\n"
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
            "logfile   is a file that records the host's output\r\n"
+           "-s        connects over TLS (port 992 unless given)\r\n"
            "\r\n"
            "Settings are read from " + settings + "\r\n";
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,16 +80,16 @@ TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
     EXPECT_EQ(dialog.Port(), "234");
 }
 
-TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortOkCancel) {
+TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortSecureOkCancel) {
     qtui::ConnectDialog dialog(nullptr);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QWidget* order[] = {Control<QLineEdit>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
-                        Control<QPushButton>(&dialog, "1"), Control<QPushButton>(&dialog, "2"),
-                        Control<QLineEdit>(&dialog, "1000")};
+                        Control<QCheckBox>(&dialog, "1002"), Control<QPushButton>(&dialog, "1"),
+                        Control<QPushButton>(&dialog, "2"), Control<QLineEdit>(&dialog, "1000")};
     EXPECT_EQ(QApplication::focusWidget(), order[0]);
-    for (int i = 1; i < 5; ++i) {
+    for (int i = 1; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after tab " << i;
     }
@@ -110,8 +111,9 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
     for (const Case& c : cases) {
         std::string host = "oldhost";
         std::string port = "23";
+        bool secure = false;
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                                [&](QWidget* dialog) {
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "oldhost") << c.name;
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23") << c.name;
@@ -126,13 +128,46 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
     }
 }
 
+// The check box opens as given, turns the default port into the other default (and back), leaves any
+// other port alone, and is answered on OK.
+TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
+    struct Case {
+        const char* port;
+        const char* checkedPort;
+        const char* uncheckedPort;
+    };
+    const Case cases[] = {{"23", "992", "23"}, {"2323", "2323", "2323"}};
+    for (const Case& c : cases) {
+        std::string host = "h";
+        std::string port = c.port;
+        bool secure = false;
+        int result = -1;
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+                  [&](QWidget* dialog) {
+                      QCheckBox* box = Control<QCheckBox>(dialog, "1002");
+                      EXPECT_FALSE(box->isChecked());
+                      EXPECT_EQ(box->text(), "&Secure (TLS)");
+                      box->click();
+                      EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), c.checkedPort);
+                      box->click();
+                      EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), c.uncheckedPort);
+                      box->click();
+                      Control<QPushButton>(dialog, "1")->click();
+                  });
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(secure) << c.port;
+        EXPECT_EQ(port, c.checkedPort);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     std::string host = "127.0.0.1";
     std::string port = "23";
+    bool secure = false;
     for (const char* typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                                [&](QWidget* dialog) {
                                    QLineEdit* field = Control<QLineEdit>(dialog, "1000");
                                    QTest::keyClicks(field, QString::fromLatin1(typed));

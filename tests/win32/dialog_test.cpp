@@ -46,7 +46,8 @@ Corners ClientRectOf(HWND dialog, HWND control) {
 // Runs the dialog owned by owner, opened with oldhost and 23, and lets act answer it.
 int RunDialog(HWND owner, std::string& host, std::string& port, const std::function<void(HWND)>& act) {
     int result = -1;
-    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port); }, act);
+    bool secure = false;
+    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure); }, act);
     EXPECT_TRUE(shown);
     return result;
 }
