@@ -124,6 +124,23 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
     }
 }
 
+// -s connects over TLS, on port 992 unless a port is given.
+TEST(CommandLine, SecureSwitchTurnsTlsOnWithItsDefaultPort) {
+    const struct {
+        std::string line;
+        bool secure;
+        int port;
+    } cases[] = {{"-s h", true, 992}, {"h -s", true, 992}, {"-s h 2323", true, 2323}, {"h", false, 23}, {"-s", true, 992}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestHome home;
+        EXPECT_EQ(Create(c.line), 0);
+        EXPECT_EQ(theApp.secure, c.secure);
+        EXPECT_EQ(theApp.hostPort, c.port);
+        EXPECT_TRUE(fake::Rec().boxes.empty());
+    }
+}
+
 // A port token whose number (leading digits, as atoi reads them) lies outside 1 to 65535 is a rejected
 // command line that says so; nothing is connected.
 TEST(CommandLine, PortsOutsideTheRangeShowTheUsageBoxWithTheReason) {
