@@ -6,7 +6,8 @@
 
 namespace {
 
-// The text of CAFile, the extra authorities: empty (and logged) when the file is missing or unreadable.
+// The text of CAFile, the extra authorities, read whole through the file opener: empty, and logged,
+// when the file is missing or cannot be read.
 std::string ReadAuthorities(const std::string& path) {
     if (path.empty()) return {};
     FileContents contents;

@@ -1,6 +1,7 @@
 // The key translation table: Qt keys to Windows virtual-key codes and the characters Windows derives.
 #include "qt/KeyTranslation.h"
 
+#include "editor/InputCodes.h"
 #include "editor/TypedCharacter.h"
 
 namespace qtui {
@@ -88,7 +89,36 @@ std::optional<int> Character(int qtKey, bool ctrl, const QString& text) {
     return static_cast<int>(code);
 }
 
+constexpr int VK_OEM_FIRST = 0xBA;  // the first key of punctuation
+
+// The Qt key of a virtual-key code. A punctuation key names its shifted symbol by its second entry in
+// KEYS, a digit by its only one.
+int QtKeyOf(int vk, bool shift, bool& keypad) {
+    keypad = vk >= VK_NUMPAD0 && vk < VK_F1;
+    if (keypad && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+    for (const KeyVk& entry : KEYPAD)
+        if (keypad && entry.vk == vk) return entry.qtKey;
+    if (vk >= VK_F1 && vk < VK_F1 + 24) return Qt::Key_F1 + (vk - VK_F1);
+    if (IsLetter(vk) || (IsDigit(vk) && !shift)) return vk;
+    const KeyVk* found[2] = {nullptr, nullptr};
+    for (const KeyVk& entry : KEYS)
+        if (entry.vk == vk) found[found[0] ? 1 : 0] = &entry;
+    if (shift && found[1] && vk >= VK_OEM_FIRST) return found[1]->qtKey;
+    return found[0] ? found[0]->qtKey : 0;
+}
+
 }  // namespace
+
+QKeyCombination ShortcutKey(const CommandKey& key) {
+    bool keypad = false;
+    const int qtKey = QtKeyOf(key.code, (key.mods & KEY_SHIFT) != 0, keypad);
+    Qt::KeyboardModifiers modifiers;
+    if (key.mods & KEY_SHIFT) modifiers |= Qt::ShiftModifier;
+    if (key.mods & KEY_CTRL) modifiers |= Qt::ControlModifier;
+    if (key.mods & KEY_ALT) modifiers |= Qt::AltModifier;
+    if (keypad) modifiers |= Qt::KeypadModifier;
+    return QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey));
+}
 
 KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
     KeyStroke k;

@@ -1,9 +1,12 @@
 // Turns a Qt key press into the Windows virtual-key code, modifier flags and character the logic expects.
 #pragma once
 
+#include <QKeyCombination>
 #include <QString>
 #include <Qt>
 #include <optional>
+
+#include "shell/Commands.h"
 
 namespace qtui {
 
@@ -17,5 +20,8 @@ struct KeyStroke {
 
 // Pure: the key as a US keyboard reports it on Windows. Text beyond ASCII makes no character.
 KeyStroke TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+// The reverse for a command key of a virtual-key code: the Qt key and modifiers that a US keyboard
+// reports for it (a shifted symbol as itself, a keypad key with the keypad modifier).
+QKeyCombination ShortcutKey(const CommandKey& key);
 
 }  // namespace qtui

@@ -163,55 +163,49 @@ QAction* MainWindow::ActionFor(int command) const {
     return found == actions.end() ? nullptr : found->second;
 }
 
+// The menus and the command keys, all from the command table.
 void MainWindow::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    AddCommand(file, "&Connect...", CMD_CONNECT);
-    AddCommand(file, "&Disconnect", CMD_DISCONNECT);
-    AddCommand(file, "&Log to file...", CMD_LOG_FILE);
-    AddCommand(file, "Stop &logging", CMD_STOP_LOG);
-    AddCommand(file, "E&xit", CMD_EXIT);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    AddCommand(edit, "&Copy\tCtrl+Shift+C", CMD_COPY);
-    AddCommand(edit, "&Paste\tCtrl+Shift+V", CMD_PASTE);
-    AddCommand(edit, "&Find...\tCtrl+Shift+F", CMD_FIND);
-    actions[CMD_COPY]->setEnabled(false);  // until something is selected
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    AddCommand(help, "&About ...", CMD_ABOUT);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), CMD_OLDEST_LINE);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), CMD_BOTTOM_LINE);
-    AddShortcut(QKeySequence(Qt::Key_Home), CMD_LINE_HOME);
-    AddShortcut(QKeySequence(Qt::Key_End), CMD_LINE_END);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), CMD_ZOOM_IN);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), CMD_ZOOM_IN);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), CMD_ZOOM_IN);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), CMD_ZOOM_OUT);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), CMD_ZOOM_RESET);
-    AddShortcut(QKeySequence(Qt::Key_F11), CMD_FULL_SCREEN);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), CMD_COPY);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert), CMD_COPY);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), CMD_PASTE);
-    AddShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert), CMD_PASTE);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), CMD_FIND);
-}
-
-// A key that is a command of its own: taken before the key reaches the terminal, so it types nothing.
-void MainWindow::AddShortcut(const QKeySequence& keys, int command) {
-    QAction*& action = actions[command];
-    if (!action) {
-        action = new QAction(this);
-        action->setData(command);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-        addAction(action);
+    QMenu* menus[MENU_COUNT];
+    for (int m = 0; m < MENU_COUNT; ++m) {
+        menus[m] = menuBar()->addMenu(QString::fromLatin1(MENU_CAPTIONS[m]));
+        connect(menus[m], &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
     }
-    action->setShortcuts(action->shortcuts() << keys);
+    for (const Command& command : Commands())
+        AddCommand(command.menu == MENU_NONE ? nullptr : menus[command.menu], command);
 }
 
-void MainWindow::AddCommand(QMenu* menu, const char* text, int command) {
-    QAction* action = menu->addAction(QString::fromLatin1(text));
-    action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    actions[command] = action;
+// A command's keys are its action's shortcuts, taken before the key reaches the terminal, so they type
+// nothing; a command of keys alone is an action of the window. Typed characters are KeyPressed's.
+void MainWindow::AddCommand(QMenu* menu, const Command& command) {
+    auto* action = new QAction(command.caption ? QString::fromLatin1(command.caption) : QString(), this);
+    const int id = command.id;
+    action->setData(id);
+    QList<QKeySequence> keys;
+    for (const CommandKey& key : command.keys)
+        if (key.code != 0 && !(key.mods & KEY_CHAR)) keys << QKeySequence(ShortcutKey(key));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    if (menu) menu->addAction(action);
+    else addAction(action);
+    actions[id] = action;
+}
+
+void MainWindow::RefreshCommands() {
+    for (const auto& [id, action] : actions) action->setEnabled(theApp.CommandEnabled(id));
+}
+
+// Before a key is matched against the shortcuts, the actions take the state the table gives now.
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) RefreshCommands();
+    return QMainWindow::event(event);
+}
+
+// Whether the key is a command's; its command runs when it is offered.
+bool MainWindow::RunKeyCommand(const CommandKey& key) {
+    const int command = CommandOfKey(key);
+    if (command && theApp.CommandEnabled(command)) RunCommand(command);
+    return command != 0;
 }
 
 // About and Exit are the window's own; every other command goes to the logic.
@@ -276,18 +270,20 @@ bool MainWindow::TimerRunning(int id) const {
     return found != timers.end() && found->second->isActive();
 }
 
-// A key-down, then the character it makes. Alt+F4 closes the window; Alt with "?" or "/" is About.
+// A key-down, then the character it makes. Alt+F4 closes the window. As the accelerators take them on
+// Windows, a command key the shortcuts left (its command not offered now, or reported otherwise by the
+// keyboard's layout) is its command's, run when it is offered, before the key-down; a typed character
+// that is a command key (Alt with "?" or "/") runs its command after the key-down.
 void MainWindow::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
     KeyStroke key = TranslateKey(qtKey, modifiers, text);
     if (key.alt && qtKey == Qt::Key_F4) {
         close();
         return;
     }
+    const int mods = (key.shift ? KEY_SHIFT : 0) | (key.ctrl ? KEY_CTRL : 0) | (key.alt ? KEY_ALT : 0);
+    if (RunKeyCommand({key.vk, mods})) return;
     theApp.OnKeyDown(key.shift, key.ctrl, key.alt, key.vk);
-    if (key.alt && (qtKey == Qt::Key_Question || qtKey == Qt::Key_Slash)) {
-        ShowAboutBox(&handle);
-        return;
-    }
+    if (RunKeyCommand({qtKey, KEY_CHAR | (key.alt ? KEY_ALT : 0)})) return;
     if (key.ch) theApp.OnChar(0, *key.ch);
 }
 

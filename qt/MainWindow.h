@@ -8,13 +8,13 @@
 #include <QWidget>
 #include <map>
 
+#include "shell/Commands.h"
 #include "shell/Platform.h"
 
 class QAction;
 namespace qtui {
 class FindBar;
 }
-class QKeySequence;
 class QMenu;
 class QTimer;
 
@@ -73,7 +73,8 @@ public:
     ScreenView* View() const;
     FindBar* Find() const;
     void ShowFind(bool shown);
-    QAction* ActionFor(int command) const;  // the menu item of a command, null for none
+    QAction* ActionFor(int command) const;  // the action of a command, null for none
+    void RefreshCommands();                 // every action enabled as the command table says now
 
     // The view's size in the normal state; a maximised or full-screen window takes it when restored.
     void SizeView(int width, int height);
@@ -90,11 +91,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus();
-    void AddCommand(QMenu* menu, const char* text, int command);
-    void AddShortcut(const QKeySequence& keys, int command);
+    void AddCommand(QMenu* menu, const Command& command);
+    bool RunKeyCommand(const CommandKey& key);
     void RunCommand(int command);
 
     plat::Window handle;

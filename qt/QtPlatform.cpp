@@ -254,11 +254,6 @@ void SetFindStatus(WindowHandle w, const std::string& text) {
     if (w && w->main) w->main->Find()->SetStatus(QString::fromStdString(text));
 }
 
-void EnableCommand(WindowHandle w, int command, bool enabled) {
-    if (!w || !w->main) return;
-    if (QAction* action = w->main->ActionFor(command)) action->setEnabled(enabled);
-}
-
 bool PrintToTerminal(const std::string& text, bool error) {
     std::string lines = text;
     for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "settings/ProfileFile.h"
-#include "settings/SettingsFile.h"
+#include "shell/Files.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -126,7 +126,8 @@ AppSettings::~AppSettings() = default;
 void AppSettings::ReadSettings() {
     std::string path = GetSettingsPath();
     if (path.empty()) return;
-    std::FILE* file = OpenPlainFile(path);
+    std::string reason;  // a file that cannot be read leaves the defaults, silently
+    std::FILE* file = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
     if (!file) return;
     Section section = Section::None;
     std::string line;

@@ -5,6 +5,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
+#include "shell/Files.h"
 #include "shell/DebugLog.h"
 
 namespace {
@@ -103,14 +104,15 @@ std::string WithKey(const std::string& text, const std::string& header, const st
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
     if (path.empty()) return false;
-    std::string target, reason;
+    std::string reason;
     FileContents old;
-    bool saved = FileBehindLinks(path, target, reason) && ReadFileContents(target, old, reason);
+    bool saved = ReadFileContents(path, old, reason);
     if (saved && old.readOnly) {
         LogPrintf("Settings not saved: %s is read-only", path.c_str());
         return false;
     }
-    saved = saved && ReplaceFileContents(target, WithKey(old.text, "[" + section + "]", key, value), old, reason);
+    const std::string text = WithKey(old.text, "[" + section + "]", key, value);
+    saved = saved && ReplaceWholeFile(path, text, FileLinks::Follow, reason);
     if (!saved) LogPrintf("Settings not saved: %s (%s)", path.c_str(), reason.c_str());
     return saved;
 }

@@ -7,7 +7,7 @@
 // ReadSettings finds them (case-insensitive; a line that begins with a bracket ends a section). The
 // last such key line is replaced, keeping its line end; without one, the line is added after the last
 // non-empty line of the first such section; without the section, the section is appended; without the
-// file, it is created (with its folder). The file is replaced atomically through "<path>.tmp" in the
+// file, it is created (with its folder). The file is replaced atomically through a temporary file in the
 // same folder; on any failure the old file stays as it was and the temporary file is removed.
 // Returns true when the new file is in place.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,

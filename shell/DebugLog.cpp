@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/LogFile.h"
+#include "shell/Files.h"
 #include "shell/Platform.h"
 
 namespace {
@@ -18,7 +18,8 @@ DebugLog::~DebugLog() = default;
 
 void DebugLog::OpenFile() {
     if (logFile) std::fclose(logFile);
-    logFile = OpenLogFile("pelorin.log");
+    std::string reason;  // the log has nowhere to say it
+    logFile = OpenFileAs("pelorin.log", FileMode::Fresh, FileLinks::Refuse, reason);
 }
 
 void DebugLog::VLogPrintf(const char* format, std::va_list args) {

@@ -11,8 +11,9 @@ public:
 
     void LogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void VLogPrintf(const char* format, std::va_list args);
-    // Creates or empties "pelorin.log" in the current folder; logFile is null when that fails, and when
-    // the name is a link, no plain file, or the log of another pelorin running in the same folder.
+    // Creates or empties "pelorin.log" in the current folder, never through a link; logFile is null
+    // when that fails, and when the name is a link, no plain file, or the log of another pelorin
+    // running in the same folder.
     void OpenFile();
 
     std::FILE* logFile;

@@ -12,6 +12,7 @@
 #include "net/TelnetSession.h"
 #include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
+#include "shell/Commands.h"
 #include "shell/Platform.h"
 #include "shell/SessionLog.h"
 #include "store/LineRecord.h"
@@ -40,27 +41,6 @@ struct RowSource {
     std::int32_t margin;
 };
 
-// Menu commands
-constexpr int CMD_ABOUT = 104;
-constexpr int CMD_EXIT = 105;
-constexpr int CMD_DISCONNECT = 32771;
-constexpr int CMD_CONNECT = 32772;
-// Desktop commands beyond the design's menu, each given by a key of its own.
-constexpr int CMD_OLDEST_LINE = 32780;  // Ctrl+Home
-constexpr int CMD_BOTTOM_LINE = 32781;  // Ctrl+End
-constexpr int CMD_LINE_HOME = 32782;    // Home
-constexpr int CMD_LINE_END = 32783;     // End
-constexpr int CMD_ZOOM_IN = 32784;      // Ctrl+= (also Ctrl+Shift+= and Ctrl+numpad +)
-constexpr int CMD_ZOOM_OUT = 32785;     // Ctrl+- (also Ctrl+numpad -)
-constexpr int CMD_ZOOM_RESET = 32786;   // Ctrl+0
-constexpr int CMD_FULL_SCREEN = 32787;  // F11
-constexpr int CMD_COPY = 32790;         // Ctrl+Shift+C, Ctrl+Insert, Edit > Copy
-constexpr int CMD_PASTE = 32791;        // Ctrl+Shift+V, Shift+Insert, Edit > Paste
-constexpr int CMD_FIND = 32792;         // Ctrl+Shift+F, Edit > Find...
-// The session log's menu commands.
-constexpr int CMD_LOG_FILE = 32793;  // File > Log to file...
-constexpr int CMD_STOP_LOG = 32794;  // File > Stop logging
-
 class PelorinApp : public LinkEvents {
 public:
     PelorinApp();
@@ -77,6 +57,8 @@ public:
     int OnChar(int alt, int ch);
     int OnTimer(plat::WindowHandle window, int timerId);
     int OnCommand(int commandId);
+    // Whether the command is offered now, by its condition in the command table; asked as a menu opens.
+    bool CommandEnabled(int id) const;
     int OnSocketEvent(int event, int error);
     int OnConnectEvent(int fd, int error);  // the connect of an attempt's socket finished
     int OnLookupDone();                     // the name lookup's worker has an answer
@@ -169,7 +151,6 @@ public:
     void SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]);  // per row, screen columns [from, to)
     bool CellSelected(int row, int col);
     void EndSelection();
-    void SelectionChanged();
     void CopySelection();
     void Paste(const std::string& text);
     // Find
@@ -191,7 +172,6 @@ public:
     void SessionLogConnected();                     // a connection was made
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
-    void ShowSessionLogState();                     // the Stop logging command and the status row
 
     // Store: records
     void clb2int(const LineBuffer& line);

@@ -79,8 +79,6 @@ constexpr const char* LINE_END = "\r\n";
 #else
 constexpr const char* LINE_END = "\n";
 #endif
-// A menu command offered or greyed out.
-void EnableCommand(WindowHandle w, int command, bool enabled);
 // The one-line find field under the status row, which takes the keys while it has the focus, and the
 // word beside it ("Not found", or nothing).
 void ShowFindField(WindowHandle w, bool shown);

@@ -148,7 +148,7 @@ int PelorinApp::OnMouseDown(int x, int y, int clicks) {
     selection.anchor = spot;
     selection.end = spot;
     selection.shown = selection.unit != SelectUnit::Cells;
-    if (was || selection.shown) SelectionChanged();
+    if (was || selection.shown) Repaint();
     return 0;
 }
 
@@ -158,7 +158,7 @@ int PelorinApp::OnMouseMove(int x, int y) {
     if (SameLine(spot, selection.end) && spot.col == selection.end.col) return 0;
     selection.end = spot;
     selection.shown = true;
-    SelectionChanged();
+    Repaint();
     return 0;
 }
 
@@ -175,11 +175,6 @@ void PelorinApp::EndSelection() {
     selection.pressed = false;
     if (!selection.shown) return;
     selection.shown = false;
-    SelectionChanged();
-}
-
-void PelorinApp::SelectionChanged() {
-    plat::EnableCommand(hwnd, CMD_COPY, selection.shown);
     Repaint();
 }
 

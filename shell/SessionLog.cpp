@@ -5,72 +5,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "shell/Files.h"
 #include "shell/PelorinApp.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
 
 namespace {
 
 const char* const CAPTION = "pelorin - session log";
-const char* const NOT_PLAIN = "not a plain file";
 const char* const LINE_END = "\r\n";  // as the host ends its lines
 
 std::string ErrorText(int error) { return error != 0 ? std::strerror(error) : "the file could not be written"; }
-
-#ifdef _WIN32
-
-// Devices (CON, NUL, COM1) and pipes open like files; only a plain file is kept.
-std::FILE* OpenForAppending(const std::string& path, std::string& reason) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) {
-        reason = ErrorText(errno);
-        return nullptr;
-    }
-    struct _stat st {};
-    if (_fstat(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
-        std::fclose(f);
-        reason = NOT_PLAIN;
-        return nullptr;
-    }
-    return f;
-}
-
-#else
-
-// Without blocking, so that a pipe nobody reads cannot hold the program at the open. A file beyond
-// the size limit is a write error, not the end of the program.
-std::FILE* OpenForAppending(const std::string& path, std::string& reason) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = errno == ENXIO ? NOT_PLAIN : ErrorText(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        reason = NOT_PLAIN;
-        return nullptr;
-    }
-    std::FILE* f = fdopen(fd, "ab");
-    if (!f) {
-        reason = ErrorText(errno);
-        close(fd);
-    }
-    return f;
-}
-
-#endif
 
 std::string LocalTimeNow() {
     const std::time_t now = std::time(nullptr);
@@ -86,7 +29,7 @@ SessionLog::~SessionLog() { Close(); }
 bool SessionLog::Open(const std::string& name, std::string& reason) {
     Close();
     path = name;
-    file = OpenForAppending(name, reason);
+    file = OpenFileAs(name, FileMode::Append, FileLinks::Follow, reason);
     return file != nullptr;
 }
 
@@ -126,18 +69,18 @@ void PelorinApp::ChooseSessionLog() {
 void PelorinApp::StartSessionLog(const std::string& path) {
     std::string reason;
     if (!sessionLog.Open(path, reason)) {
-        ShowSessionLogState();
+        Repaint();
         plat::ShowMessageBox(hwnd, "Session log not started: " + path + ": " + reason, CAPTION, plat::BOX_ERROR);
         return;
     }
-    ShowSessionLogState();
+    Repaint();
     if (connected == 1) SessionLogConnected();
 }
 
 void PelorinApp::StopSessionLog() {
     if (!sessionLog.IsOpen()) return;
     sessionLog.Close();
-    ShowSessionLogState();
+    Repaint();
 }
 
 void PelorinApp::SessionLogConnected() {
@@ -153,11 +96,7 @@ void PelorinApp::SessionLogEnded() {
 
 // The box lets further notifications in; the log is closed by then, so they are not logged.
 void PelorinApp::SessionLogFailed(const std::string& reason) {
-    ShowSessionLogState();
+    Repaint();
     plat::ShowMessageBox(hwnd, "Session log stopped: " + reason, CAPTION, plat::BOX_ERROR);
 }
 
-void PelorinApp::ShowSessionLogState() {
-    plat::EnableCommand(hwnd, CMD_STOP_LOG, sessionLog.IsOpen());
-    Repaint();
-}

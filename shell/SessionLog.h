@@ -7,7 +7,7 @@
 
 // A log is open from the choice of its file until it is stopped; it begins (its header line is
 // written) with a connection, and only a log that has begun takes data. The file is opened for
-// appending and never emptied.
+// appending, held by this program alone, and never emptied.
 class SessionLog {
 public:
     SessionLog() = default;
@@ -15,8 +15,9 @@ public:
     SessionLog(const SessionLog&) = delete;
     SessionLog& operator=(const SessionLog&) = delete;
 
-    // Closes a log that is open, then opens path, creating the file when it does not exist. False,
-    // with the reason, when it cannot be opened or is no plain file (a folder, a device, a pipe).
+    // Closes a log that is open, then opens path, creating the file when it does not exist; a link is
+    // followed to the file the user means. False, with the reason, when it cannot be opened, is no
+    // plain file (a folder, a device, a pipe) or is another program's log.
     bool Open(const std::string& path, std::string& reason);
     // The header line "pelorin session log YYYY-MM-DD HH:MM:SS HOST port PORT" in local time, ended by
     // CR LF. False, with the reason, when it cannot be written; the log is closed then.

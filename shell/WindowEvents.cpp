@@ -116,7 +116,6 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     startFontSize = settings.fontSize;
     SizeWindow();
     SetLink(LinkState::None);
-    plat::EnableCommand(window, CMD_STOP_LOG, false);
     if (!logPath.empty()) StartSessionLog(logPath);  // begins with the connection
     if (!hostName.empty()) ConnectToHost();
     return 0;

@@ -71,7 +71,7 @@ TEST_F(SelectionTest, DragsWordsAndLinesCopyTheirText) {
         SCOPED_TRACE(c.what);
         c.select();
         EXPECT_EQ(Copied(), c.text);
-        EXPECT_TRUE(fake::Rec().commandsEnabled[CMD_COPY]);
+        EXPECT_TRUE(theApp.CommandEnabled(CMD_COPY));
     }
     EXPECT_EQ(fake::Rec().primary, Joined({"beta", "line"}));  // the last drag, let go
 }
@@ -82,7 +82,7 @@ TEST_F(SelectionTest, AClickSelectsNothing) {
     theApp.OnMouseDown(X(3), Y(3), 1);
     theApp.OnMouseUp(X(3), Y(3));
     EXPECT_EQ(Copied(), "");
-    EXPECT_FALSE(fake::Rec().commandsEnabled[CMD_COPY]);
+    EXPECT_FALSE(theApp.CommandEnabled(CMD_COPY));
 }
 
 // The selection stays on its text while the host's output scrolls it up the screen.

@@ -85,10 +85,7 @@ protected:
         return "pelorin session log YYYY-MM-DD HH:MM:SS 127.0.0.1 port " + std::to_string(port) + "\r\n";
     }
 
-    static bool StopEnabled() {
-        const auto found = fake::Rec().commandsEnabled.find(CMD_STOP_LOG);
-        return found != fake::Rec().commandsEnabled.end() && found->second;
-    }
+    static bool StopEnabled() { return theApp.CommandEnabled(CMD_STOP_LOG); }
 
     TestHome home;
     int listener = NO_SOCKET;

@@ -215,7 +215,7 @@ TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {
         const bool rejected = c.box == "pelorin command line error";
         EXPECT_EQ(theApp.OnCreate(fake::MainWindow()), rejected ? 1 : 0);
         EXPECT_EQ(theApp.sessionLog.IsOpen(), !c.open.empty());
-        EXPECT_EQ(fake::Rec().commandsEnabled.count(CMD_STOP_LOG) && fake::Rec().commandsEnabled.at(CMD_STOP_LOG), !c.open.empty());
+        EXPECT_EQ(theApp.CommandEnabled(CMD_STOP_LOG), !c.open.empty());
         if (!c.open.empty()) {
             EXPECT_TRUE(Exists(c.open));
         }

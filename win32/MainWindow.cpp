@@ -4,19 +4,8 @@
 #include <cstdlib>
 
 #include "editor/TypedCharacter.h"
-#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
-
-// The menu's commands are the logic's.
-static_assert(IDM_ABOUT == CMD_ABOUT && IDM_EXIT == CMD_EXIT);
-static_assert(IDM_CONNECT == CMD_CONNECT && IDM_DISCONNECT == CMD_DISCONNECT);
-static_assert(IDM_OLDEST_LINE == CMD_OLDEST_LINE && IDM_BOTTOM_LINE == CMD_BOTTOM_LINE);
-static_assert(IDM_LINE_HOME == CMD_LINE_HOME && IDM_LINE_END == CMD_LINE_END);
-static_assert(IDM_ZOOM_IN == CMD_ZOOM_IN && IDM_ZOOM_OUT == CMD_ZOOM_OUT && IDM_ZOOM_RESET == CMD_ZOOM_RESET);
-static_assert(IDM_FULL_SCREEN == CMD_FULL_SCREEN);
-static_assert(IDM_COPY == CMD_COPY && IDM_PASTE == CMD_PASTE && IDM_FIND == CMD_FIND);
-static_assert(IDM_LOG_FILE == CMD_LOG_FILE && IDM_STOP_LOG == CMD_STOP_LOG);
 
 namespace winui {
 
@@ -100,6 +89,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);
         KeyDown(wParam, lParam);
+        return 0;
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(lParam)) OfferMenuItems(reinterpret_cast<HMENU>(wParam));  // the window menu is the system's
         return 0;
     case WM_COMMAND:
         if (lParam == 0) theApp.OnCommand(LOWORD(wParam));  // a menu or an accelerator

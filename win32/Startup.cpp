@@ -42,7 +42,6 @@ void RegisterMainClass(HINSTANCE instance) {
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PELORIN));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
     wc.lpszClassName = className;
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PELORIN_SMALL), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
@@ -54,7 +53,7 @@ void RegisterMainClass(HINSTANCE instance) {
 int CreateMainWindow(HINSTANCE instance, int showState) {
     hInst = instance;
     HWND window = CreateWindowExW(0, className, windowTitleText, WINDOW_STYLE, CW_USEDEFAULT, 0, CW_USEDEFAULT,
-                                  0, nullptr, nullptr, instance, nullptr);
+                                  0, nullptr, BuildMainMenu(), instance, nullptr);
     hMainWnd = ToHandle(window);
     if (!window) return 0;
     ShowWindow(window, showState);

@@ -35,6 +35,13 @@ int RunMessageLoop(HACCEL accelerators);
 // blanks after it, in the ANSI code page.
 std::string CommandArguments(const wchar_t* commandLine);
 
+// The menu bar and the accelerator table of the command table, with the commands' ids; a menu's items
+// offered or greyed out as the table says now, asked as the menu opens (and before an accelerator of
+// one of its items acts).
+HMENU BuildMainMenu();
+HACCEL BuildAccelerators();
+void OfferMenuItems(HMENU menu);
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The window's smallest tracking size: that of the client area the logic asked for at least.
 void KeepMinimumSize(HWND window, MINMAXINFO* limits);

@@ -186,12 +186,6 @@ std::string GetClipboardText(bool) {
     return text;
 }
 
-void EnableCommand(WindowHandle w, int command, bool enabled) {
-    HMENU menu = GetMenu(winui::ToHwnd(w));
-    if (!menu && fullScreen.on) menu = fullScreen.menu;
-    if (menu) EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
 void ShowFindField(WindowHandle w, bool shown) { winui::ShowFindBar(winui::ToHwnd(w), shown); }
 
 void SetFindStatus(WindowHandle, const std::string& text) { winui::SetFindBarStatus(text); }

@@ -3,7 +3,6 @@
 #include "win32/SystemLibrary.h"
 
 #include "net/Sockets.h"
-#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -16,6 +15,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     theApp.Init();
     theApp.commandLine = winui::CommandArguments(GetCommandLineW());
     if (!winui::CreateMainWindow(instance, showState)) return 0;
-    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
-    return winui::RunMessageLoop(accelerators);
+    return winui::RunMessageLoop(winui::BuildAccelerators());
 }

@@ -43,13 +43,13 @@ void ConnectAgain(qtui::MainWindow& window, int port) {
 TEST_F(DemoSession, TheSessionLogHoldsTheHostsOutputUntilTheLogout) {
     const std::string path = home.dir + "/session.log";
     qtui::MainWindow& window = Start(host.port, " -l:" + path);
-    EXPECT_TRUE(window.ActionFor(CMD_STOP_LOG)->isEnabled());
+    EXPECT_TRUE(Offered(window, CMD_STOP_LOG));
     ASSERT_TRUE(Command("MANY 3"));
     ASSERT_TRUE(Command("10 PRINT HELLO"));
     Type(window, "LOGOUT");
     Press(window, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([] { return theApp.connected == 0; }));
-    EXPECT_FALSE(window.ActionFor(CMD_STOP_LOG)->isEnabled());
+    EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
 
     const std::string text = ReadWholeFile(path);
     const std::size_t headerEnd = text.find("\r\n");

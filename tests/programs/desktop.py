@@ -398,19 +398,18 @@ def check_log(path, host, port, data):
 
 
 def check_menu_log(d, session, host, path, typed_path):
-    """File > Log to file... (the third item of the File menu) logs the connection from then on, its file
-    named in the dialog; File > Stop logging (the fourth) ends it. Returns how much the host had sent
-    before the log began."""
+    """File > Log to file... (Alt+F, L) logs the connection from then on, its file named in the dialog;
+    File > Stop logging (Alt+F, T) ends it. Returns how much the host had sent before the log began."""
     d.relay.settle(session)
     mark = len(d.relay.received(session))
-    d.keys("alt+f", "Down", "Down", "Return")
+    d.keys("alt+f", "l")
     d.window("^pelorin - log to file$")
     d.type(typed_path)
     d.keys("Return")
     d.focus_main()
     command(d, session, "many 3")
     end = len(d.relay.received(session))
-    d.keys("alt+f", "Down", "Down", "Down", "Return")
+    d.keys("alt+f", "t")
     command(d, session, "many 2")  # typed after Stop logging, so its answer comes after it too
     check_log(path, host, d.relay.port, telnet_data(d.relay.received(session)[mark:end]))
     return mark

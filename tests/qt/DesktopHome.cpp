@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +74,11 @@ bool WithModal(const std::function<void()>& open, const std::function<void(QWidg
     open();
     poll.stop();
     return acted;
+}
+
+bool Offered(qtui::MainWindow& window, int command) {
+    for (QAction* menu : window.menuBar()->actions()) emit menu->menu()->aboutToShow();
+    return window.ActionFor(command)->isEnabled();
 }
 
 bool WaitFor(const std::function<bool()>& done, int deadlineMs) {

@@ -37,5 +37,8 @@ bool WithModal(const std::function<void()>& open, const std::function<void(QWidg
 // a character outside the 16-bit range (a surrogate pair).
 std::vector<QString> BeyondAscii();
 
+// Whether the command's action is enabled once the menus have opened, as the window offers it then.
+bool Offered(qtui::MainWindow& window, int command);
+
 // Lets the event loop run until done() holds or the deadline passes; returns done().
 bool WaitFor(const std::function<bool()>& done, int deadlineMs = 5000);

@@ -43,11 +43,11 @@ protected:
 };
 
 TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
-    EXPECT_FALSE(window->ActionFor(CMD_COPY)->isEnabled());
+    EXPECT_FALSE(Offered(*window, CMD_COPY));
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Cell(22, 8));
     QTest::mouseMove(view, Cell(22, 12));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Cell(22, 12));
-    EXPECT_TRUE(window->ActionFor(CMD_COPY)->isEnabled());
+    EXPECT_TRUE(Offered(*window, CMD_COPY));
     for (Qt::KeyboardModifiers m : {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         QGuiApplication::clipboard()->setText("before");
         QTest::keyClick(view, m.testFlag(Qt::ShiftModifier) ? Qt::Key_C : Qt::Key_Insert, m);
@@ -56,6 +56,15 @@ TEST_F(QtEdit, ADragSelectsAndTheCopyKeysCopyIt) {
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Cell(21, 16));
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "beta");
+    EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
+}
+
+// A key of a command that is not offered does nothing, as in the Windows program: Ctrl+Shift+C without
+// a selection neither copies nor reaches the host as Ctrl+C.
+TEST_F(QtEdit, TheKeyOfAGreyedCommandDoesNothing) {
+    QGuiApplication::clipboard()->setText("before");
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "before");
     EXPECT_EQ(ReadBytes(host->far, 1, 300), "");
 }
 

@@ -52,24 +52,24 @@ TEST(QtSessionLog, TheDialogTakesAFileThatExistsAndOffersItAgain) {
     DesktopHome home;
     qtui::MainWindow& window = home.Start();
     QAction* stop = window.ActionFor(CMD_STOP_LOG);
-    ASSERT_FALSE(stop->isEnabled());
+    ASSERT_FALSE(Offered(window, CMD_STOP_LOG));
     const std::string path = home.dir + "/exists.log";
     ASSERT_TRUE(WriteWholeFile(path, "kept\n"));
 
     RunLogDialog(window, [&](QFileDialog* dialog) { Save(dialog, QString::fromStdString(path)); });
     EXPECT_TRUE(theApp.sessionLog.IsOpen());
     EXPECT_EQ(theApp.sessionLog.Path(), path);
-    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(Offered(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 
     stop->trigger();
     EXPECT_FALSE(theApp.sessionLog.IsOpen());
-    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
 
     const QString offered = RunLogDialog(window, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(offered.toStdString(), path);
     EXPECT_FALSE(theApp.sessionLog.IsOpen());
-    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 }
 
@@ -102,7 +102,7 @@ TEST(QtSessionLog, AFileThatCannotBeOpenedIsAnErrorBox) {
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(text.startsWith(QString::fromStdString("Session log not started: " + home.dir + "/missing/s.log: ")))
         << text.toStdString();
-    EXPECT_FALSE(home.window->ActionFor(CMD_STOP_LOG)->isEnabled());
+    EXPECT_FALSE(Offered(*home.window, CMD_STOP_LOG));
     EXPECT_TRUE(home.window->TimerRunning(TIMER_BLINK)) << "the program goes on";
 }
 

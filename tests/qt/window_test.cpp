@@ -67,13 +67,17 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
               (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Log to file...", CMD_LOG_FILE},
-                     {"Stop &logging", CMD_STOP_LOG}, {"E&xit", CMD_EXIT}}));
-    EXPECT_TRUE(window.ActionFor(CMD_LOG_FILE)->isEnabled());
-    EXPECT_FALSE(window.ActionFor(CMD_STOP_LOG)->isEnabled()) << "no log yet";
-    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy\tCtrl+Shift+C", CMD_COPY},
-                                                  {"&Paste\tCtrl+Shift+V", CMD_PASTE},
-                                                  {"&Find...\tCtrl+Shift+F", CMD_FIND}}));
-    EXPECT_FALSE(window.ActionFor(CMD_COPY)->isEnabled());  // nothing is selected yet
+                     {"S&top logging", CMD_STOP_LOG}, {"E&xit", CMD_EXIT}}));
+    EXPECT_TRUE(Offered(window, CMD_LOG_FILE));
+    EXPECT_FALSE(Offered(window, CMD_STOP_LOG)) << "no log yet";
+    // The keys are the actions' shortcuts, which the menu shows beside the caption.
+    EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND}}));
+    using Keys = QList<QKeySequence>;
+    EXPECT_EQ(window.ActionFor(CMD_COPY)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
+    EXPECT_EQ(window.ActionFor(CMD_PASTE)->shortcuts(),
+              Keys({QKeySequence("Ctrl+Shift+V"), QKeySequence("Shift+Ins")}));
+    EXPECT_EQ(window.ActionFor(CMD_FIND)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+F")}));
+    EXPECT_FALSE(Offered(window, CMD_COPY));  // nothing is selected yet
     EXPECT_EQ(MenuItems(menus[2]->menu()), (Items{{"&About ...", CMD_ABOUT}}));
     EXPECT_EQ(CMD_CONNECT, 32772);
     EXPECT_EQ(CMD_DISCONNECT, 32771);

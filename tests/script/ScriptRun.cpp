@@ -561,8 +561,7 @@ void ScriptRun::ExpectEnabled(const Args& args) {
     std::string want = args.size() == 2 && !args[1].quoted ? args[1].text : "";
     if (args.size() != 2 || !CommandId(args[0], id) || (want != "on" && want != "off"))
         return Malformed("expect enabled takes a command and on or off");
-    const auto found = fake::Rec().commandsEnabled.find(id);
-    const std::string actual = found == fake::Rec().commandsEnabled.end() ? "unset" : found->second ? "on" : "off";
+    const std::string actual = theApp.CommandEnabled(id) ? "on" : "off";
     Check(actual == want, "enabled " + args[0].text + " " + want, actual);
 }
 

@@ -195,7 +195,6 @@ void SetClipboardText(const std::string& text, bool primary) {
 
 std::string GetClipboardText(bool primary) { return primary ? fake::Rec().primary : fake::Rec().clipboard; }
 
-void EnableCommand(WindowHandle, int command, bool enabled) { fake::Rec().commandsEnabled[command] = enabled; }
 
 void ShowFindField(WindowHandle, bool shown) { fake::Rec().findShown = shown; }
 

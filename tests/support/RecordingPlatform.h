@@ -68,7 +68,6 @@ struct Recorder {
     int minWidth = 0, minHeight = 0;        // the last SetMinimumClientArea
     int fullScreenToggles = 0;
     std::string clipboard, primary;         // what the clipboard and the primary selection hold
-    std::map<int, bool> commandsEnabled;    // EnableCommand, by command
     bool findShown = false;                 // the find field
     std::string findStatus;
     std::vector<std::string> draws;       // drawing calls, as lines of text

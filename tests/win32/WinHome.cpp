@@ -152,6 +152,13 @@ void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctr
     HoldKeys(false, false);
 }
 
+bool Greyed(HWND window, UINT command) {
+    HMENU bar = GetMenu(window);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, i)), static_cast<LPARAM>(i));
+    return (GetMenuState(bar, command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
 std::wstring WindowText(HWND window) {
     wchar_t text[1024] = L"";
     GetWindowTextW(window, text, 1024);

@@ -57,5 +57,8 @@ void HoldKeys(bool shift, bool ctrl);
 // window that has the focus (the main window when none has); the keys are let go afterwards.
 void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctrl);
 
+// Whether the command's item is greyed out once its menu has opened, as the window offers it then.
+bool Greyed(HWND window, UINT command);
+
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
@@ -213,7 +212,7 @@ TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
     int port = 0;
     int listener = ListenLoopback(port);
     const std::string portText = std::to_string(port);
-    auto connect = [&] { SendMessageW(window, WM_COMMAND, IDM_CONNECT, 0); };
+    auto connect = [&] { SendMessageW(window, WM_COMMAND, CMD_CONNECT, 0); };
 
     EXPECT_TRUE(WithModal(connect, [&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
@@ -19,7 +18,7 @@ protected:
     void SetUp() override {
         WinSession::SetUp();
         if (HasFatalFailure()) return;
-        accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+        accelerators = winui::BuildAccelerators();
         std::string lines;
         for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + " alpha beta\r\n";
         ASSERT_TRUE(SendAllBytes(peer, lines + "> "));
@@ -36,12 +35,11 @@ protected:
 
 // A drag selects; Ctrl+Shift+C and Ctrl+Insert copy it, and the Copy item is offered while it lasts.
 TEST_F(WinEdit, ADragSelectsAndTheCopyKeysCopyIt) {
-    HMENU menu = GetMenu(window);
-    EXPECT_TRUE(GetMenuState(menu, IDM_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(Greyed(window, CMD_COPY));
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(X(8), Y(22)));
     SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, Point(X(12), Y(22)));
     SendMessageW(window, WM_LBUTTONUP, 0, Point(X(12), Y(22)));
-    EXPECT_FALSE(GetMenuState(menu, IDM_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(Greyed(window, CMD_COPY));
     for (bool ctrlInsert : {false, true}) {
         plat::SetClipboardText("before", false);
         if (ctrlInsert) Press(VK_INSERT, false, true);

@@ -1,9 +1,8 @@
 // The program's resources, read from the test program, which carries the same ones: the manifest, the
-// title, the menu, the accelerators, the icons and the version information.
+// title, the icons and the version information.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,19 +14,7 @@
 
 namespace {
 
-using Items = std::vector<std::pair<std::wstring, UINT>>;
-
 HINSTANCE Self() { return GetModuleHandleW(nullptr); }
-
-Items MenuItems(HMENU menu) {
-    Items items;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t text[64] = L"";
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-        items.emplace_back(text, GetMenuItemID(menu, i));
-    }
-    return items;
-}
 
 // The version information of the running program's file.
 std::vector<char> VersionBlock() {
@@ -64,61 +51,6 @@ TEST(WinResources, TitleString) {
     wchar_t title[100] = L"";
     EXPECT_EQ(LoadStringW(Self(), 103, title, 100), 7);
     EXPECT_EQ(std::wstring(title), L"pelorin");
-}
-
-TEST(WinResources, MainMenuItemsAndCommands) {
-    HMENU menu = LoadMenuW(Self(), MAKEINTRESOURCEW(109));
-    ASSERT_NE(menu, nullptr);
-    Items bar = MenuItems(menu);
-    ASSERT_EQ(bar.size(), 3u);
-    EXPECT_EQ(bar[0].first, L"&File");
-    EXPECT_EQ(bar[1].first, L"&Edit");
-    EXPECT_EQ(bar[2].first, L"&Help");
-    EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), (Items{{L"&Connect...", 32772},
-                                                     {L"&Disconnect", 32771},
-                                                     {L"&Log to file...", 32793},
-                                                     {L"Stop &logging", 32794},
-                                                     {L"E&xit", 105}}));
-    EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&Copy\tCtrl+Shift+C", 32790},
-                                                    {L"&Paste\tCtrl+Shift+V", 32791},
-                                                    {L"&Find...\tCtrl+Shift+F", 32792}}));
-    EXPECT_EQ(MenuItems(GetSubMenu(menu, 2)), (Items{{L"&About ...", 104}}));
-    DestroyMenu(menu);
-}
-
-// Alt with "?" and "/" give About; the keys that are commands of their own give theirs: the history
-// keys, the zoom and full screen, copy, paste and find.
-TEST(WinResources, AcceleratorsGiveAboutAndTheKeyCommands) {
-    HACCEL table = LoadAcceleratorsW(Self(), MAKEINTRESOURCEW(109));
-    ASSERT_NE(table, nullptr);
-    ACCEL entries[32];
-    const int n = CopyAcceleratorTableW(table, entries, 32);
-    std::set<std::tuple<int, WORD, WORD>> keys;
-    for (int i = 0; i < n; ++i)
-        keys.emplace(entries[i].fVirt & (FALT | FVIRTKEY | FSHIFT | FCONTROL), entries[i].key, entries[i].cmd);
-    const std::set<std::tuple<int, WORD, WORD>> expected = {
-        {FALT, '?', 104},
-        {FALT, '/', 104},
-        {FVIRTKEY | FCONTROL, VK_HOME, 32780},
-        {FVIRTKEY | FCONTROL, VK_END, 32781},
-        {FVIRTKEY, VK_HOME, 32782},
-        {FVIRTKEY, VK_END, 32783},
-        {FVIRTKEY | FCONTROL, VK_OEM_PLUS, 32784},
-        {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, 32784},
-        {FVIRTKEY | FCONTROL, VK_ADD, 32784},
-        {FVIRTKEY | FCONTROL, VK_OEM_MINUS, 32785},
-        {FVIRTKEY | FCONTROL, VK_SUBTRACT, 32785},
-        {FVIRTKEY | FCONTROL, '0', 32786},
-        {FVIRTKEY | FCONTROL, VK_NUMPAD0, 32786},
-        {FVIRTKEY, VK_F11, 32787},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'C', 32790},
-        {FVIRTKEY | FCONTROL, VK_INSERT, 32790},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'V', 32791},
-        {FVIRTKEY | FSHIFT, VK_INSERT, 32791},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'F', 32792},
-    };
-    EXPECT_EQ(n, static_cast<int>(expected.size()));
-    EXPECT_EQ(keys, expected);
 }
 
 // Every size of the icon file, for both icons.

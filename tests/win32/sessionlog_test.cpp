@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/WholeFile.h"
 #include "tests/win32/WinHome.h"
@@ -14,10 +13,6 @@
 #include <dlgs.h>  // after windows.h, which it needs
 
 namespace {
-
-bool Greyed(HWND window, UINT command) {
-    return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & MF_GRAYED) != 0;
-}
 
 // The dialog's file name field: the combo box of the Explorer-style dialog, else the edit of the old one.
 HWND FileNameField(HWND dialog) {
@@ -27,7 +22,7 @@ HWND FileNameField(HWND dialog) {
 
 // File > Log to file..., with act answering the dialog.
 void RunLogDialog(HWND window, const std::function<void(HWND)>& act) {
-    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, IDM_LOG_FILE, 0); },
+    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, CMD_LOG_FILE, 0); },
                           [&](HWND dialog) {
                               EXPECT_EQ(WindowText(dialog), L"pelorin - log to file");
                               EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
@@ -39,18 +34,18 @@ void RunLogDialog(HWND window, const std::function<void(HWND)>& act) {
 TEST(WinSessionLog, StopLoggingIsGreyedWhileNoLogIsOnAlsoAcrossFullScreen) {
     WinHome home;
     HWND window = home.Start();
-    EXPECT_FALSE(Greyed(window, IDM_LOG_FILE));
-    EXPECT_TRUE(Greyed(window, IDM_STOP_LOG));
+    EXPECT_FALSE(Greyed(window, CMD_LOG_FILE));
+    EXPECT_TRUE(Greyed(window, CMD_STOP_LOG));
     theApp.StartSessionLog("on.log");
-    EXPECT_FALSE(Greyed(window, IDM_STOP_LOG));
+    EXPECT_FALSE(Greyed(window, CMD_STOP_LOG));
 
-    SendMessageW(window, WM_COMMAND, IDM_FULL_SCREEN, 0);
+    SendMessageW(window, WM_COMMAND, CMD_FULL_SCREEN, 0);
     ASSERT_EQ(GetMenu(window), nullptr);
-    SendMessageW(window, WM_COMMAND, IDM_STOP_LOG, 0);
+    SendMessageW(window, WM_COMMAND, CMD_STOP_LOG, 0);
     EXPECT_FALSE(theApp.sessionLog.IsOpen());
-    SendMessageW(window, WM_COMMAND, IDM_FULL_SCREEN, 0);
+    SendMessageW(window, WM_COMMAND, CMD_FULL_SCREEN, 0);
     ASSERT_NE(GetMenu(window), nullptr);
-    EXPECT_TRUE(Greyed(window, IDM_STOP_LOG));
+    EXPECT_TRUE(Greyed(window, CMD_STOP_LOG));
 }
 
 // A file that exists is taken without a question, as the log appends to it; the dialog offers it next
@@ -67,11 +62,11 @@ TEST(WinSessionLog, TheSaveDialogTakesAFileThatExistsAndOffersItAgain) {
     });
     EXPECT_TRUE(theApp.sessionLog.IsOpen());
     EXPECT_EQ(theApp.sessionLog.Path(), path);
-    EXPECT_FALSE(Greyed(window, IDM_STOP_LOG));
+    EXPECT_FALSE(Greyed(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 
-    SendMessageW(window, WM_COMMAND, IDM_STOP_LOG, 0);
-    EXPECT_TRUE(Greyed(window, IDM_STOP_LOG));
+    SendMessageW(window, WM_COMMAND, CMD_STOP_LOG, 0);
+    EXPECT_TRUE(Greyed(window, CMD_STOP_LOG));
     std::wstring offered;
     RunLogDialog(window, [&](HWND dialog) {
         offered = WindowText(FileNameField(dialog));
@@ -96,7 +91,7 @@ TEST(WinSessionLog, AFileThatCannotBeOpenedIsAnErrorBox) {
     EXPECT_EQ(caption, L"pelorin - session log");
     EXPECT_EQ(text.rfind(L"Session log not started: missing\\s.log: ", 0), 0u) << std::string(text.begin(), text.end());
     EXPECT_FALSE(cancel);
-    EXPECT_TRUE(Greyed(home.window, IDM_STOP_LOG));
+    EXPECT_TRUE(Greyed(home.window, CMD_STOP_LOG));
     EXPECT_FALSE(PostedQuit().has_value());
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 #include "tests/win32/WinHome.h"
@@ -84,11 +83,11 @@ TEST(WinMessageLoop, AcceleratorsAndTheAboutCommandShowTheAboutBox) {
     const Case cases[] = {
         {"Alt+/", WM_SYSCHAR, '/', 1 | ALT_HELD},
         {"Alt+?", WM_SYSCHAR, '?', 1 | ALT_HELD},
-        {"About in the Help menu", WM_COMMAND, IDM_ABOUT, 0},
+        {"About in the Help menu", WM_COMMAND, CMD_ABOUT, 0},
     };
     WinHome home;
     HWND window = home.Start();
-    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    HACCEL accelerators = winui::BuildAccelerators();
     ASSERT_NE(accelerators, nullptr);
     for (const Case& c : cases) {
         int code = 0;
@@ -108,7 +107,7 @@ TEST(WinMessageLoop, AcceleratorsAndTheAboutCommandShowTheAboutBox) {
 TEST(WinMessageLoop, CharacterWithoutAltIsTypedNotAnAccelerator) {
     WinHome home;
     HWND window = home.Start();
-    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    HACCEL accelerators = winui::BuildAccelerators();
     PostMessageW(window, WM_CHAR, '/', 1);
     PostQuitMessage(3);
     bool shown = WithModal([&] { EXPECT_EQ(RunLoop(accelerators), 3); },

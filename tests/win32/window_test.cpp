@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "settings/Version.h"
 #include "tests/support/Loopback.h"
@@ -45,7 +44,7 @@ TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
     HMENU menu = GetMenu(window);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 3);
-    EXPECT_EQ(GetMenuState(menu, CMD_COPY, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_TRUE(Greyed(window, CMD_COPY));
     EXPECT_FALSE(PostedQuit().has_value());
 }
 
@@ -94,7 +93,7 @@ TEST(WinMainWindow, ExitCloseBoxAndAltF4DestroyTheWindowAndQuitWithZero) {
         LPARAM lParam;
     };
     const Case cases[] = {
-        {"Exit", WM_COMMAND, IDM_EXIT, 0},
+        {"Exit", WM_COMMAND, CMD_EXIT, 0},
         {"close box", WM_SYSCOMMAND, SC_CLOSE, 0},
         {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | ALT_HELD},
     };
@@ -244,7 +243,7 @@ TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
 // The keys that are commands of their own come through the accelerator table and send the host
 // nothing; the wheel goes three lines a notch.
 TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
-    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    HACCEL accelerators = winui::BuildAccelerators();
     ASSERT_NE(accelerators, nullptr);
     auto press = [&](WPARAM key, bool ctrl) { PressKey(window, accelerators, key, false, ctrl); };
     std::string lines;
@@ -269,7 +268,7 @@ TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
 // The zoom keys step the font size, save it and size the window; F11 is full screen and back; none
 // of them sends the host anything.
 TEST_F(WinSession, ZoomKeysAndFullScreenTypeNothing) {
-    HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    HACCEL accelerators = winui::BuildAccelerators();
     ASSERT_NE(accelerators, nullptr);
     auto press = [&](WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); };
     struct Key {
@@ -310,7 +309,7 @@ TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
 }
 
 TEST_F(WinSession, DisconnectCommandClosesTheSocket) {
-    SendMessageW(window, WM_COMMAND, IDM_DISCONNECT, 0);
+    SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
     ASSERT_TRUE(WaitReadable(peer, 5000));

@@ -1,0 +1,80 @@
+// The file opener on Windows, under wine where it can make the case: devices refused, the read-only
+// attribute, and the link rule over a symbolic link (a reparse point).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "shell/Files.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WholeFile.h"
+#include "tests/win32/WinHome.h"
+
+namespace {
+
+constexpr FileMode WRITES[] = {FileMode::Append, FileMode::Fresh};
+
+std::string Refusal(const std::string& path, FileMode mode, FileLinks links) {
+    std::string reason;
+    std::FILE* f = OpenFileAs(path, mode, links, reason);
+    if (!f) return reason;
+    std::fclose(f);
+    return "";
+}
+
+TEST(WinFileOpener, DevicesAreNoPlainFiles) {
+    WorkFolder home("pelorin-winfiles");
+    for (const char* device : {"NUL", "nul"}) {
+        for (FileMode mode : {FileMode::Read, FileMode::Append, FileMode::Fresh}) {
+            SCOPED_TRACE(std::string(device) + " mode " + std::to_string(static_cast<int>(mode)));
+            EXPECT_EQ(Refusal(device, mode, FileLinks::Follow), "not a plain file");
+        }
+    }
+}
+
+// The read-only attribute keeps every writer out, whoever runs the program.
+TEST(WinFileOpener, TheReadOnlyAttributeRefusesTheWriters) {
+    WorkFolder home("pelorin-winfiles");
+    ASSERT_TRUE(WriteWholeFile("plain", "old\n"));
+    ASSERT_TRUE(SetFileAttributesW(L"plain", FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = CreateFileW(L"plain", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        SetFileAttributesW(L"plain", FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this system lets this user write a read-only file";
+    }
+    for (FileMode mode : WRITES) EXPECT_EQ(Refusal("plain", mode, FileLinks::Follow), std::strerror(EACCES));
+    std::string reason;
+    std::FILE* f = OpenFileAs("plain", FileMode::Read, FileLinks::Follow, reason);
+    ASSERT_NE(f, nullptr) << reason;
+    EXPECT_TRUE(IsReadOnly(f));
+    std::fclose(f);
+    SetFileAttributesW(L"plain", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadWholeFile("plain"), "old\n");
+}
+
+// A symbolic link is followed or refused as the use says; the safe replace of a followed one replaces
+// the file it names and keeps the link.
+TEST(WinFileOpener, ALinkIsFollowedOrRefusedAsTheUseSays) {
+    WorkFolder home("pelorin-winfiles");
+    ASSERT_TRUE(WriteWholeFile("target", "old\n"));
+    wchar_t target[MAX_PATH];
+    ASSERT_NE(GetFullPathNameW(L"target", MAX_PATH, target, nullptr), 0u);
+    if (!CreateSymbolicLinkW(L"link", target, 0)) GTEST_SKIP() << "no symbolic links here";
+    const DWORD attributes = GetFileAttributesW(L"link");
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "the link is no reparse point that leads to its file";
+    for (FileMode mode : {FileMode::Read, FileMode::Append, FileMode::Fresh})
+        EXPECT_EQ(Refusal("link", mode, FileLinks::Refuse), "a symbolic link") << static_cast<int>(mode);
+    EXPECT_EQ(ReadWholeFile("target"), "old\n");
+    EXPECT_EQ(Refusal("link", FileMode::Append, FileLinks::Follow), "");
+    std::string reason;
+    ASSERT_TRUE(ReplaceWholeFile("link", "new\n", FileLinks::Follow, reason)) << reason;
+    EXPECT_TRUE(GetFileAttributesW(L"link") & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(ReadWholeFile("target"), "new\n");
+    EXPECT_FALSE(ReplaceWholeFile("link", "other\n", FileLinks::Refuse, reason));
+    EXPECT_EQ(ReadWholeFile("target"), "new\n");
+}
+
+}  // namespace
