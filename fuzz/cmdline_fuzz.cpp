@@ -7,12 +7,16 @@
 //
 // No name lookup and no connection leaves the process: this program defines getaddrinfo and connect
 // itself, which takes precedence over the C library for every call from the linked-in program code.
-// The lookup always fails and the connect only records its address and reports a connection under
-// way, so nothing is ever sent anywhere, not even to the loopback address. A check at the first
-// input makes sure the replacements are the ones in effect.
+// A lookup always fails (the reading of a numeric address is left to the C library's own) and the
+// connect only records its address and reports a connection under way, so nothing is ever sent
+// anywhere, not even to the loopback address. A check at the first input makes sure the replacements
+// are the ones in effect. The lookup runs on the program's worker thread: its answer is awaited.
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netdb.h>
 #include <sys/socket.h>
+
+#include <mutex>
 
 #include <cerrno>
 #include <algorithm>
@@ -39,17 +43,29 @@ struct NetCalls {
     int lookups = 0;
     std::string lookedUp;
     int connects = 0;
-    sockaddr_in address{};
+    sockaddr_in6 address{};  // the last connect's, of either family
 };
+
+// Lookups come from the worker thread.
+std::mutex netLock;
 
 NetCalls& Net() {
     static NetCalls calls;
     return calls;
 }
 
+using GetAddrInfo = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+
+int RealGetAddrInfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+    static const auto real = reinterpret_cast<GetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, res);
+}
+
 }  // namespace
 
-extern "C" int getaddrinfo(const char* node, const char*, const addrinfo*, addrinfo** res) {
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+    if (hints && (hints->ai_flags & AI_NUMERICHOST)) return RealGetAddrInfo(node, service, hints, res);
+    std::lock_guard<std::mutex> hold(netLock);
     ++Net().lookups;
     Net().lookedUp = node ? node : "";
     if (res) *res = nullptr;
@@ -57,9 +73,9 @@ extern "C" int getaddrinfo(const char* node, const char*, const addrinfo*, addri
 }
 
 extern "C" int connect(int, const sockaddr* addr, socklen_t len) {
+    std::lock_guard<std::mutex> hold(netLock);
     ++Net().connects;
-    if (addr && addr->sa_family == AF_INET && len >= sizeof(sockaddr_in))
-        std::memcpy(&Net().address, addr, sizeof(sockaddr_in));
+    if (addr && len <= sizeof(sockaddr_in6)) std::memcpy(&Net().address, addr, len);
     errno = EINPROGRESS;
     return -1;
 }
@@ -129,6 +145,7 @@ Expected Reference(const std::string& line) {
             else
                 e.error = true;
         } else if (++positional == 1) {
+            // An IPv6 literal may stand in brackets; they are not part of the host.
             const bool bracketed = t.size() >= 2 && t.front() == '[' && t.back() == ']';
             e.host = bracketed ? t.substr(1, t.size() - 2) : t;
         } else if (positional == 2) {
@@ -180,6 +197,20 @@ void StartOnce() {
     std::ofstream(fuzzsupport::Get().config + "/pelorin.ini", std::ios::binary) << SETTINGS;
 }
 
+// A numeric IPv6 address as the system reads one: with a colon, without brackets.
+bool NumericV6(const std::string& host, sockaddr_in6& address) {
+    if (host.find(':') == std::string::npos || host.find('[') != std::string::npos) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (RealGetAddrInfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    freeaddrinfo(found);
+    return true;
+}
+
 void CheckConnection(const Expected& e) {
     const NetCalls& n = Net();
     if (e.error || e.host.empty()) {
@@ -187,15 +218,26 @@ void CheckConnection(const Expected& e) {
         return;
     }
     const in_addr_t ip = inet_addr(e.host.c_str());
-    if (ip == INADDR_NONE) {
+    sockaddr_in6 v6{};
+    if (ip == INADDR_NONE && !NumericV6(CText(e.host), v6)) {
         Require(n.lookups == 1 && n.lookedUp == CText(e.host), "the host name is not looked up");
         Require(n.connects == 0, "a connect without an address");
         return;
     }
-    Require(n.lookups == 0, "a dotted address looked up");
-    Require(n.connects == 1, "no connect to a dotted address");
-    Require(n.address.sin_addr.s_addr == ip, "connect to the wrong address");
-    Require(ntohs(n.address.sin_port) == static_cast<unsigned>(e.port), "connect to the wrong port");
+    Require(n.lookups == 0, "a numeric address looked up");
+    Require(n.connects == 1, "no connect to a numeric address");
+    if (ip != INADDR_NONE) {
+        sockaddr_in v4{};
+        std::memcpy(&v4, &n.address, sizeof v4);
+        Require(v4.sin_family == AF_INET && v4.sin_addr.s_addr == ip, "connect to the wrong address");
+        Require(ntohs(v4.sin_port) == static_cast<unsigned>(e.port), "connect to the wrong port");
+        return;
+    }
+    Require(n.address.sin6_family == AF_INET6 &&
+                std::memcmp(&n.address.sin6_addr, &v6.sin6_addr, sizeof v6.sin6_addr) == 0 &&
+                n.address.sin6_scope_id == v6.sin6_scope_id,
+            "connect to the wrong IPv6 address");
+    Require(ntohs(n.address.sin6_port) == static_cast<unsigned>(e.port), "connect to the wrong port");
 }
 
 }  // namespace
@@ -205,11 +247,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake::ResetApp();
     fake::Rec().appDataFolder = fuzzsupport::Get().config;
     theApp.Init();
-    Net() = NetCalls();
+    {
+        std::lock_guard<std::mutex> hold(netLock);
+        Net() = NetCalls();
+    }
     debugLog.level = 0;
     const std::string line = Confined(std::string(reinterpret_cast<const char*>(data), size));
     theApp.commandLine = line;
     const int result = theApp.OnCreate(fake::MainWindow());
+    if (theApp.awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
     const Expected e = Reference(line);
     const fake::Recorder& r = fake::Rec();
     Require(result == (e.error || e.answered ? 1 : 0), "OnCreate's result");
@@ -238,7 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(theApp.hostName == e.host, "hostName");
     Require(theApp.hostPort == e.port, "hostPort");
     Require(debugLog.level == e.level, "debug level");
-    CheckConnection(e);
+    {
+        std::lock_guard<std::mutex> hold(netLock);
+        CheckConnection(e);
+    }
     theApp.Disconnect();  // closes the socket of an attempt, so that none accumulate
     theApp.StopSessionLog();
     if (logWanted) std::remove(CText(e.log).c_str());

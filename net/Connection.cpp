@@ -92,7 +92,7 @@ int PelorinApp::OnLookupDone() {
 // The first attempt that connects becomes the session's link; when the last one fails, its failure is
 // the connect's.
 int PelorinApp::OnConnectEvent(int fd, int error) {
-    if (inErrorBox) return 0;
+    if (inErrorBox || !attempts.Holds(fd)) return 0;
     const int won = attempts.Finished(fd, error);
     if (won != NO_SOCKET) {
         plat::StopTimer(hwnd, TIMER_ATTEMPT);
@@ -109,7 +109,10 @@ int PelorinApp::OnConnectEvent(int fd, int error) {
     return 0;
 }
 
+// A tick that the end of the attempts left in the queue (a window's timer message can outlive its
+// timer) changes nothing.
 void PelorinApp::AttemptTick() {
+    if (!attempts.Running()) return;
     attempts.Tick();
     if (attempts.Running()) return;
     plat::StopTimer(hwnd, TIMER_ATTEMPT);

@@ -8,11 +8,10 @@
 
 namespace {
 
-// An IPv6 address holds a colon, and is bracketed before a port.
-std::string HostPort(const LinkStatus& l) {
-    const bool v6 = l.host.find(':') != std::string::npos;
-    return (v6 ? "[" + l.host + "]" : l.host) + ":" + std::to_string(l.port) + (l.tls ? " (TLS)" : "");
-}
+// An IPv6 address holds a colon: it is shown in brackets, as before a port.
+std::string Host(const LinkStatus& l) { return l.host.find(':') != std::string::npos ? "[" + l.host + "]" : l.host; }
+std::string HostPort(const LinkStatus& l) { return Host(l) + ":" + std::to_string(l.port) + (l.tls ? " (TLS)" : ""); }
+std::string HostAndPort(const LinkStatus& l) { return Host(l) + " port " + std::to_string(l.port); }
 
 std::string LowerFirst(std::string words) {
     if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
@@ -21,7 +20,6 @@ std::string LowerFirst(std::string words) {
 
 // A TLS failure's own words, else the system's for its error.
 std::string Reason(const LinkStatus& l) { return l.detail.empty() ? SocketErrorText(l.error) : l.detail; }
-std::string HostAndPort(const LinkStatus& l) { return l.host + " port " + std::to_string(l.port); }
 
 }  // namespace
 
@@ -32,8 +30,8 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Connecting: return base + HostPort(l) + " (connecting)";
     case LinkState::Connected: return base + HostPort(l);
     case LinkState::Refused: return base + HostPort(l) + " (refused)";
-    case LinkState::NotFound: return base + l.host + " (not found)";
-    case LinkState::BadPort: return base + l.host + " (bad port)";
+    case LinkState::NotFound: return base + Host(l) + " (not found)";
+    case LinkState::BadPort: return base + Host(l) + " (bad port)";
     case LinkState::TimedOut: return base + HostPort(l) + " (timed out)";
     case LinkState::Failed:
     case LinkState::Broken: return base + HostPort(l) + " (failed)";
@@ -53,17 +51,17 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::Connecting: return "Connecting to " + HostAndPort(l) + "...";
     case LinkState::Connected: return "Connected to " + HostAndPort(l) + (l.tls ? ", " + l.detail : "");
     case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
-    case LinkState::NotFound: return "Host " + l.host + " not found";
+    case LinkState::NotFound: return "Host " + Host(l) + " not found";
     case LinkState::BadPort: return PORT_RANGE_TEXT;
     case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
     case LinkState::Failed:
     case LinkState::TlsFailed: return "Cannot connect to " + HostAndPort(l) + ": " + Reason(l);
-    case LinkState::Closed: return "Connection closed by " + l.host;
-    case LinkState::Reset: return "Connection reset by " + l.host;
+    case LinkState::Closed: return "Connection closed by " + Host(l);
+    case LinkState::Reset: return "Connection reset by " + Host(l);
     case LinkState::Broken: return "Connection to " + HostAndPort(l) + " failed: " + Reason(l);
     case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
     case LinkState::Reconnecting: return "Reconnecting to " + HostAndPort(l) + " in " + std::to_string(l.wait) + " s";
-    case LinkState::Untrusted: return "Not connected: the certificate of " + l.host + " was not trusted";
+    case LinkState::Untrusted: return "Not connected: the certificate of " + Host(l) + " was not trusted";
     }
     return {};
 }

@@ -18,6 +18,7 @@ void PelorinApp::StopKeepAlive() {
 // Each second: what was sent resets the count; KeepAlive quiet seconds send IAC NOP, which the host
 // ignores but which shows a connection that is gone. It waits, like typed bytes, within their bound.
 void PelorinApp::KeepAliveTick() {
+    if (!connected) return;  // a tick left in the queue after the end
     if (telnet.SentCount() != keepAliveSent) {
         keepAliveSent = telnet.SentCount();
         keepAliveIdle = 0;
@@ -47,6 +48,7 @@ void PelorinApp::StopReconnect() {
 }
 
 void PelorinApp::ReconnectTick() {
+    if (reconnectLeft <= 0) return;  // a tick left in the queue after Disconnect
     if (--reconnectLeft > 0) {
         SetLink(LinkState::Reconnecting, 0, reconnectLeft);
         Repaint();

@@ -38,12 +38,15 @@ std::string UsageText() {
     line("");
     line("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
     line("where:");
+    line("host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])");
+    line("port      is a number from 1 to 65535; 23 when none is given");
     line("dbglevel  is a debug level; 60 is highest");
     line("macname   is a macro name to run at connect time");
     line("logfile   is a file that records the host's output");
     line("-s        connects over TLS (port 992 unless given)");
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
+    line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
     return text;
 }
 

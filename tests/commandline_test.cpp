@@ -26,12 +26,15 @@ std::string ExpectedUsage(const TestHome& home) {
            "\r\n"
            "Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
            "where:\r\n"
+           "host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])\r\n"
+           "port      is a number from 1 to 65535; 23 when none is given\r\n"
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
            "logfile   is a file that records the host's output\r\n"
            "-s        connects over TLS (port 992 unless given)\r\n"
            "\r\n"
-           "Settings are read from " + settings + "\r\n";
+           "Settings are read from " + settings + "\r\n"
+           "[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)\r\n";
 }
 
 std::vector<std::string> CallsStarting(const std::string& prefix) {

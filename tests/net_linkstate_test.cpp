@@ -136,3 +136,32 @@ TEST(SocketErrorWords, WordsThenTheNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The states in words, as the title and the status row show them; an IPv6 address in brackets.
+TEST(LinkWords, TitleAndStatusRowOfEachNewState) {
+    struct Case {
+        LinkStatus link;
+        std::string title, text;
+    };
+    const Case cases[] = {
+        {{LinkState::Connected, "::1", 2323}, "pelorin - [::1]:2323", "Connected to [::1] port 2323"},
+        {{LinkState::Reset, "fe80::1%eth0", 23}, "pelorin - [fe80::1%eth0]:23 (reset)",
+         "Connection reset by [fe80::1%eth0]"},
+        {{LinkState::Closed, "myhost", 23}, "pelorin - myhost:23 (closed)", "Connection closed by myhost"},
+        {{LinkState::RepliesUnread, "myhost", 23}, "pelorin - myhost:23 (closed)",
+         "Closed: the host sends requests but does not read the replies"},
+        {{LinkState::Reconnecting, "myhost", 2323, 0, 4}, "pelorin - myhost:2323 (reconnecting in 4 s)",
+         "Reconnecting to myhost port 2323 in 4 s"},
+        {{LinkState::BadPort, "myhost", 99999}, "pelorin - myhost (bad port)", "Port must be a number from 1 to 65535"},
+        {{LinkState::NotFound, "::1x", 23}, "pelorin - [::1x] (not found)", "Host [::1x] not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LinkTitle(c.link), c.title);
+        EXPECT_EQ(LinkText(c.link), c.text);
+    }
+}
+
+}  // namespace

@@ -84,12 +84,19 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     theApp.settings.autoReconnect = true;
     theApp.macroText = "me\\r";
     Connect();
-    ResetSocket(host);
+    const bool reset = ResetsReachThePeer();  // else, as under wine, the host ends the session plainly
+    if (reset) {
+        ResetSocket(host);
+    } else {
+        CloseSocket(host);
+    }
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
     EXPECT_EQ(theApp.StatusText(), "Reconnecting to 127.0.0.1 port " + std::to_string(port) + " in 1 s");
-    EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
+    if (reset) {
+        EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
+    }
     ASSERT_TRUE(Running(TIMER_RECONNECT));
     fake::Rec().timers.erase(TIMER_MACRO);
 
@@ -140,6 +147,28 @@ TEST_F(Upkeep, TheWaitGrowsToAMinuteAndAnAnswerStartsItAgain) {
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
+}
+
+// Ticks and notices that a window's queue kept after their cause ended change nothing: a connected
+// session stays, a disconnected one is not connected again, nothing is sent.
+TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
+    theApp.settings.autoReconnect = true;
+    theApp.settings.keepAlive = 1;
+    Connect();
+    const int sock = theApp.telnet.Socket();
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    theApp.OnConnectEvent(sock, 111);
+    theApp.OnConnectEvent(sock + 100, 0);
+    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(theApp.link.state, LinkState::Connected);
+    theApp.Disconnect();
+    fake::Rec().calls.clear();
+    Tick(TIMER_RECONNECT);
+    Tick(TIMER_KEEPALIVE);
+    Tick(TIMER_ATTEMPT);
+    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_TRUE(fake::Rec().calls.empty());
+    EXPECT_EQ(ReadBytes(host, 1, 100), "");
 }
 
 // Disconnect, a failed first connect and a close for unread replies never reconnect.

@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "qt/ConnectDialog.h"
 #include "shell/PelorinApp.h"
 #include "tests/qt/DesktopHome.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -179,6 +181,50 @@ TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     }
 }
 
+// A port outside 1 to 65535, in the port field or after the host: OK shows a box that says so, and
+// the dialog stays open with the field that holds it selected; a good port then closes it.
+TEST(ConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* field;
+    };
+    const Case cases[] = {{"myhost", "99999", "1001"}, {"myhost:70000", "23", "1000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::string host = "oldhost";
+        std::string port = "23";
+        bool secure = false;
+        int result = -1;
+        QString said;
+        bool openAfter = false;
+        bool selected = false;
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+                  [&](QWidget* dialog) {
+                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(c.host));
+                      Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(c.port));
+                      WithModal([&] { Control<QPushButton>(dialog, "1")->click(); },
+                                [&](QWidget* box) {
+                                    auto* message = qobject_cast<QMessageBox*>(box);
+                                    if (message) said = message->text();
+                                    box->close();
+                                });
+                      openAfter = dialog->isVisible();
+                      QLineEdit* field = Control<QLineEdit>(dialog, c.field);
+                      selected = field->hasSelectedText() && field->selectedText() == field->text();
+                      Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                      Control<QLineEdit>(dialog, "1001")->setText("2323");
+                      Control<QPushButton>(dialog, "1")->click();
+                  });
+        EXPECT_EQ(said.toStdString(), "Port must be a number from 1 to 65535");
+        EXPECT_TRUE(openAfter);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, "newhost");
+        EXPECT_EQ(port, "2323");
+    }
+}
+
 // Fills the open connect dialog and presses OK.
 void Answer(QWidget* dialog, const char* host, const char* port) {
     Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
@@ -207,6 +253,29 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
                   Control<QPushButton>(dialog, "2")->click();
               });
     EXPECT_EQ(theApp.hostName, "127.0.0.1");
+}
+
+// A name with the port after it, looked up on the worker thread while the window goes on: the answer
+// comes back to the window, the host that listens on 127.0.0.1 is reached, and a reset is told in the
+// title in words.
+TEST(ConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
+    DesktopHome home;
+    qtui::MainWindow& window = home.Start();
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string typed = "localhost:" + std::to_string(port);
+    WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
+              [&](QWidget* dialog) { Answer(dialog, typed.c_str(), "23"); });
+    EXPECT_EQ(theApp.hostName, "localhost");
+    EXPECT_EQ(theApp.hostPort, port);
+    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + typed);
+    ResetSocket(host);
+    ASSERT_TRUE(WaitFor([] { return theApp.connected == 0; }));
+    EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + typed + " (reset)");
+    CloseSocket(listener);
 }
 
 TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {

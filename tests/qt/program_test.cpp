@@ -68,6 +68,7 @@ TEST(Program, CommandLineAnswersAndTheirExitStatus) {
         {{"-h", "somehost"}, false, 0, usageEnd, ""},
         {{"--version"}, false, 0, "Version 0.4.5.0, compiled " __DATE__, ""},
         {{"somehost", "-x"}, true, 1, "", usageEnd},
+        {{"somehost", "99999"}, true, 1, "", "Port must be a number from 1 to 65535\n\npelorin - terminal emulator"},
         {{"somehost"}, false, 2, "", noDisplay},
     };
     for (const Case& c : cases) {

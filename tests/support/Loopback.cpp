@@ -244,6 +244,27 @@ void ResetSocket(int s) {
     CloseSocket(s);
 }
 
+bool ResetsReachThePeer() {
+    int port;
+    const int listener = ListenLoopback(port);
+    const int a = OpenLoopbackSocket();
+    sockaddr_in addr = Loopback(port);
+    const bool made = connect(N(a), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const int b = made ? AcceptConnection(listener) : NO_SOCKET;
+    CloseSocket(listener);
+    if (b == NO_SOCKET) {
+        CloseSocket(a);
+        return false;
+    }
+    ResetSocket(b);
+    WaitReadable(a, 2000);
+    char byte;
+    const int n = static_cast<int>(recv(N(a), &byte, 1, 0));
+    const bool reset = n < 0 && IsReset(SocketError());
+    CloseSocket(a);
+    return reset;
+}
+
 bool IsOpenSocket(int s) {
     int type = 0;
     socklen_t len = sizeof type;

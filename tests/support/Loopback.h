@@ -44,6 +44,8 @@ int WaitSockets(std::vector<SocketWait>& waits, int timeoutMs);
 bool IsOpenSocket(int s);
 // Closes s so that its peer sees a reset rather than an end: no lingering, the connection aborted.
 void ResetSocket(int s);
+// Whether ResetSocket reaches a TCP peer as a reset here: wine's sockets end the connection instead.
+bool ResetsReachThePeer();
 
 // What tells this socket apart from a later one that the system gives the same number: empty for a
 // closed one.

@@ -198,11 +198,79 @@ TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
     }
 }
 
+// A port outside 1 to 65535, in the port field or after the host: OK shows a box that says so, and
+// the dialog stays open with the field that holds it selected; a good port then closes it.
+TEST_F(WinConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
+    struct Case {
+        const char* host;
+        const char* port;
+        int field;
+    };
+    const Case cases[] = {{"myhost", "99999", 1001}, {"myhost:70000", "23", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        host = "oldhost";
+        port = "23";
+        std::wstring said;
+        bool openAfter = false;
+        bool selected = false;
+        int result = RunDialog(window, host, port, [&](HWND dialog) {
+            SetDlgItemTextA(dialog, 1000, c.host);
+            SetDlgItemTextA(dialog, 1001, c.port);
+            EXPECT_TRUE(WithModal([&] { SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); },
+                                  [&](HWND box) {
+                                      said = WindowText(GetDlgItem(box, NO_ID));
+                                      PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                  }));
+            openAfter = IsWindow(dialog) && IsWindowVisible(dialog);
+            HWND field = GetDlgItem(dialog, c.field);
+            DWORD from = 0, to = 0;
+            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            selected = GetFocus() == field && from == 0 && to == static_cast<DWORD>(GetWindowTextLengthW(field));
+            SetDlgItemTextA(dialog, 1000, "newhost");
+            SetDlgItemTextA(dialog, 1001, "2323");
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(said, L"Port must be a number from 1 to 65535");
+        EXPECT_TRUE(openAfter);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, "newhost");
+        EXPECT_EQ(port, "2323");
+    }
+}
+
 // Fills the open connect dialog and presses OK.
 void Answer(HWND dialog, const std::string& hostText, const std::string& portText) {
     SetDlgItemTextA(dialog, 1000, hostText.c_str());
     SetDlgItemTextA(dialog, 1001, portText.c_str());
     SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+// A name with the port after it, looked up on the worker thread while the window goes on: the answer
+// comes back as a window message, the attempt's connect as a socket message, the host that listens on
+// 127.0.0.1 is reached, and a reset is told in the title in words.
+TEST(WinConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
+    SettingsGuard settings;
+    WinHome home;
+    HWND window = home.Start();
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string typed = "localhost:" + std::to_string(port);
+    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, IDM_CONNECT, 0); },
+                          [&](HWND dialog) { Answer(dialog, typed, "23"); }));
+    EXPECT_EQ(theApp.hostName, "localhost");
+    EXPECT_EQ(theApp.hostPort, port);
+    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1; }));  // the listener's backlog takes it
+    const int host = AcceptConnection(listener);
+    ASSERT_NE(host, NO_SOCKET);
+    const std::wstring title(typed.begin(), typed.end());
+    EXPECT_EQ(WindowText(window), L"pelorin - " + title);
+    const bool reset = ResetsReachThePeer();  // wine's sockets end the connection instead
+    ResetSocket(host);
+    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(WindowText(window), L"pelorin - " + title + (reset ? L" (reset)" : L" (closed)"));
+    CloseSocket(listener);
 }
 
 TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
