@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
@@ -257,7 +258,7 @@ TEST(WinConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     int port = 0;
     const int listener = ListenLoopback(port);
     const std::string typed = "localhost:" + std::to_string(port);
-    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, IDM_CONNECT, 0); },
+    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, CMD_CONNECT, 0); },
                           [&](HWND dialog) { Answer(dialog, typed, "23"); }));
     EXPECT_EQ(theApp.hostName, "localhost");
     EXPECT_EQ(theApp.hostPort, port);
