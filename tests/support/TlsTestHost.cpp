@@ -83,8 +83,9 @@ std::string Hex(const unsigned char* bytes, unsigned n) {
 
 std::string TestAuthorityPem() { return TheAuthority().pem; }
 
-TlsTestHost::TlsTestHost(const CertSpec& spec, std::string greetingBytes, std::string untilBytes, bool plainHost)
-    : greeting(std::move(greetingBytes)), until(std::move(untilBytes)), plain(plainHost) {
+TlsTestHost::TlsTestHost(const CertSpec& spec, std::string greetingBytes, std::string untilBytes, bool plainHost,
+                         int count)
+    : greeting(std::move(greetingBytes)), until(std::move(untilBytes)), plain(plainHost), connections(count) {
     const Authority& authority = TheAuthority();
     EVP_PKEY* key = NewKey();
     X509* cert = NewCertificate(key, spec.names.empty() ? "host" : spec.names[0], spec.fromDays, spec.toDays);
@@ -131,17 +132,19 @@ bool TlsTestHost::HandshakeDone() {
     return handshake;
 }
 
-// Blocking reads with a time limit of their own, so that a client that never answers ends the wait.
 void TlsTestHost::Serve() {
-    struct Done {
-        std::atomic<bool>& flag;
-        ~Done() { flag = true; }
-    } done{finished};
-    const int s = AcceptConnection(listener, 10000);
+    for (int i = 0; i < connections; ++i) ServeOne();
+    finished = true;
+}
+
+// Blocking reads with a time limit of their own, so that a client that never answers ends the wait.
+void TlsTestHost::ServeOne() {
+    const std::size_t before = received.size();
+    const int s = AcceptConnection(listener, 20000);
     if (s == NO_SOCKET) return;
     timeval limit{4, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    auto read = [this] { return !until.empty() && received.find(until) != std::string::npos; };
+    auto read = [this, before] { return !until.empty() && received.find(until, before) != std::string::npos; };
     char buffer[4096];
     if (plain) {
         SendAllBytes(s, greeting);
@@ -155,6 +158,7 @@ void TlsTestHost::Serve() {
     }
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctx));
     SSL_set_fd(ssl, s);
+    handshake = false;
     if (SSL_accept(ssl) == 1) {
         handshake = true;
         SSL_write(ssl, greeting.data(), static_cast<int>(greeting.size()));

@@ -18,29 +18,31 @@ struct CertSpec {
 // The test authority, made once per process: its certificate as PEM text.
 std::string TestAuthorityPem();
 
-// Listens on 127.0.0.1 and serves one connection on a thread of its own: the TLS handshake, then the
-// greeting, then it reads until the bytes read hold `until`, the peer ends the connection or a few
-// seconds pass; with plain set, no TLS at all.
+// Listens on 127.0.0.1 and serves connections one after the other on a thread of its own (one unless
+// told): the TLS handshake, then the greeting, then it reads until the bytes read hold `until`, the
+// peer ends the connection or a few seconds pass; with plain set, no TLS at all.
 class TlsTestHost {
 public:
-    TlsTestHost(const CertSpec& spec, std::string greeting, std::string until, bool plain = false);
+    TlsTestHost(const CertSpec& spec, std::string greeting, std::string until, bool plain = false, int connections = 1);
     ~TlsTestHost();
 
     int Port() const { return port; }
     std::string Fingerprint() const { return fingerprint; }  // "SHA256:" and lower-case hexadecimal
     std::string NotAfter() const { return notAfter; }        // "2026-11-30"
-    // Waits for the connection's end and gives what the host read after its greeting.
+    // Waits for the connections' end and gives what the host read after its greetings.
     std::string Received();
     bool HandshakeDone();  // whether the handshake succeeded (after Received)
     bool Finished() const { return finished; }  // the host has served its connection
 
 private:
     void Serve();
+    void ServeOne();
 
     int listener;
     int port = 0;
     std::string fingerprint, notAfter, greeting, until;
     bool plain;
+    int connections;
     void* ctx = nullptr;  // the server's SSL_CTX
     std::string received;
     bool handshake = false;
