@@ -44,6 +44,7 @@ int PelorinApp::ConnectToHost() {
     SetLink(LinkState::Connecting);
     plat::PaintNow(hwnd);
     EndAttempt();
+    handshaking = false;
     telnet.CloseLink();
     telnet.state = TS_DATA;
     telnet.sbOption = 0;
@@ -127,6 +128,7 @@ int PelorinApp::Failure(LinkState state, int error) {
 
 void PelorinApp::Disconnect() {
     EndAttempt();
+    handshaking = false;
     StopReconnect();
     StopKeepAlive();
     telnet.CloseLink();

@@ -33,12 +33,30 @@ void PelorinApp::StartTls(int socket) {
     }
     LogPrintf("TLS handshake with %s port %d", hostName.c_str(), hostPort);
     telnet.Attach(std::move(tls));
+    handshaking = true;
+    plat::StartTimer(hwnd, TIMER_HANDSHAKE, settings.connectTimeout * SECOND);
+}
+
+// A host that takes the connection but does not finish the handshake (a silent one, or one that waits
+// for the client's telnet bytes) is given up after the connect's own time limit.
+void PelorinApp::HandshakeTimedOut() {
+    const bool pending = handshaking;
+    EndHandshake();
+    if (!pending) return;
+    telnet.CloseLink();
+    Ended(LinkState::TimedOut, TimedOutError());
+}
+
+void PelorinApp::EndHandshake() {
+    handshaking = false;
+    plat::StopTimer(hwnd, TIMER_HANDSHAKE);
 }
 
 // From the end of the handshake until the user decides, the link's reads stay held and what was typed
 // waits: no byte of the host is read or filtered and none is sent. A certificate the user does not
 // trust ends the attempt without a reconnect.
 void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
+    EndHandshake();
     LogPrintf("TLS: %s, %s, certificate %s (%s)", outcome.version.c_str(), outcome.cipher.c_str(), FaultWords(outcome),
               outcome.certificate.fingerprint.c_str());
     const std::string key = PinKey(hostName, hostPort);
@@ -81,6 +99,7 @@ TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
 }
 
 void PelorinApp::LinkTlsFailed(const std::string& reason) {
+    if (handshaking) EndHandshake();
     LogPrintf("TLS: %s", reason.c_str());
     telnet.CloseLink();
     Ended(connected ? LinkState::Broken : LinkState::TlsFailed, 0, reason);

@@ -29,6 +29,7 @@ constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies t
 constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
 constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
 constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
+constexpr int TIMER_HANDSHAKE = 8;  // ends a TLS handshake the host does not finish in time
 constexpr int SECOND = 1000;
 constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
 constexpr int MESSAGE_PERIOD = 5000;
@@ -118,6 +119,8 @@ public:
     // not verify or is not the one stored (the seam's box), nothing read or sent meanwhile.
     void StartTls(int socket);
     TrustChoice AskTrust(const TrustBox& box);
+    void HandshakeTimedOut();
+    void EndHandshake();  // the handshake ended: its timer stops
 
     // Key and host-character map
     void BuildKeyMap();
@@ -258,6 +261,7 @@ public:
     ConnectAttempts attempts;
     bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
     bool deciding = false;  // the certificate box is open: the socket's notifications wait
+    bool handshaking = false;  // a TLS handshake is under way
     std::string tlsVersion; // the TLS version of the connection, for the status row
     std::uint32_t awaitedLookup = 0;  // the lookup whose answer is awaited; 0 none
     std::uint32_t lookupCount = 0;    // lookups asked for so far

@@ -162,6 +162,8 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         KeepAliveTick();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
+    } else if (timerId == TIMER_HANDSHAKE) {
+        HandshakeTimedOut();
     }
     return 0;
 }

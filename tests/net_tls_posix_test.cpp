@@ -5,6 +5,7 @@
 
 #include "net/SocketEvents.h"
 #include "tests/net_fixture.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/TlsTestHost.h"
 
 namespace {
@@ -188,6 +189,27 @@ TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsFailsInWords) {
     EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + port + ": The host does not speak TLS");
     EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) (the host does not speak TLS)");
     EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+}
+
+// A host that takes the connection and never answers the hello is given up after the connect's time.
+TEST_F(TlsLinkTest, AHostThatNeverFinishesTheHandshakeTimesOut) {
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    theApp.secure = true;
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    const int peer = AcceptConnection(listener);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::Rec().timers.count(TIMER_HANDSHAKE) > 0; }));
+    EXPECT_EQ(fake::Rec().timers.at(TIMER_HANDSHAKE), theApp.settings.connectTimeout * 1000);
+    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(peer) > 0; }));  // the hello came
+    EXPECT_EQ(theApp.link.state, LinkState::Connecting);
+    theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
+    EXPECT_EQ(theApp.link.state, LinkState::TimedOut);
+    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_HANDSHAKE), 0u);
+    CloseSocket(peer);
+    CloseSocket(listener);
 }
 
 }  // namespace
