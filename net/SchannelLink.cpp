@@ -326,7 +326,10 @@ std::string HandshakeText(SECURITY_STATUS status) {
     }
 }
 
+constexpr const char* CLOSED_TEXT = "The host closed the connection";  // during the handshake
 constexpr int READ_CHUNK = 16 * 1024 + 512;  // one TLS record and then some
+constexpr unsigned long REQUESTS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                   ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
 
 class SchannelLink : public Link {
 public:
@@ -391,7 +394,7 @@ public:
     int Socket() const override { return sock; }
 
     void SocketEvent(LinkEvents& to, int event, int error) override {
-        if (error != 0 || (established && event == SN_CLOSE && incoming.empty())) {
+        if (error != 0) {
             TellSocketEvent(to, event, error);
             return;
         }
@@ -404,6 +407,12 @@ public:
             to.LinkWritable();
             return;
         }
+        // The host's end may follow its last records closely: they are read before it is told.
+        if (event == SN_CLOSE) {
+            while (Fill()) {
+            }
+            peerGone = true;
+        }
         const std::shared_ptr<bool> live = alive;
         to.LinkReadable();
         // Bytes decrypted, or whole records received, no longer wait on the socket.
@@ -412,12 +421,13 @@ public:
     }
 
 private:
-    // What the socket has now, after what came before.
-    void Fill() {
+    // What the socket has now, after what came before; false when nothing came.
+    bool Fill() {
         char chunk[READ_CHUNK];
         const int got = RecvSocket(sock, chunk, sizeof chunk);
         if (got > 0) incoming.insert(incoming.end(), chunk, chunk + got);
         if (got == 0) peerGone = true;
+        return got > 0;
     }
 
     // One record of incoming decrypted into plain; false when no whole record waits.
@@ -434,7 +444,7 @@ private:
             ended = true;
             return false;
         }
-        if (status != SEC_E_OK) {
+        if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) {
             failure = SystemWords(status);
             return false;
         }
@@ -446,7 +456,54 @@ private:
                 rest.assign(static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
         }
         incoming.swap(rest);
+        if (status == SEC_I_RENEGOTIATE) AfterHandshake();
         return true;
+    }
+
+    // A handshake message after the handshake (TLS 1.3's session tickets and key updates): what follows
+    // it goes back to the handshake, whose answer is sent and whose leftover is the stream's again.
+    void AfterHandshake() {
+        const SECURITY_STATUS status = Step();
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED && status != SEC_E_INCOMPLETE_MESSAGE)
+            failure = SystemWords(status);
+        else
+            SendPending();
+    }
+
+    // One step of the handshake on what came: its answer waits in pending, and what it left unread of
+    // incoming stays there (all of it while the message is incomplete).
+    SECURITY_STATUS Step() {
+        std::wstring target = Wide(config.host);
+        SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
+                           {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+        SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
+        SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
+        unsigned long got = 0;
+        const bool first = !haveContext;
+        const SECURITY_STATUS status =
+            Sspi()->InitializeSecurityContextW(&cred, first ? nullptr : &ctx, target.data(), REQUESTS, 0, 0,
+                                               first ? nullptr : &inDesc, 0, &ctx, &outDesc, &got, nullptr);
+        haveContext = true;
+        TakeToken(out[0]);
+        if (status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK) KeepExtra(in[1]);
+        return status;
+    }
+
+    // A token the handshake made goes out after what waits already.
+    void TakeToken(SecBuffer& token) {
+        if (!token.pvBuffer) return;
+        const char* bytes = static_cast<const char*>(token.pvBuffer);
+        pending.insert(pending.end(), bytes, bytes + token.cbBuffer);
+        Sspi()->FreeContextBuffer(token.pvBuffer);
+    }
+
+    // What the handshake left of incoming unread: the start of what comes next.
+    void KeepExtra(const SecBuffer& extra) {
+        if (extra.BufferType == SECBUFFER_EXTRA && extra.cbBuffer > 0)
+            incoming.erase(incoming.begin(), incoming.end() - static_cast<long>(extra.cbBuffer));
+        else
+            incoming.clear();
     }
 
     // False while bytes of a record still wait for the socket.
@@ -468,34 +525,14 @@ private:
         if (event == SN_READ || event == SN_CLOSE) Fill();
         if (!SendPending()) return;
         if (haveContext && incoming.empty()) {
-            if (peerGone) Fail(to, HandshakeFailureText(HandshakeFault::Other, "The host closed the connection"));
+            if (peerGone) Fail(to, CLOSED_TEXT);
             return;
         }
-        std::wstring target = Wide(config.host);
-        SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
-                           {0, SECBUFFER_EMPTY, nullptr}};
-        SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
-        SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
-        SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
-        const unsigned long want = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
-                                   ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
-        unsigned long got = 0;
-        const SECURITY_STATUS status =
-            Sspi()->InitializeSecurityContextW(&cred, haveContext ? &ctx : nullptr, target.data(), want, 0, 0,
-                                               haveContext ? &inDesc : nullptr, 0, &ctx, &outDesc, &got, nullptr);
-        haveContext = true;
-        if (out[0].pvBuffer && out[0].cbBuffer > 0) {
-            const char* token = static_cast<const char*>(out[0].pvBuffer);
-            pending.insert(pending.end(), token, token + out[0].cbBuffer);
-            Sspi()->FreeContextBuffer(out[0].pvBuffer);
-            SendPending();
-        }
-        if (status == SEC_E_INCOMPLETE_MESSAGE) return;
-        if (status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK) {
-            if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0)
-                incoming.erase(incoming.begin(), incoming.end() - static_cast<long>(in[1].cbBuffer));
-            else
-                incoming.clear();
+        const SECURITY_STATUS status = Step();
+        SendPending();
+        if (status == SEC_E_INCOMPLETE_MESSAGE) {
+            if (peerGone) Fail(to, CLOSED_TEXT);
+            return;
         }
         if (status == SEC_I_CONTINUE_NEEDED) {
             WatchWrites(sock, !pending.empty());
