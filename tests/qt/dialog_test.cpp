@@ -2,6 +2,9 @@
 // Connect command that runs it with the default connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -290,6 +293,55 @@ TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The certificate box: its caption, the sentence and the details, the buttons of each question with
+// Cancel the default and Escape's, and the choice of each button.
+TEST(CertificateBox, ShowsItsButtonsAndAnswersTheChoice) {
+    struct Case {
+        bool changed;
+        const char* press;  // a button's text; empty: Escape
+        int choice;
+        std::vector<std::string> buttons;
+    };
+    const std::vector<std::string> unverified{"Connect &once", "&Always trust this certificate", "Cancel"};
+    const std::vector<std::string> changed{"Replace the stored certificate", "Cancel"};
+    const Case cases[] = {{false, "Connect &once", plat::CERT_ONCE, unverified},
+                          {false, "&Always trust this certificate", plat::CERT_ALWAYS, unverified},
+                          {false, "", plat::CERT_CANCEL, unverified},
+                          {true, "Replace the stored certificate", plat::CERT_REPLACE, changed},
+                          {true, "Cancel", plat::CERT_CANCEL, changed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        int result = -1;
+        const bool shown = WithModal([&] { result = plat::AskCertificate(nullptr, c.changed, "No trusted authority", "Subject: a"); },
+                                     [&](QWidget* widget) {
+                                         auto* box = qobject_cast<QMessageBox*>(widget);
+                                         ASSERT_NE(box, nullptr);
+                                         EXPECT_EQ(box->windowTitle(), "pelorin - certificate");
+                                         EXPECT_EQ(box->text(), "No trusted authority");
+                                         EXPECT_EQ(box->informativeText(), "Subject: a");
+                                         std::vector<std::string> texts;
+                                         for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+                                         std::sort(texts.begin(), texts.end());
+                                         std::vector<std::string> want = c.buttons;
+                                         std::sort(want.begin(), want.end());
+                                         EXPECT_EQ(texts, want);
+                                         EXPECT_EQ(box->defaultButton()->text(), "Cancel");
+                                         if (*c.press == 0) {
+                                             QTest::keyClick(box, Qt::Key_Escape);
+                                             return;
+                                         }
+                                         for (QAbstractButton* b : box->buttons())
+                                             if (b->text() == QString::fromLatin1(c.press)) b->click();
+                                     });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, c.choice);
+    }
 }
 
 }  // namespace
