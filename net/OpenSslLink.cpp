@@ -39,7 +39,6 @@ int BioRead(BIO* bio, char* buffer, int n) {
 long BioControl(BIO* bio, int command, long number, void* pointer) {
     switch (command) {
     case BIO_C_SET_FD:
-        BIO_set_data(bio, nullptr);
         BIO_set_init(bio, 1);
         BIO_set_shutdown(bio, number != 0);
         BIO_set_data(bio, reinterpret_cast<void*>(static_cast<long>(*static_cast<int*>(pointer))));

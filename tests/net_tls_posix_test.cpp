@@ -105,6 +105,7 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
                   std::string::npos);
         EXPECT_TRUE(quietWhileAsked);
         EXPECT_EQ(host.Received(), "");
+        EXPECT_TRUE(host.HandshakeDone());  // the box came after a whole handshake
         EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
         EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
         theApp.settings.ReadSettings();
