@@ -5,12 +5,14 @@
 //
 // Three streams, one after the other: generated output (lines of mixed length with tabs and
 // backspaces, mostly CR LF), and plain text with LF and with CR LF line ends: the licence texts of
-// the machine (/usr/share/common-licenses), or generated short lines where there are none. --file
-// names a capture to feed instead. Each stream is fed round and round until N bytes (default 200M)
-// have gone through. pelorin gets each 2048-byte block through the call the receive path makes for
-// a read; libvterm gets the same blocks through vterm_input_write on a 24x80 terminal with a screen,
-// and a damage flush after each block. The best of R rounds (default 3) counts. --only runs one side,
-// for profiling.
+// the machine (/usr/share/common-licenses) and the copyright files of its packages
+// (/usr/share/doc/*/copyright), or generated short lines where there are none. --file names a
+// capture to feed instead. Each stream is fed round and round until N bytes (default 200M) have gone
+// through. pelorin gets each 2048-byte block through the call the receive path makes for a read;
+// libvterm gets the same blocks through vterm_input_write on a 24x80 terminal with a screen in UTF-8
+// mode, as a terminal in a UTF-8 locale runs (the copyright files carry UTF-8), and a damage flush
+// after each block. The rounds of the two alternate; the median of R rounds (default 3) counts.
+// --only runs one side, for profiling.
 #include <vterm.h>
 
 #include <algorithm>
@@ -77,18 +79,25 @@ std::string ShortLines(std::size_t size) {
     return out;
 }
 
-// The machine's licence texts one after the other, LF-ended as they are; short generated lines when
-// the machine has none.
-std::string PlainText(std::string& source) {
-    std::string text;
-    const std::filesystem::path dir = "/usr/share/common-licenses";
+// The regular files of a folder, or its subfolders' files of one name, in name order.
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir, const char* name) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (e.is_regular_file(ec)) files.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::filesystem::path f = name ? e.path() / name : e.path();
+        if (std::filesystem::is_regular_file(f, ec)) files.push_back(f);
+    }
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) text += ReadCapture(f.string().c_str());
-    source = "licence texts";
+    return files;
+}
+
+// The machine's licence texts, then its packages' copyright files, one after the other, LF-ended as
+// they are; short generated lines when the machine has none.
+std::string PlainText(std::string& source) {
+    std::string text;
+    for (const auto& f : FilesIn("/usr/share/common-licenses", nullptr)) text += ReadCapture(f.string().c_str());
+    for (const auto& f : FilesIn("/usr/share/doc", "copyright")) text += ReadCapture(f.string().c_str());
+    source = "licence texts and copyright files";
     if (!text.empty()) return text;
     source = "short generated lines";
     return ShortLines(PATTERN / 16);
@@ -102,6 +111,14 @@ std::string WithCrLf(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// The middle one of the times (the mean of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    const std::size_t m = times.size() / 2;
+    return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
 }
 
 struct Stream {
@@ -127,6 +144,7 @@ double RunPelorin(const std::string& data, long long total) {
 
 double RunVterm(const std::string& data, long long total) {
     VTerm* vt = vterm_new(24, 80);
+    vterm_set_utf8(vt, 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
     const double s = Timed(data, total, [vt, screen](const unsigned char* p, std::size_t n) {
@@ -175,14 +193,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nothing to feed\n");
         return 2;
     }
-    std::printf("peer: %lld bytes of each stream, %d rounds, best round counts\n", total, rounds);
+    std::printf("peer: %lld bytes of each stream, %d rounds, the median round counts\n", total, rounds);
     for (const Stream& stream : streams) {
-        double best[2] = {1e300, 1e300};
+        std::vector<double> times[2];
         for (int r = 0; r < rounds; ++r) {
-            if (only != "vterm") best[0] = std::min(best[0], RunPelorin(stream.data, total));
-            if (only != "pelorin") best[1] = std::min(best[1], RunVterm(stream.data, total));
+            if (only != "vterm") times[0].push_back(RunPelorin(stream.data, total));
+            if (only != "pelorin") times[1].push_back(RunVterm(stream.data, total));
         }
-        const double mbs[2] = {total / best[0] / 1e6, total / best[1] / 1e6};
+        const double mbs[2] = {total / Median(times[0]) / 1e6, total / Median(times[1]) / 1e6};
         std::printf("%s (%zu bytes, round and round)\n", stream.name.c_str(), stream.data.size());
         if (only != "vterm") std::printf("  pelorin   %8.1f MB/s\n", mbs[0]);
         if (only != "pelorin") std::printf("  libvterm  %8.1f MB/s\n", mbs[1]);

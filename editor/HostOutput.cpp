@@ -4,6 +4,7 @@
 #include "editor/InputCodes.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "store/BlockWalk.h"
 
 namespace {
 
@@ -77,12 +78,15 @@ void PelorinApp::trrstr(const std::uint8_t* run, int n) {
     }
 }
 
-// The data bytes of one read, in order, then one recomposition and repaint. While the cursor is on
-// the bottom line, no echo is pending, insert mode is off and nothing is logged, a run of printable
-// characters goes in at once; every other byte, and every byte while logging is on, goes through
-// OnHostChar, so that the log reads the same either way. With logging off, the compositions before
-// the last leave the rows of stored lines to it (fg_lazy, see bldscr).
+// The data bytes of one read, in order, then one recomposition and one repaint request: the window
+// shows only what the read left. While the cursor is on the bottom line, no echo is pending, insert
+// mode is off and nothing is logged, a run of printable characters goes in at once; every other
+// byte, and every byte while logging is on, goes through OnHostChar, so that the log reads the same
+// either way. With logging off, the compositions before the last leave the rows of stored lines to it
+// (fg_lazy, see bldscr), and a line feed that only scrolls the bottom line up by one makes none.
 void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
+    const bool held = repaintHeld;
+    repaintHeld = true;
     fg_lazy = debugLog.level <= 0 ? 1 : 0;
     const bool inMap = programMode >= 0 && programMode < HOST_MODES;
     const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
@@ -100,9 +104,9 @@ void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
         }
     }
     fg_lazy = 0;
-    if (count == 0) return;
-    RefreshScreen();
-    Repaint();
+    if (count > 0) RefreshScreen();
+    repaintHeld = held;
+    if (count > 0) Repaint();
 }
 
 void PelorinApp::trrcr() {
@@ -124,8 +128,27 @@ void PelorinApp::trrcr() {
 
 void PelorinApp::trrlf() {
     LogPrintf("trrlf called");
+    const BottomShown before = bottomShown;
+    const bool shown = showsbtm();
     addlbtm();
-    RefreshScreen();
+    if (shown && stepshown(before))
+        showbtm();
+    else
+        RefreshScreen();
+}
+
+// A line feed that added exactly one line, the new bottom line just after the old one, with the
+// cursor on it, and stepped the top line on: the rows are those of the last composition, one line
+// further on.
+bool PelorinApp::stepshown(const BottomShown& before) {
+    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
+        cmpln(editLine.number, hostLine.number) != 0 || cmpln(hostLine.number, before.bottom) <= 0 ||
+        cmpln(topLine, before.top) <= 0)
+        return false;
+    cpyln(topLine, bottomShown.top);
+    cpyln(hostLine.number, bottomShown.bottom);
+    bottomShown.lineEdits = lineEdits;
+    return true;
 }
 
 void PelorinApp::trrbs() {
@@ -139,8 +162,15 @@ void PelorinApp::trrbs() {
     }
 }
 
+// Blanks to the next multiple of 8, as typed one by one; on the bottom line without an echo pending
+// or insert mode, all at once.
 void PelorinApp::trrtab() {
     const int col = fg_cobl ? editCol : hostCol;
+    static constexpr std::uint8_t BLANKS[TAB_WIDTH] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (fg_cobl && echoPending <= 0 && !fg_insert) {
+        trrstr(BLANKS, TAB_WIDTH - col % TAB_WIDTH);
+        return;
+    }
     for (int n = TAB_WIDTH - col % TAB_WIDTH; n > 0; --n) {
         inputChar = ' ';
         trrch();
@@ -163,13 +193,17 @@ void PelorinApp::addlbtm() {
         leftMargin = 0;
     }
     if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
-    LinePos top{};
-    findln(topLine, MODE_TERM, top.idx, top.rec);
+    // The top line is most often where the last line feed stepped it, untouched since.
+    LinePos top = topPos;
+    if (!topKnown || cmpln(top.rec, topLine) != 0) findln(topLine, MODE_TERM, top.idx, top.rec);
     if (top.idx == nullptr) return;  // an empty index: nothing to scroll to
-    if (nextln(top.idx, top.rec))
+    if (nextln(top.idx, top.rec)) {
         cpyln(top.rec, topLine);
-    else
+        topPos = top;
+        topKnown = !ismarker(top.idx);
+    } else {
         InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
+    }
 }
 
 void PelorinApp::newbtm() {

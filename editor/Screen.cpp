@@ -60,8 +60,13 @@ void PelorinApp::InitEditor() {
     RefreshScreen();
 }
 
+// Within a read with logging off, while the screen is as the last composition (or line feed) left
+// it, with the bottom line as the edit line on the bottom row, a composition would only show the
+// edit line there again: that is all it does then.
 void PelorinApp::RefreshScreen() {
-    if (!fg_dnds) {
+    if (!fg_dnds && fg_lazy && showsbtm()) {
+        showbtm();
+    } else if (!fg_dnds) {
         LinePos found{};
         const int moved = findge(topLine, programMode, found.idx, found.rec);
         if (moved && isline(found.rec)) cpyln(found.rec, topLine);
@@ -70,12 +75,29 @@ void PelorinApp::RefreshScreen() {
     Repaint();
 }
 
+// The bottom line, as the edit line, on the bottom row under 23 stored lines, from the top line on,
+// as the last composition showed them, and no line added to or taken from the store since.
+bool PelorinApp::showsbtm() const {
+    return bottomShown.valid && bottomShown.lineEdits == lineEdits && programMode == MODE_TERM && fg_cobl &&
+           !fg_fewlines && editRow == BOTTOM && cmpln(bottomShown.top, topLine) == 0 &&
+           cmpln(bottomShown.bottom, hostLine.number) == 0 && cmpln(editLine.number, hostLine.number) == 0;
+}
+
+// What a composition does to the screen while showsbtm holds and a read leaves it the other rows.
+void PelorinApp::showbtm() {
+    fg_blos = 0;
+    editRowPtr = bottomRow;
+    shwedt();
+}
+
 // While a read's bytes are applied with logging off (fg_lazy), the compositions that its line feeds
 // and margin moves ask for are followed by the read's own at its end, which writes every row again
 // before anything can look at the screen: they place the edit and bottom lines and leave the rows of
 // stored lines alone, and the image of the last full composition stays as it is.
 void PelorinApp::bldscr() {
     fg_blos = 0;
+    bottomShown.valid = false;
+    bool whole = !fg_fewlines && fg_cobl && cmpln(editLine.number, hostLine.number) == 0;  // see BottomShown
     int row = 0;
     if (fg_fewlines) {
         row = SCR_ROWS - termLineCount;
@@ -94,10 +116,16 @@ void PelorinApp::bldscr() {
         if (!line) {
             // Only a damaged store leaves a row without a line: it shows blank.
             fillmem(rowPtr, SCR_COLS, ' ');
+            whole = false;
         } else if (number == edit) {
             editRow = row;
             editRowPtr = rowPtr;
             shwedt();
+            if (row == BOTTOM && whole) {
+                bottomShown = {true, {}, {}, lineEdits};
+                cpyln(topLine, bottomShown.top);
+                cpyln(hostLine.number, bottomShown.bottom);
+            }
         } else if (number == host) {
             fg_blos = 1;
             shwbtm();

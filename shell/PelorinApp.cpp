@@ -112,4 +112,6 @@ void PelorinApp::Init() {
     InitEditor();
 }
 
-void PelorinApp::Repaint() { plat::RequestRepaint(hwnd); }
+void PelorinApp::Repaint() {
+    if (!repaintHeld) plat::RequestRepaint(hwnd);
+}

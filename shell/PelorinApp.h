@@ -42,6 +42,16 @@ struct RowSource {
     std::int32_t margin;
 };
 
+// What the last composition showed when it put the bottom line, as the edit line, on the bottom row
+// under 23 rows of stored lines: the top line, the bottom line's number and the count of lines
+// added to or taken from the store by then.
+struct BottomShown {
+    bool valid;
+    LineNumber top;
+    LineNumber bottom;
+    std::uint32_t lineEdits;
+};
+
 class PelorinApp : public LinkEvents {
 public:
     PelorinApp();
@@ -191,6 +201,7 @@ public:
     void delblk(int block);
     void countln(int mode, int delta);  // lines stored in the mode's index went up or down
     void markblk(int block, int from);  // the block's records were written from that offset on
+    void listblk(int block);            // among the blocks the automatic dump walks again (0 to 249)
     // Store: line operations
     int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
@@ -208,6 +219,8 @@ public:
     void ResetEditorFlags();
     void InitEditor();
     void RefreshScreen();
+    bool showsbtm() const;  // the screen as bottomShown says
+    void showbtm();
     void bldscr();
     void bldrow(char* row, RowSource& source, int& hint);
     void shwedt();
@@ -221,6 +234,7 @@ public:
     void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
     void trrcr();
     void trrlf();
+    bool stepshown(const BottomShown& before);  // bottomShown one line on, after a line feed that scrolled by one
     void trrbs();
     void trrtab();
     void addlbtm();
@@ -322,6 +336,9 @@ public:
     std::int32_t termLineCount;
     std::int32_t editLineCount;
     std::int32_t leftMargin;
+    bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
+    std::uint32_t lineEdits = 0;  // lines added to or taken from the store so far
+    BottomShown bottomShown = {};
     std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
     char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
@@ -330,6 +347,18 @@ public:
     std::uint32_t writeGen = 0;                 // the last write generation given out
     std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
     std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
+    // The blocks written since the automatic dump last found them sound or outside the index, in the
+    // order of their first write.
+    std::uint8_t written[TB_MAXBLOCKS] = {};
+    bool isWritten[TB_MAXBLOCKS] = {};
+    std::int32_t nWritten = 0;
+    // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
+    // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
+    // block's generation.
+    std::int32_t tailAt[TB_MAXBLOCKS] = {};
+    std::uint32_t tailGen[TB_MAXBLOCKS] = {};
+    LinePos topPos = {};    // where topLine was last stepped to, while topKnown
+    bool topKnown = false;  // no write at or before topPos, and no index change, since
     std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;

@@ -42,6 +42,7 @@ void dumpblock(PelorinApp& app, int b, char* number) {
         if (len < LN_HDLEN) {
             LogPrintf("** Error! len=%d, which is less than LN_HDLEN", len);
             app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
+            app.listblk(b);
             return;
         }
         if (log) {
@@ -60,6 +61,42 @@ void addtolist(char* list, int& listlen, int block) {
     int room = BLOCK_LIST - listlen;
     int n = std::snprintf(list + listlen, static_cast<std::size_t>(room), listlen ? " %d" : "%d", block);
     listlen += n < room ? n : room - 1;
+}
+
+// Whether the block is one of the terminal index's entries, looked for from the index's end, where
+// the blocks written last stand.
+bool inindex(const PelorinApp& app, const IndexEntry* terminator, int b) {
+    for (const IndexEntry* e = terminator; e-- != app.termIndex;)
+        if (e->block == b) return true;
+    return false;
+}
+
+// The automatic dump with nothing logged, when the terminal index ends where its block count says:
+// the area holds its terminator, so the index is not too long, and only the blocks written since
+// they were last found sound need a walk; they are the ones markblk listed, the walk of each as the
+// whole dump would make it. False, with nothing done, when the count disagrees with the slots.
+bool dumpwritten(PelorinApp& app) {
+    const int count = app.termBlockCount;
+    if (!app.termIndex || count < 0 || count >= app.indexAreaEnd - app.termIndex) return false;
+    const IndexEntry* terminator = app.termIndex + count;
+    if (!ismarker(terminator) || (count > 0 && ismarker(terminator - 1))) return false;
+    char number[NUMBER_TEXT];
+    int kept = 0;
+    const int listed = app.nWritten;  // an error box may let more be written meanwhile: they stay listed
+    for (int k = 0; k < listed; ++k) {
+        const int b = app.written[k];
+        if (app.soundGen[b] != app.blockGen[b] && inindex(app, terminator, b)) {
+            if (b < app.nTextblocks) dumpblock(app, b, number);
+            if (app.soundGen[b] != app.blockGen[b]) {
+                app.written[kept++] = static_cast<std::uint8_t>(b);
+                continue;
+            }
+        }
+        app.isWritten[b] = false;
+    }
+    for (int k = listed; k < app.nWritten; ++k) app.written[kept++] = app.written[k];
+    app.nWritten = kept;
+    return true;
 }
 
 // The whole terminal index and its blocks. With skipSound, a block walked sound and not written since
@@ -117,5 +154,8 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
 void PelorinApp::DebugDump(const char* message) { dumpidx(*this, message, false); }
 
 // After every recycle of a block and every split: with logging off only the blocks written since the
-// last walk are checked again; the others were found sound and are unchanged.
-void PelorinApp::autodump(const char* message) { dumpidx(*this, message, !logging()); }
+// last walk are checked again; the others were found sound and are unchanged. The index itself is
+// walked only when its block count disagrees with its slots.
+void PelorinApp::autodump(const char* message) {
+    if (logging() || !dumpwritten(*this)) dumpidx(*this, message, !logging());
+}

@@ -16,15 +16,25 @@ std::uint8_t adddigit(int x, int y, std::uint8_t& carry) {
     return static_cast<std::uint8_t>(carry ? s - 10 : s);
 }
 
+// Whether every one of the twelve digits is 0 to 9: adding 6 to each carries out of none then.
+bool isbcd(std::uint64_t v) {
+    constexpr std::uint64_t SIXES = 0x666666666666ULL;
+    constexpr std::uint64_t CARRIES = 0x1111111111110ULL;
+    return (((v + SIXES) ^ v ^ SIXES) & CARRIES) == 0;
+}
+
 }  // namespace
 
 const LineNumber LN_INCREMENT = {0, 0, 0, 0, 0, 1};
 
-void cpyln(const std::uint8_t* src, std::uint8_t* dst) {
-    for (int k = 0; k < LN_BYTES; ++k) dst[k] = src[k];
-}
-
+// One added to a last digit below 9 changes only that digit: the next line's number, most often.
 void sumln(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* dst) {
+    const std::uint8_t last = a[LN_BYTES - 1];
+    if (lnvalue(b) == 1 && (last & 0x0F) < 9 && isbcd(lnvalue(a))) {
+        cpyln(a, dst);
+        dst[LN_BYTES - 1] = static_cast<std::uint8_t>(last + 1);
+        return;
+    }
     std::uint8_t carry = 0;
     for (int k = LN_BYTES - 1; k >= 0; --k) {
         int ak = a[k];

@@ -31,7 +31,7 @@ inline int cmpln(const std::uint8_t* a, const std::uint8_t* b) {
     const std::uint64_t y = lnvalue(b);
     return x > y ? 1 : x < y ? -1 : 0;
 }
-void cpyln(const std::uint8_t* src, std::uint8_t* dst);
+inline void cpyln(const std::uint8_t* src, std::uint8_t* dst) { std::memmove(dst, src, 6); }
 void sumln(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* dst);  // modulo 10^12; dst may alias
 int digitln(const std::uint8_t* n, int i);                                    // digit 0..11
 void fmtln(const std::uint8_t* n, char* out);  // 13 characters, no terminator

@@ -4,6 +4,22 @@
 
 namespace {
 
+// The block's last record after a record was written at offset at (found: in place of one), change
+// bytes longer than before: kept when it was known and the record is one a walk passes.
+void keeptail(PelorinApp& app, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
+    if (b >= TB_MAXBLOCKS || app.tailGen[b] != gen || gen == 0) return;
+    const std::uint8_t* block = app.blkaddr(b);
+    const int tail = app.tailAt[b];
+    if (record[0] == LN_MARKER || record[REC_LEN] < LN_HDLEN) return;
+    if (at > tail) {
+        app.tailAt[b] = at;  // appended after the last record
+    } else if (at < tail || !found) {
+        app.tailAt[b] = tail + change;
+    }
+    if (tblen(block) - 1 - app.tailAt[b] < block[app.tailAt[b] + REC_LEN]) return;  // runs past the used part
+    app.tailGen[b] = app.blockGen[b];
+}
+
 // Stores the record at the position findln gave, replacing the line when found; false when the
 // block has no room for it.
 bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
@@ -12,6 +28,7 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
     int oldlen = found ? pos[REC_LEN] : 0;
     int change = record[REC_LEN] - oldlen;
     if (used + change > TB_SIZE) return false;
+    const std::uint32_t gen = cursor->block < TB_MAXBLOCKS ? app.blockGen[cursor->block] : 0;
     if (found) {
         shiftmem(pos + oldlen, block + used, change);
     } else {
@@ -21,8 +38,19 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
     settblen(block, used + change);
     copymem(record, pos, record[REC_LEN]);
     app.markblk(cursor->block, static_cast<int>(pos - block));
+    keeptail(app, cursor->block, record, static_cast<int>(pos - block), found, change, gen);
     if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
     return true;
+}
+
+// The place after a block's last record, when it is known: a number above that record's (or any
+// number in a block without records) goes there, as the walk from the block's start would find.
+std::uint8_t* aftertail(PelorinApp& app, int b, const std::uint8_t* number) {
+    if (b >= TB_MAXBLOCKS || app.tailGen[b] != app.blockGen[b] || app.blockGen[b] == 0) return nullptr;
+    std::uint8_t* block = app.blkaddr(b);
+    if (app.tailAt[b] == 0) return block + TB_HEAD;
+    std::uint8_t* last = block + app.tailAt[b];
+    return cmpln(last, number) < 0 ? last + last[REC_LEN] : nullptr;
 }
 
 }  // namespace
@@ -34,16 +62,26 @@ int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor
     if (!findidx(number, mode, cursor)) return 0;
     std::uint8_t* block = blkaddr(cursor->block);
     std::uint8_t* end = recend(block);
+    record = aftertail(*this, cursor->block, number);
+    if (record != nullptr) return 0;
     record = block + TB_HEAD;
-    while (isrec(record, end) && cmpln(record, number) < 0) {
+    const std::uint8_t* last = nullptr;
+    const std::uint64_t wanted = lnvalue(number);
+    while (isrec(record, end) && lnvalue(record) < wanted) {
         int len = record[REC_LEN];
         if (len < LN_HDLEN) {
             InternalError("findln: bad line length", SRC_FILE, 1017);
             return 0;
         }
+        last = record;
         record += len;
     }
-    if (record > end) record = end;  // a record running past the used part
+    if (record > end) {
+        record = end;  // a record running past the used part
+    } else if (!isrec(record, end) && cursor->block < TB_MAXBLOCKS) {
+        tailAt[cursor->block] = last ? static_cast<int>(last - block) : 0;  // walked whole: the last record
+        tailGen[cursor->block] = blockGen[cursor->block];
+    }
     return isrec(record, end) && cmpln(record, number) == 0 ? 1 : 0;
 }
 
@@ -71,6 +109,7 @@ void PelorinApp::addln(const std::uint8_t* record, int mode) {
         if (!pos) return;
         if (putln(*this, record, cursor, pos, found)) {
             countln(mode, found ? 0 : 1);
+            if (!found) ++lineEdits;
             return;
         }
         if (mode != MODE_TERM || attempt > 0) return;
@@ -82,6 +121,7 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     if (!findln(number, mode, cursor, record)) return 0;
+    ++lineEdits;
     std::uint8_t* block = blkaddr(cursor->block);
     int used = tblen(block);
     int len = record[REC_LEN];

@@ -2,6 +2,7 @@
 // the trimmed length of a span and the byte operations of the store and the editor.
 #include "store/LineRecord.h"
 
+#include <bit>
 #include <cstring>
 
 #include "shell/DebugLog.h"
@@ -36,6 +37,21 @@ void fillshort(char* dst, std::size_t n, std::uint8_t c) {
     for (; n > 0; --n) *dst++ = static_cast<char>(c);
 }
 
+// The columns up to the last one that is not blank: sixteen, then eight blanks at a time from the
+// end; within the last word the highest byte that differs from a blank, on a little-endian machine.
+int usedcols(const char* t) {
+    constexpr Word BLANKS = ONES * ' ';
+    int used = LN_COLS;
+    while (used >= 2 * WORD && ((load(t + used - WORD) ^ BLANKS) | (load(t + used - 2 * WORD) ^ BLANKS)) == 0)
+        used -= 2 * WORD;
+    while (used >= WORD && load(t + used - WORD) == BLANKS) used -= WORD;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (used >= WORD) return used - WORD + (std::bit_width(load(t + used - WORD) ^ BLANKS) + 7) / 8;
+    }
+    while (used > 0 && t[used - 1] == ' ') --used;
+    return used;
+}
+
 // The record's data bytes as they are made, column by column: a character equal to the one before
 // lengthens the pending run, any other closes it (its count after its character, which gets the run
 // mark) and is written.
@@ -67,7 +83,8 @@ struct Packer {
 
 // Eight columns at a time where they allow it: all equal to the one before (a run goes on), or each
 // unlike the one before (eight characters written as they are); otherwise column by column, as at
-// the end of the text and up to a zero byte.
+// the end of the text and up to a zero byte. The trailing blanks are found from the end, eight at
+// a time, and not packed.
 void PelorinApp::clb2int(const LineBuffer& line) {
     if (debugLog.level > 0) {
         const std::uint8_t* n = line.number;
@@ -77,11 +94,15 @@ void PelorinApp::clb2int(const LineBuffer& line) {
     copymem(&line, packedLine, LN_HDLEN);
     Packer pack{packedLine + LN_HDLEN};
     const char* t = line.text;
+    // The blanks after the last column that is not blank are the final run, whatever their number:
+    // the packing stops at the first of them.
+    const int used = usedcols(t);
+    const int stop = used < LN_COLS ? used + 1 : LN_COLS;
     int col = 0;
     if (t[0] != 0) {
         pack.put(t[0]);
         col = 1;
-        for (; col + WORD <= LN_COLS; col += WORD) {
+        for (; col + WORD <= stop; col += WORD) {
             const Word w = load(t + col);
             if (anyzero(w)) break;
             const Word changed = w ^ load(t + col - 1);
@@ -96,7 +117,7 @@ void PelorinApp::clb2int(const LineBuffer& line) {
                 for (int k = 0; k < WORD; ++k) pack.put(t[col + k]);
             }
         }
-        for (; col < LN_COLS && t[col] != 0; ++col) pack.put(t[col]);
+        for (; col < stop && t[col] != 0; ++col) pack.put(t[col]);
     }
     // The final run (the trailing blanks) stays out of the record.
     packedLine[REC_LEN] = static_cast<std::uint8_t>(LN_HDLEN + pack.i - 1);

@@ -32,6 +32,7 @@ void PelorinApp::initpool() {
     fillmem(blockOwner, sizeof blockOwner, 0);
     for (int b = 0; b < TB_MAXBLOCKS; ++b) markblk(b, 0);
     fillmem(soundGen, sizeof soundGen, 0);
+    topKnown = false;
     maxTermBlocks = nTextblocks - 1;
 }
 
@@ -43,6 +44,8 @@ void PelorinApp::initidx() {
     termIndex = &indexArea[2];
     editLineCount = 0;
     termLineCount = 0;
+    ++lineEdits;  // every line gone at once
+    topKnown = false;
 }
 
 std::uint8_t* PelorinApp::blkaddr(int block) { return textblocks + block * TB_SIZE; }
@@ -135,6 +138,9 @@ IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
     settblen(b, TB_EMPTY);
     b[TB_HEAD] = LN_MARKER;
     markblk(block, 0);
+    tailAt[block] = 0;  // laid out empty: no last record
+    tailGen[block] = blockGen[block];
+    topKnown = false;   // the index slots moved
     blockOwner[block] = mode;
     if (mode == MODE_EDIT) {
         ++editBlockCount;
@@ -149,6 +155,8 @@ void PelorinApp::delblk(int block) {
     LogPrintf("delblk called for block %d", block);
     // 255 stands for no block; no other number outside the pool names one either.
     if (block >= 0 && block < nTextblocks) {
+        ++lineEdits;
+        topKnown = false;
         int owner = blockOwner[block];
         blockOwner[block] = 0;
         IndexEntry* cursor = idxstart(owner);
@@ -175,7 +183,15 @@ void PelorinApp::delblk(int block) {
 void PelorinApp::markblk(int block, int from) {
     if (block < 0 || block >= TB_MAXBLOCKS) return;
     blockGen[block] = ++writeGen;
+    listblk(block);
     if (from < writtenFrom[block]) writtenFrom[block] = from;
+    if (topKnown && topPos.idx->block == block && from <= topPos.rec - blkaddr(block)) topKnown = false;
+}
+
+void PelorinApp::listblk(int block) {
+    if (isWritten[block]) return;
+    isWritten[block] = true;
+    written[nWritten++] = static_cast<std::uint8_t>(block);
 }
 
 // The counts follow every store, delete and recycle, instead of summing the index each time: they

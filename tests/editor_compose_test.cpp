@@ -83,4 +83,28 @@ TEST(ComposeByScrolling, CopiedRowsReadAsFreshOnes) {
     }
 }
 
+// However many line feeds, echoes and margin moves a read holds, it asks for one repaint, at its end.
+TEST(ComposeByScrolling, EachReadAsksForOneRepaint) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t repaints;
+    } reads[] = {
+        {"no bytes", "", 0},
+        {"one line", "one\r\n", 1},
+        {"a screen and more of lines", Lines(1, 40), 1},
+        {"lines past column 80 and back", std::string(100, 'x') + "\b\b\r\n" + std::string(90, 'y') + "\r\n", 1},
+        {"lines that recycle blocks", Lines(100, 200), 1},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        TestHome home;
+        Start(5);
+        Host(Lines(1, 30));
+        fake::Rec().calls.clear();
+        Host(r.bytes);
+        EXPECT_EQ(fake::Rec().calls, std::vector<std::string>(r.repaints, "RequestRepaint"));
+    }
+}
+
 }  // namespace

@@ -70,4 +70,14 @@ TEST_F(AutoDumpTest, ABlockWrittenSinceIsWalkedAgain) {
     EXPECT_EQ(Boxes(), BAD_LENGTH);
 }
 
+// An index whose block count disagrees with its slots is walked whole by the automatic dump too,
+// with logging off: it still finds an index that runs to the end of the area without its terminator.
+TEST_F(AutoDumpTest, AnIndexThatDisagreesWithItsCountIsWalked) {
+    theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 59;
+    for (IndexEntry* slot = theApp.termIndex + 2; slot < theApp.indexAreaEnd; ++slot) *slot = theApp.termIndex[1];
+    theApp.autodump("delblk end");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorText("DebugDump: too many blocks", 3715)});
+    EXPECT_EQ(home.LogText(), "");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Line numbers: decimal addition with carries and wrap, in place, the text form and the ordering.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "store/LineNumber.h"
@@ -37,6 +38,23 @@ TEST(LineNumber, AddsWithCarriesAndWrapsModuloTenToTheTwelfth) {
     auto n = Num(41);
     sumln(n.data(), LN_INCREMENT, n.data());
     EXPECT_EQ(n, Num(42));
+}
+
+// A digit above 9, which no number of the store has, goes through the digit-by-digit rule also when
+// the last digit alone would take the one: it is 10 and carries.
+TEST(LineNumber, ADigitAboveNineCarriesAsTheRuleSays) {
+    const struct {
+        std::array<std::uint8_t, 6> a, sum;
+    } cases[] = {
+        {{0, 0, 0, 0, 0xA0, 0x03}, {0, 0, 0, 1, 0x00, 0x04}},
+        {{0, 0, 0, 0, 0x00, 0xB3}, {0, 0, 0, 0, 0x01, 0x14}},
+        {{0x0C, 0, 0, 0, 0, 0x15}, {0x12, 0, 0, 0, 0, 0x16}},
+    };
+    for (const auto& c : cases) {
+        auto dst = c.a;
+        sumln(c.a.data(), LN_INCREMENT, dst.data());
+        EXPECT_EQ(dst, c.sum) << int(c.a[4]) << " " << int(c.a[5]);
+    }
 }
 
 TEST(LineNumber, TextFormFillsThirteenPositionsAndNoMore) {

@@ -2,6 +2,8 @@
 // store, the nearest following line and the line for the top screen row.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/store_fixture.h"
 
 namespace {
@@ -38,6 +40,40 @@ TEST_F(TwoBlocks, FindlnGivesThePlaceOfAMissingNumber) {
     EXPECT_EQ(theApp.findln(none, cursor, record), 0);
     EXPECT_EQ(cursor, nullptr);
     EXPECT_EQ(record, nullptr);
+}
+
+// The place after a block's last line, once a walk has found it, follows every write of the store's
+// own: a line above the last goes where a walk from the block's start puts it.
+TEST_F(TwoBlocks, ALineAboveTheLastGoesAtTheBlockEndAfterEveryWrite) {
+    const struct {
+        const char* write;
+        std::function<void()> run;
+    } writes[] = {
+        {"nothing yet", [] {}},
+        {"a line appended", [] { Store(40, "forty"); }},
+        {"the last line longer", [] { Store(40, "forty and a good deal more"); }},
+        {"the last line shorter", [] { Store(40, "4"); }},
+        {"a line inserted before the last", [] { Store(35, "thirty-five"); }},
+        {"a line before the last longer", [] { Store(31, "thirty-one, longer now"); }},
+        {"the last line deleted", [] {
+             const Number n = Num(40);
+             theApp.delln(n.data(), MODE_TERM);
+         }},
+        {"a line appended again", [] { Store(50, "fifty"); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        w.run();
+        for (int twice = 0; twice < 2; ++twice) {  // the first may walk, the second finds it known
+            EXPECT_EQ(Find(1000), 0);
+            EXPECT_EQ(cursor, theApp.termIndex + 1);
+            EXPECT_EQ(record, EndOf(1));
+            EXPECT_EQ(Find(27), 0);
+            EXPECT_EQ(record, EndOf(0));
+        }
+        EXPECT_EQ(CheckStore(theApp), "");
+    }
+    EXPECT_TRUE(fake::Rec().boxes.empty());
 }
 
 TEST_F(TwoBlocks, NextAndPrevWalkAcrossBlocksAndStopAtTheEnds) {

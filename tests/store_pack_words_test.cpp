@@ -75,7 +75,9 @@ std::string RandomText(std::mt19937& rng) {
 
 TEST(PackByWords, GivesTheBytesOfTheColumnRule) {
     std::vector<std::string> texts = {"", "A", "AB", "AA", "AAA", std::string(140, 'x'), std::string(139, 'y') + "z",
-                                      "a  b   c    d", "HELLO  WORLD", std::string(8, 'q') + "rstuvwxy" + std::string(9, 'q')};
+                                      "a  b   c    d", "HELLO  WORLD", std::string(8, 'q') + "rstuvwxy" + std::string(9, 'q'),
+                                      std::string(LN_COLS, 'w'), std::string(LN_COLS - 1, ' ') + "v",
+                                      std::string(LN_COLS - 9, ' ') + "u", "t" + std::string(LN_COLS - 2, ' ') + "s"};
     std::mt19937 rng(11);
     for (int i = 0; i < 3000; ++i) texts.push_back(RandomText(rng));
     for (const std::string& text : texts) {
