@@ -44,6 +44,7 @@ int PelorinApp::ConnectToHost() {
     SetLink(LinkState::Connecting);
     plat::PaintNow(hwnd);
     EndAttempt();
+    handshaking = false;
     telnet.CloseLink();
     telnet.state = TS_DATA;
     telnet.sbOption = 0;
@@ -96,6 +97,10 @@ int PelorinApp::OnConnectEvent(int fd, int error) {
     const int won = attempts.Finished(fd, error);
     if (won != NO_SOCKET) {
         plat::StopTimer(hwnd, TIMER_ATTEMPT);
+        if (secure) {
+            StartTls(won);
+            return 0;
+        }
         telnet.AttachSocket(won);
         LinkConnected();
     } else if (!attempts.Running()) {
@@ -123,6 +128,7 @@ int PelorinApp::Failure(LinkState state, int error) {
 
 void PelorinApp::Disconnect() {
     EndAttempt();
+    handshaking = false;
     StopReconnect();
     StopKeepAlive();
     telnet.CloseLink();
@@ -133,8 +139,8 @@ void PelorinApp::Disconnect() {
     Repaint();
 }
 
-void PelorinApp::SetLink(LinkState state, int error, int wait) {
-    link = LinkStatus{state, hostName, hostPort, error, wait};
+void PelorinApp::SetLink(LinkState state, int error, int wait, const std::string& detail) {
+    link = LinkStatus{state, hostName, hostPort, error, wait, secure, state == LinkState::Connected ? tlsVersion : detail};
     plat::SetTitle(hwnd, WindowTitle());
     if (FailedState(state)) LogPrintf("%s", LinkText(link).c_str());
 }
@@ -142,20 +148,20 @@ void PelorinApp::SetLink(LinkState state, int error, int wait) {
 // The link stays until Disconnect, except for a connection this end closed. A session the host ended
 // is connected again where the settings ask for it, and so is a reconnect that failed; a failed first
 // connect and a close for unread replies are not.
-void PelorinApp::Ended(LinkState state, int error) {
+void PelorinApp::Ended(LinkState state, int error, const std::string& detail) {
     const bool wasConnected = connected != 0;
     telnet.Closed();
     connected = 0;
     StopKeepAlive();
     SendingEnded();
     SessionLogEnded();
-    SetLink(state, error);
+    SetLink(state, error, 0, detail);
     if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
     Repaint();
 }
 
 int PelorinApp::OnSocketEvent(int event, int error) {
-    if (inErrorBox) return 0;
+    if (inErrorBox || deciding) return 0;
     telnet.SocketEvent(*this, event, error);
     return 0;
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "net/Sockets.h"
+
+struct TlsOutcome;
 
 // Socket notification events: the values of Winsock's FD_READ, FD_WRITE, FD_CONNECT and FD_CLOSE.
 constexpr int SN_READ = 1;
@@ -25,6 +28,10 @@ public:
     virtual void LinkClosed() = 0;    // the host ended the connection
     virtual void LinkReset() = 0;     // the host reset a working connection
     virtual void LinkFailed(int error) = 0;  // the connect or the connection failed: the system's error
+    // A TLS link: the handshake ended, with what it found of the host's certificate. Nothing is read
+    // or written until the one told resumes the link's reads and writes or closes it.
+    virtual void LinkSecured(const TlsOutcome& outcome) = 0;
+    virtual void LinkTlsFailed(const std::string& reason) = 0;  // the handshake or the TLS stream failed
 };
 
 class Link {

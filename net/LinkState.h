@@ -17,6 +17,8 @@ enum class LinkState {
     Broken,  // a working connection failed with any other error
     RepliesUnread,  // closed here: the host sent requests and left the replies unread
     Reconnecting,   // waiting to connect again after the host ended the session
+    TlsFailed,      // the TLS handshake failed: the reason in detail
+    Untrusted,      // the user did not trust the host's certificate
 };
 
 struct LinkStatus {
@@ -25,10 +27,12 @@ struct LinkStatus {
     int port = 0;   // the port actually used
     int error = 0;  // the platform's error number, for Failed and Broken
     int wait = 0;   // seconds until the next connect, for Reconnecting
+    bool tls = false;    // the connection is (to be) over TLS
+    std::string detail{};  // the TLS version once connected; the reason of a TLS failure
 };
 
 // "pelorin", or "pelorin - HOST:PORT" with the state in brackets unless connected; an IPv6 address in
-// brackets of its own ("[::1]:23").
+// brackets of its own ("[::1]:23"); "(TLS)" after the port of a TLS connection, before the state.
 std::string LinkTitle(const LinkStatus& link);
 // "HOST:PORT", an IPv6 address in brackets.
 std::string HostPort(const LinkStatus& link);

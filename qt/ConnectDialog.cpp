@@ -1,6 +1,7 @@
 // The connect dialog on Qt, and the seam's RunConnectDialog that shows it modally.
 #include "qt/ConnectDialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -76,20 +77,27 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
     Label(this, "Port:", Qt::AlignRight, du.Rect(35, 45, 41, 9));
     port = Field(this, "1001", du.Rect(82, 44, 26, 12));
     port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
+    secure = new QCheckBox(QString::fromLatin1(SECURE_TEXT), this);
+    secure->setObjectName(QStringLiteral("1002"));
+    secure->setGeometry(du.Rect(114, 45, 66, 10));
+    connect(secure, &QCheckBox::toggled, this,
+            [this](bool on) { port->setText(QString::fromStdString(PortForTls(FieldText(port), on))); });
     ok = Button(this, "OK", "1", du.Rect(34, 74, 50, 14));
     cancel = Button(this, "Cancel", "2", du.Rect(107, 74, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(RESULT_CANCEL); });
     setTabOrder(host, port);
-    setTabOrder(port, ok);
+    setTabOrder(port, secure);
+    setTabOrder(secure, ok);
     setTabOrder(ok, cancel);
     setFixedSize(du.Rect(0, 0, 187, 95).size());
     host->setFocus();
 }
 
-void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText) {
+void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText, bool tls) {
     host->setText(QString::fromStdString(hostText));
+    secure->setChecked(tls);
     port->setText(QString::fromStdString(portText));
     host->selectAll();  // what is typed replaces the host
 }
@@ -97,6 +105,8 @@ void ConnectDialog::SetFields(const std::string& hostText, const std::string& po
 std::string ConnectDialog::Host() const { return FieldText(host); }
 
 std::string ConnectDialog::Port() const { return FieldText(port); }
+
+bool ConnectDialog::Secure() const { return secure->isChecked(); }
 
 // OK closes the dialog unless a port lies outside its range: then the box says so and the field that
 // holds it is selected.
@@ -123,13 +133,14 @@ void ConnectDialog::closeEvent(QCloseEvent* event) {
 
 }  // namespace qtui
 
-int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
+int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure) {
     qtui::ConnectDialog dialog(owner && owner->main ? owner->main : nullptr);
-    dialog.SetFields(host, port);
+    dialog.SetFields(host, port, secure);
     int result = dialog.exec();
     if (result == qtui::RESULT_OK) {
         host = dialog.Host();
         port = dialog.Port();
+        secure = dialog.Secure();
     }
     return result;
 }

@@ -1,9 +1,11 @@
-// The connect dialog: host and port fields, OK and Cancel, laid out on the dialog-unit grid.
+// The connect dialog: host and port fields, the TLS check box, OK and Cancel, laid out on the
+// dialog-unit grid.
 #pragma once
 
 #include <QDialog>
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -15,9 +17,10 @@ class ConnectDialog : public QDialog {
 public:
     explicit ConnectDialog(QWidget* owner);
 
-    void SetFields(const std::string& host, const std::string& port);
+    void SetFields(const std::string& host, const std::string& port, bool secure);
     std::string Host() const;
     std::string Port() const;
+    bool Secure() const;
 
     static constexpr int MAX_FIELD = 255;
 
@@ -32,6 +35,7 @@ private:
 
     QLineEdit* host;
     QLineEdit* port;
+    QCheckBox* secure;
     QPushButton* ok;
     QPushButton* cancel;
 };

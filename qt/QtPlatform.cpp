@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <map>
 #include <poll.h>
+#include <utility>
+#include <vector>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -212,6 +214,34 @@ int ShowMessageBox(WindowHandle owner, const std::string& text, const std::strin
     box.exec();
     QAbstractButton* cancel = box.button(QMessageBox::Cancel);
     return cancel && box.clickedButton() == cancel ? BOX_CANCEL : BOX_OK;
+}
+
+// The certificate box's buttons in the order they stand, Cancel the default and Escape's.
+int AskCertificate(WindowHandle owner, bool changed, const std::string& sentence, const std::string& details) {
+    QMessageBox box(Owner(owner));
+    box.setWindowTitle(QString::fromLatin1(CERT_CAPTION));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(BoxText(sentence));
+    box.setInformativeText(BoxText(details));
+    std::vector<std::pair<QAbstractButton*, int>> choices;
+    auto add = [&](const char* text, QMessageBox::ButtonRole role, int choice) {
+        choices.emplace_back(box.addButton(QString::fromLatin1(text), role), choice);
+    };
+    if (changed) {
+        add(CERT_REPLACE_TEXT, QMessageBox::AcceptRole, CERT_REPLACE);
+    } else {
+        add(CERT_ONCE_TEXT, QMessageBox::AcceptRole, CERT_ONCE);
+        add(CERT_ALWAYS_TEXT, QMessageBox::AcceptRole, CERT_ALWAYS);
+    }
+    QPushButton* cancel = box.addButton(QString::fromLatin1(CERT_CANCEL_TEXT), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    if (qtui::AutoCloseBoxes()) QTimer::singleShot(0, &box, [cancel] { cancel->click(); });
+    box.exec();
+    for (const auto& [button, choice] : choices)
+        if (box.clickedButton() == button) return choice;
+    return CERT_CANCEL;
 }
 
 // A save dialog that does not ask about a file that exists: the log appends to it.

@@ -7,6 +7,13 @@
 #define IDD_CONNECT 130          // the connect dialog
 #define IDC_HOST 1000            // its host field
 #define IDC_PORT 1001            // its port field
+#define IDC_SECURE 1002          // its TLS check box
+#define IDD_CERTIFICATE 131      // the certificate box
+#define IDC_CERT_SENTENCE 1010   // what is wrong, in one sentence
+#define IDC_CERT_DETAILS 1011    // subject, issuer, dates and fingerprint
+#define IDC_CERT_ONCE 1012       // its buttons
+#define IDC_CERT_ALWAYS 1013
+#define IDC_CERT_REPLACE 1014
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

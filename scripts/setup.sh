@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   busybox-static libvterm-dev pkg-config
+  # TLS: OpenSSL 3 for the Linux program; wine's Schannel needs the 32-bit GnuTLS.
+  libssl-dev openssl libgnutls30:i386
   # The Windows program: the 32-bit MinGW-w64 toolchain and wine; both programs' tests on a display of
   # their own, driven by keyboard, mouse and clipboard.
   g++-mingw-w64-i686-posix mingw-w64-tools wine wine32 xvfb xdotool xclip x11-apps imagemagick

@@ -18,7 +18,7 @@ prefix=$PWD/build-win32/wine/prefix
 rm -rf build-win32/wine
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELORIN_WERROR=ON -DPELORIN_DEMOHOST="$PWD/build/tools/pelorin-demohost"
+  -DPELORIN_WERROR=ON -DPELORIN_DEMOHOST="$PWD/build/tools/pelorin-demohost" -DPELORIN_TLSHOST="$PWD/build/tests/pelorin-tlshost"
 cmake --build build-win32 -j "$jobs"
 (cd build-win32 && ctest -j "$jobs" --output-on-failure --timeout 300)
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

@@ -21,7 +21,7 @@ constexpr int CONNECT_TIMEOUT_MAX = 3600;
 constexpr int KEEPALIVE_MAX = 86400;  // a day
 constexpr int PACE_MAX = 60000;       // the longest wait of the pacing, a minute
 
-enum class Section { None, Macros, Connections, Options };
+enum class Section { None, Macros, Connections, Options, Certificates };
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -56,6 +56,7 @@ Section HeaderSection(const std::string& line) {
     if (MatchSection(line, "[Macros]")) return Section::Macros;
     if (MatchSection(line, "[Connections]")) return Section::Connections;
     if (MatchSection(line, "[Options]")) return Section::Options;
+    if (MatchSection(line, "[Certificates]")) return Section::Certificates;
     return Section::None;
 }
 
@@ -72,6 +73,8 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.connectTimeout = std::clamp(atoiText(value.c_str()), CONNECT_TIMEOUT_MIN, CONNECT_TIMEOUT_MAX);
     } else if (EqualNoCase(key, "KeepAlive")) {
         s.keepAlive = std::clamp(atoiText(value.c_str()), 0, KEEPALIVE_MAX);
+    } else if (EqualNoCase(key, "CAFile")) {
+        s.caFile = value;
     } else if (EqualNoCase(key, "AutoReconnect")) {
         s.autoReconnect = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "PasteMode")) {
@@ -110,6 +113,13 @@ void ApplyLine(AppSettings& s, Section& section, const std::string& line) {
         break;
     case Section::Connections:
         if (EqualNoCase(key, "Default")) s.ParseConnection(value, s.defaultConnection);
+        if (EqualNoCase(key, "DefaultTLS")) {
+            s.defaultConnection.tls = atoiText(value.c_str()) != 0;
+            s.defaultTlsKey = true;
+        }
+        break;
+    case Section::Certificates:
+        if (hasEquals) s.certificates[LowerCase(key)] = value;
         break;
     case Section::Options: ApplyOption(s, key, value); break;
     case Section::None: break;
@@ -159,6 +169,19 @@ void AppSettings::SetDefaultConnection(ConnectionInfo connection) {
     // A line end in the host name would add lines of its own to the file: it is written without them.
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     WriteProfileString(GetSettingsPath(), "Connections", "Default", text);
+    if (!connection.tls && !defaultTlsKey) return;
+    defaultTlsKey = true;
+    WriteProfileString(GetSettingsPath(), "Connections", "DefaultTLS", connection.tls ? "1" : "0");
+}
+
+std::string AppSettings::PinnedCertificate(const std::string& key) const {
+    const auto it = certificates.find(LowerCase(key));
+    return it == certificates.end() ? std::string() : it->second;
+}
+
+void AppSettings::PinCertificate(const std::string& key, const std::string& fingerprint) {
+    certificates[LowerCase(key)] = fingerprint;
+    WriteProfileString(GetSettingsPath(), "Certificates", key, fingerprint);
 }
 
 void AppSettings::SetFontSize(int points) {

@@ -7,6 +7,7 @@
 struct ConnectionInfo {
     std::string host;
     int port = 0;  // 0: none given
+    bool tls = false;  // [Connections] DefaultTLS=1, beside Default=
 };
 
 // How the lines of a paste or a re-send are paced: by the host's answer to each, by a fixed delay, or
@@ -48,6 +49,12 @@ public:
     bool logTimestamps;   // [Options] LogTimestamps=1: each line of the session log after its time
     bool logText;         // [Options] LogMode=text: the session log's lines as printed; raw the bytes
     std::map<std::string, std::string> macros;
+    std::string caFile;  // [Options] CAFile=: a PEM file of extra trusted authorities
+    // [Certificates] host:port=SHA256:hex, the certificates the user chose to trust, by PinKey.
+    std::map<std::string, std::string> certificates;
+    std::string PinnedCertificate(const std::string& key) const;  // empty when none is stored
+    void PinCertificate(const std::string& key, const std::string& fingerprint);  // stores and writes it
+    bool defaultTlsKey = false;  // the file holds DefaultTLS: it is kept up to date
 };
 
 bool SplitAt(const std::string& text, char separator, std::string& key, std::string& value);

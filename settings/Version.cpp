@@ -17,7 +17,6 @@ namespace {
 constexpr int VERSION_TEXT = 24;  // the smallest buffer GetVersionString is given
 constexpr int ABOUT_TEXT = 1024;
 constexpr int ABOUT_CAPTION = 256;
-constexpr int DEFAULT_PORT = 23;
 const char* const PROGRAM_NAME = "pelorin";
 }  // namespace
 
@@ -49,6 +48,12 @@ void ShowAboutBox(plat::WindowHandle window) {
     plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);
 }
 
+const char* const SECURE_TEXT = "&Secure (TLS)";
+
+std::string PortForTls(const std::string& port, bool tls) {
+    return port == std::to_string(DefaultPort(!tls)) ? std::to_string(DefaultPort(tls)) : port;
+}
+
 ConnectField ConnectFieldsProblem(const std::string& host, const std::string& port) {
     std::string name;
     int typed = 0;
@@ -61,14 +66,16 @@ ConnectField ConnectFieldsProblem(const std::string& host, const std::string& po
 int ConnectDialogProc(plat::WindowHandle owner) {
     ConnectionInfo start = pApp->settings.GetDefaultConnection();
     std::string host = start.host;
-    std::string port = std::to_string(start.port == 0 ? DEFAULT_PORT : start.port);
-    int result = plat::RunConnectDialog(owner, host, port);
+    std::string port = std::to_string(start.port == 0 ? DefaultPort(start.tls) : start.port);
+    bool tls = start.tls;
+    int result = plat::RunConnectDialog(owner, host, port, tls);
     if (result != 1) return result;
     if (ConnectFieldsProblem(host, port) != ConnectField::None) return 2;
     int typed = 0;
     SplitHostPort(host, pApp->hostName, typed);
     int number = atoiText(port.c_str());
-    pApp->hostPort = typed != 0 ? typed : number == 0 ? DEFAULT_PORT : number;
-    pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort});
+    pApp->hostPort = typed != 0 ? typed : number == 0 ? DefaultPort(tls) : number;
+    pApp->secure = tls;
+    pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort, tls});
     return result;
 }

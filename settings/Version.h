@@ -20,9 +20,13 @@ std::string VersionLine();
 void ShowAboutBox(plat::WindowHandle window);
 // Runs the connect dialog modally: fields from the default connection, and on OK the chosen host and
 // port stored in the application and saved as the default connection. A port typed after the host
-// ("[::1]:2323", "name:2323") wins over the port field; an empty port field or 0 is 23. Returns 1
-// (OK), 2 or 0; fields that the dialog would not have taken are 2.
+// ("[::1]:2323", "name:2323") wins over the port field; an empty port field or 0 is 23 (992 with TLS).
+// Returns 1 (OK), 2 or 0; fields that the dialog would not have taken are 2.
 int ConnectDialogProc(plat::WindowHandle owner);
+extern const char* const SECURE_TEXT;  // the dialog's check box: "&Secure (TLS)"
+// The port field once the check box turns TLS on or off: the other default port where it holds one
+// default, else the field as it is.
+std::string PortForTls(const std::string& port, bool tls);
 // The field of the connect dialog whose port lies outside 1 to 65535 (PORT_RANGE_TEXT says so), or
 // none: the dialog stays open on OK with that field selected.
 enum class ConnectField { None, Host, Port };

@@ -10,6 +10,7 @@
 #include "net/LinkState.h"
 #include "shell/Selection.h"
 #include "net/TelnetSession.h"
+#include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
 #include "shell/Pacer.h"
@@ -31,6 +32,7 @@ constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepal
 constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
 constexpr int TIMER_PACE = 8;       // the next moment the pacer of sent lines looks again
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;  // the largest paste that is sent line by line
+constexpr int TIMER_HANDSHAKE = 9;  // ends a TLS handshake the host does not finish in time
 constexpr int SECOND = 1000;
 constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
 constexpr int MESSAGE_PERIOD = 5000;
@@ -97,7 +99,7 @@ public:
     int ConnectToHost();
     void Disconnect();
     // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
-    void SetLink(LinkState state, int error = 0, int wait = 0);
+    void SetLink(LinkState state, int error = 0, int wait = 0, const std::string& detail = {});
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
@@ -114,7 +116,8 @@ public:
     void StopReconnect();
     void ReconnectTick();
     void Receive();      // one read from the link, filtered and handed to the editor
-    void Ended(LinkState state, int error);  // the connection ended (or failed) on its own
+    // The connection ended (or failed) on its own; detail is a TLS failure's reason.
+    void Ended(LinkState state, int error, const std::string& detail = {});
     void RepliesDrained(std::size_t before);  // the link took bytes while reads were held
     void RepliesUnread();  // the wait for the replies to drain ran out
     // What the session's link tells.
@@ -124,6 +127,14 @@ public:
     void LinkClosed() override;
     void LinkReset() override;
     void LinkFailed(int error) override;
+    void LinkSecured(const TlsOutcome& outcome) override;
+    void LinkTlsFailed(const std::string& reason) override;
+    // TLS: the handshake starts on the connected socket; the user decides on a certificate that does
+    // not verify or is not the one stored (the seam's box), nothing read or sent meanwhile.
+    void StartTls(int socket);
+    TrustChoice AskTrust(const TrustBox& box);
+    void HandshakeTimedOut();
+    void EndHandshake();  // the handshake ended: its timer stops
 
     // Key and host-character map
     void BuildKeyMap();
@@ -284,6 +295,10 @@ public:
     std::uint32_t macroPos;
     TelnetSession telnet;
     ConnectAttempts attempts;
+    bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
+    bool deciding = false;  // the certificate box is open: the socket's notifications wait
+    bool handshaking = false;  // a TLS handshake is under way
+    std::string tlsVersion; // the TLS version of the connection, for the status row
     std::uint32_t awaitedLookup = 0;  // the lookup whose answer is awaited; 0 none
     std::uint32_t lookupCount = 0;    // lookups asked for so far
     std::int32_t keepAliveIdle = 0;   // seconds since something was last sent

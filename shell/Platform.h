@@ -41,8 +41,14 @@ void StopTimer(WindowHandle w, int id);
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    BoxStyle style);  // modal; BOX_OK or BOX_CANCEL
 // The modal connect dialog. host and port hold the initial field texts and, after OK, what the user
-// typed (each at most 255 characters). Returns 1 for OK, 2 for Cancel or Escape, 0 for the close box.
-int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port);
+// typed (each at most 255 characters); secure the "&Secure (TLS)" check box after the port field.
+// Returns 1 for OK, 2 for Cancel or Escape, 0 for the close box.
+int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure);
+// The modal certificate box ("pelorin - certificate"): the sentence of what is wrong, the certificate's
+// details, and "Connect &once", "&Always trust this certificate" and "Cancel" (the default); for a
+// changed certificate only "Replace the stored certificate" and "Cancel". Returns the choice.
+enum CertChoice { CERT_CANCEL = 0, CERT_ONCE = 1, CERT_ALWAYS = 2, CERT_REPLACE = 3 };
+int AskCertificate(WindowHandle owner, bool changed, const std::string& sentence, const std::string& details);
 void PostQuit(int exitCode);    // ends the event loop with this exit code
 // The client area's size, and whether the system sized it (a maximised or full-screen window).
 struct ClientArea {

@@ -37,13 +37,14 @@ std::string UsageText() {
     line("pelorin - terminal emulator for Morlane");
     line(PROJECT_ADDRESS);
     line("");
-    line("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
+    line("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]");
     line("where:");
     line("host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])");
     line("port      is a number from 1 to 65535; 23 when none is given");
     line("dbglevel  is a debug level; 60 is highest");
     line("macname   is a macro name to run at connect time");
     line("logfile   is a file that records the host's output");
+    line("-s        connects over TLS (port 992 unless given)");
     line("");
     line("Settings are read from " + theApp.settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
@@ -92,6 +93,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
                 macroName = value;
             } else if (sw == "-l") {
                 logPath = value;
+            } else if (token == "-s") {
+                secure = true;
             } else {
                 inError = true;
             }
@@ -105,6 +108,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
             badPort = !ValidPort(hostPort);
         }
     }
+    if (secure && positional < 2) hostPort = TELNETS_PORT;
     if (inError || badPort) {
         const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
         plat::PrintToTerminal(usage, true);
@@ -170,6 +174,8 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         PaceStep();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
+    } else if (timerId == TIMER_HANDSHAKE) {
+        HandshakeTimedOut();
     }
     return 0;
 }

@@ -24,13 +24,14 @@ std::string ExpectedUsage(const TestHome& home) {
     return std::string("pelorin - terminal emulator for Morlane\r\n") + PROJECT_ADDRESS +
            "\r\n"
            "\r\n"
-           "Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
+           "Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"
            "where:\r\n"
            "host      is a name, an IPv4 address or an IPv6 address, bare or in brackets ([::1])\r\n"
            "port      is a number from 1 to 65535; 23 when none is given\r\n"
            "dbglevel  is a debug level; 60 is highest\r\n"
            "macname   is a macro name to run at connect time\r\n"
            "logfile   is a file that records the host's output\r\n"
+           "-s        connects over TLS (port 992 unless given)\r\n"
            "\r\n"
            "Settings are read from " + settings + "\r\n"
            "[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)\r\n"
@@ -125,6 +126,23 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         if (c.macro) timers.insert(timers.begin(), "StartTimer 2 2500");
         if (!c.host.empty()) timers.push_back("StartTimer 5 250");  // the ticks of the connect attempts
         EXPECT_EQ(CallsStarting("StartTimer"), timers) << "the macro timer starts before the blink timer";
+    }
+}
+
+// -s connects over TLS, on port 992 unless a port is given.
+TEST(CommandLine, SecureSwitchTurnsTlsOnWithItsDefaultPort) {
+    const struct {
+        std::string line;
+        bool secure;
+        int port;
+    } cases[] = {{"-s h", true, 992}, {"h -s", true, 992}, {"-s h 2323", true, 2323}, {"h", false, 23}, {"-s", true, 992}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestHome home;
+        EXPECT_EQ(Create(c.line), 0);
+        EXPECT_EQ(theApp.secure, c.secure);
+        EXPECT_EQ(theApp.hostPort, c.port);
+        EXPECT_TRUE(fake::Rec().boxes.empty());
     }
 }
 

@@ -16,6 +16,7 @@ constexpr int RESULT_CANCEL = 2;
 struct Fields {
     std::string& host;
     std::string& port;
+    bool& secure;
 };
 
 std::string FieldText(HWND dialog, int id) {
@@ -45,7 +46,13 @@ INT_PTR OnCommand(HWND dialog, int id) {
         auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrW(dialog, DWLP_USER));
         fields->host = host;
         fields->port = port;
+        fields->secure = IsDlgButtonChecked(dialog, IDC_SECURE) == BST_CHECKED;
         EndDialog(dialog, RESULT_OK);
+        return TRUE;
+    }
+    if (id == IDC_SECURE) {
+        const bool on = IsDlgButtonChecked(dialog, IDC_SECURE) == BST_CHECKED;
+        SetDlgItemTextW(dialog, IDC_PORT, ToUtf16(PortForTls(FieldText(dialog, IDC_PORT), on)).c_str());
         return TRUE;
     }
     if (id == IDCANCEL) {  // the button and Escape
@@ -63,6 +70,7 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         SetDlgItemTextW(dialog, IDC_HOST, ToUtf16(fields->host).c_str());
         SetDlgItemTextW(dialog, IDC_PORT, ToUtf16(fields->port).c_str());
+        CheckDlgButton(dialog, IDC_SECURE, fields->secure ? BST_CHECKED : BST_UNCHECKED);
         // The host is selected, so that what is typed replaces it.
         SetFocus(GetDlgItem(dialog, IDC_HOST));
         SendDlgItemMessageW(dialog, IDC_HOST, EM_SETSEL, 0, -1);
@@ -76,8 +84,8 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
 
 }  // namespace
 
-int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port) {
-    Fields fields{host, port};
+int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure) {
+    Fields fields{host, port, secure};
     INT_PTR result = DialogBoxParamW(winui::hInst, MAKEINTRESOURCEW(IDD_CONNECT), winui::ToHwnd(owner),
                                      ConnectDialogBoxProc, reinterpret_cast<LPARAM>(&fields));
     return result == -1 ? RESULT_CLOSE : static_cast<int>(result);  // -1: the dialog could not be made

@@ -2,8 +2,12 @@
 // Connect command that runs it with the default connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,16 +85,16 @@ TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
     EXPECT_EQ(dialog.Port(), "234");
 }
 
-TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortOkCancel) {
+TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortSecureOkCancel) {
     qtui::ConnectDialog dialog(nullptr);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QWidget* order[] = {Control<QLineEdit>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
-                        Control<QPushButton>(&dialog, "1"), Control<QPushButton>(&dialog, "2"),
-                        Control<QLineEdit>(&dialog, "1000")};
+                        Control<QCheckBox>(&dialog, "1002"), Control<QPushButton>(&dialog, "1"),
+                        Control<QPushButton>(&dialog, "2"), Control<QLineEdit>(&dialog, "1000")};
     EXPECT_EQ(QApplication::focusWidget(), order[0]);
-    for (int i = 1; i < 5; ++i) {
+    for (int i = 1; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after tab " << i;
     }
@@ -112,8 +116,9 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
     for (const Case& c : cases) {
         std::string host = "oldhost";
         std::string port = "23";
+        bool secure = false;
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                                [&](QWidget* dialog) {
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "oldhost") << c.name;
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23") << c.name;
@@ -128,13 +133,46 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
     }
 }
 
+// The check box opens as given, turns the default port into the other default (and back), leaves any
+// other port alone, and is answered on OK.
+TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
+    struct Case {
+        const char* port;
+        const char* checkedPort;
+        const char* uncheckedPort;
+    };
+    const Case cases[] = {{"23", "992", "23"}, {"2323", "2323", "2323"}};
+    for (const Case& c : cases) {
+        std::string host = "h";
+        std::string port = c.port;
+        bool secure = false;
+        int result = -1;
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+                  [&](QWidget* dialog) {
+                      QCheckBox* box = Control<QCheckBox>(dialog, "1002");
+                      EXPECT_FALSE(box->isChecked());
+                      EXPECT_EQ(box->text(), "&Secure (TLS)");
+                      box->click();
+                      EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), c.checkedPort);
+                      box->click();
+                      EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), c.uncheckedPort);
+                      box->click();
+                      Control<QPushButton>(dialog, "1")->click();
+                  });
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(secure) << c.port;
+        EXPECT_EQ(port, c.checkedPort);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     std::string host = "127.0.0.1";
     std::string port = "23";
+    bool secure = false;
     for (const char* typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                                [&](QWidget* dialog) {
                                    QLineEdit* field = Control<QLineEdit>(dialog, "1000");
                                    QTest::keyClicks(field, QString::fromLatin1(typed));
@@ -159,11 +197,12 @@ TEST(ConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
         SCOPED_TRACE(c.host);
         std::string host = "oldhost";
         std::string port = "23";
+        bool secure = false;
         int result = -1;
         QString said;
         bool openAfter = false;
         bool selected = false;
-        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port); },
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                   [&](QWidget* dialog) {
                       Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(c.host));
                       Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(c.port));
@@ -254,6 +293,55 @@ TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The certificate box: its caption, the sentence and the details, the buttons of each question with
+// Cancel the default and Escape's, and the choice of each button.
+TEST(CertificateBox, ShowsItsButtonsAndAnswersTheChoice) {
+    struct Case {
+        bool changed;
+        const char* press;  // a button's text; empty: Escape
+        int choice;
+        std::vector<std::string> buttons;
+    };
+    const std::vector<std::string> unverified{"Connect &once", "&Always trust this certificate", "Cancel"};
+    const std::vector<std::string> changed{"Replace the stored certificate", "Cancel"};
+    const Case cases[] = {{false, "Connect &once", plat::CERT_ONCE, unverified},
+                          {false, "&Always trust this certificate", plat::CERT_ALWAYS, unverified},
+                          {false, "", plat::CERT_CANCEL, unverified},
+                          {true, "Replace the stored certificate", plat::CERT_REPLACE, changed},
+                          {true, "Cancel", plat::CERT_CANCEL, changed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        int result = -1;
+        const bool shown = WithModal([&] { result = plat::AskCertificate(nullptr, c.changed, "No trusted authority", "Subject: a"); },
+                                     [&](QWidget* widget) {
+                                         auto* box = qobject_cast<QMessageBox*>(widget);
+                                         ASSERT_NE(box, nullptr);
+                                         EXPECT_EQ(box->windowTitle(), "pelorin - certificate");
+                                         EXPECT_EQ(box->text(), "No trusted authority");
+                                         EXPECT_EQ(box->informativeText(), "Subject: a");
+                                         std::vector<std::string> texts;
+                                         for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+                                         std::sort(texts.begin(), texts.end());
+                                         std::vector<std::string> want = c.buttons;
+                                         std::sort(want.begin(), want.end());
+                                         EXPECT_EQ(texts, want);
+                                         EXPECT_EQ(box->defaultButton()->text(), "Cancel");
+                                         if (*c.press == 0) {
+                                             QTest::keyClick(box, Qt::Key_Escape);
+                                             return;
+                                         }
+                                         for (QAbstractButton* b : box->buttons())
+                                             if (b->text() == QString::fromLatin1(c.press)) b->click();
+                                     });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, c.choice);
+    }
 }
 
 }  // namespace

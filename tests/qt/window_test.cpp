@@ -104,7 +104,7 @@ TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
     QString text = BoxShownBy([&] { home.Start("myhost -x"); }, &caption, &icon);
     EXPECT_EQ(caption, "pelorin command line error");
     EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_TRUE(text.contains("Usage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\n"))
+    EXPECT_TRUE(text.contains("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\n"))
         << text.toStdString();
     EXPECT_FALSE(text.contains('\r'));
     EXPECT_EQ(qtui::PostedQuit(), 1);

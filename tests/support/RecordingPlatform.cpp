@@ -135,16 +135,17 @@ int ShowMessageBox(WindowHandle, const std::string& text, const std::string& cap
     return answer;
 }
 
-int RunConnectDialog(WindowHandle, std::string& host, std::string& port) {
+int RunConnectDialog(WindowHandle, std::string& host, std::string& port, bool& secure) {
     fake::Recorder& r = fake::Rec();
-    r.dialogs.push_back({host, port});
-    Call("RunConnectDialog " + host + " " + port);
+    r.dialogs.push_back({host, port, secure});
+    Call("RunConnectDialog " + host + " " + port + (secure ? " TLS" : ""));
     if (r.dialogAnswers.empty()) return 2;
     fake::DialogAnswer a = r.dialogAnswers.front();
     r.dialogAnswers.pop_front();
     if (a.result == 1) {
         host = a.host.substr(0, 255);
         port = a.port.substr(0, 255);
+        secure = a.secure;
     }
     return a.result;
 }
@@ -159,6 +160,17 @@ bool ChooseHistoryFile(WindowHandle, std::string& path, bool& numbered) {
     path = answer.path;
     numbered = answer.numbered;
     return true;
+}
+
+int AskCertificate(WindowHandle, bool changed, const std::string& sentence, const std::string& details) {
+    fake::Recorder& r = fake::Rec();
+    r.certificateBoxes.push_back({changed, sentence, details});
+    Call(std::string("AskCertificate ") + (changed ? "changed" : "unverified"));
+    if (r.whileCertificateBox) r.whileCertificateBox();
+    if (r.certificateAnswers.empty()) return CERT_CANCEL;
+    const int answer = r.certificateAnswers.front();
+    r.certificateAnswers.pop_front();
+    return answer;
 }
 
 bool ChooseLogFile(WindowHandle, std::string& path) {

@@ -21,12 +21,20 @@ struct MessageBoxCall {
 struct DialogCall {
     std::string host;  // the field texts the dialog was opened with
     std::string port;
+    bool secure = false;
 };
 
 struct DialogAnswer {
     int result = 2;  // 1 OK, 2 Cancel, 0 close box
     std::string host;
     std::string port;
+    bool secure = false;
+};
+
+struct CertificateCall {
+    bool changed;
+    std::string sentence;
+    std::string details;
 };
 
 struct HistoryFileAnswer {
@@ -40,6 +48,9 @@ struct Recorder {
     std::vector<MessageBoxCall> boxes;    // boxes shown
     std::deque<DialogAnswer> dialogAnswers; // answers of the next connect dialogs; Cancel when empty
     std::vector<DialogCall> dialogs;      // dialogs shown
+    std::deque<int> certificateAnswers;   // answers of the next certificate boxes; Cancel when empty
+    std::vector<CertificateCall> certificateBoxes;  // certificate boxes shown
+    std::function<void()> whileCertificateBox;      // run while a certificate box is open
     std::map<int, int> timers;            // running timers: id to period
     std::int64_t now = 0;                 // what NowMs answers: the tests' clock
     int repaints = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/win32/WinHome.h"
@@ -45,7 +46,8 @@ Corners ClientRectOf(HWND dialog, HWND control) {
 // Runs the dialog owned by owner, opened with oldhost and 23, and lets act answer it.
 int RunDialog(HWND owner, std::string& host, std::string& port, const std::function<void(HWND)>& act) {
     int result = -1;
-    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port); }, act);
+    bool secure = false;
+    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure); }, act);
     EXPECT_TRUE(shown);
     return result;
 }
@@ -75,6 +77,7 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         {"host", L"Edit", 1000, L"oldhost", 82, 30, 87, 12, WS_TABSTOP | ES_AUTOHSCROLL},
         {"port label", L"Static", NO_ID, L"Port:", 35, 45, 41, 9, SS_RIGHT},
         {"port", L"Edit", 1001, L"23", 82, 44, 26, 12, WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
+        {"secure", L"Button", 1002, L"&Secure (TLS)", 114, 45, 66, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
         {"OK", L"Button", 1, L"OK", 34, 74, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"Cancel", L"Button", 2, L"Cancel", 107, 74, 50, 14, WS_TABSTOP},
     };
@@ -125,11 +128,12 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         EXPECT_EQ(child, nullptr);
         EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
 
-        // The focus starts in the host field; tab goes host, port, OK, Cancel and round again.
-        HWND expected[] = {GetDlgItem(dialog, 1000), GetDlgItem(dialog, 1001), GetDlgItem(dialog, IDOK),
-                           GetDlgItem(dialog, IDCANCEL), GetDlgItem(dialog, 1000)};
+        // The focus starts in the host field; tab goes host, port, the check box, OK, Cancel and round
+        // again.
+        HWND expected[] = {GetDlgItem(dialog, 1000), GetDlgItem(dialog, 1001), GetDlgItem(dialog, IDC_SECURE),
+                           GetDlgItem(dialog, IDOK), GetDlgItem(dialog, IDCANCEL), GetDlgItem(dialog, 1000)};
         EXPECT_EQ(GetFocus(), expected[0]);
-        for (int i = 1; i < 5; ++i)
+        for (int i = 1; i < 6; ++i)
             EXPECT_EQ(GetNextDlgTabItem(dialog, expected[i - 1], FALSE), expected[i]) << "tab " << i;
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
@@ -314,6 +318,45 @@ TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
     EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);
     CloseSocket(peer);
     CloseSocket(listener);
+}
+
+}  // namespace
+
+namespace {
+
+// The certificate box: its caption, the sentence and the details, the buttons of each question with
+// Cancel the default, and the choice of each button.
+TEST_F(WinConnectDialog, CertificateBoxShowsItsButtonsAndAnswersTheChoice) {
+    struct Case {
+        bool changed;
+        int press;
+        int choice;
+    };
+    const Case cases[] = {{false, IDC_CERT_ONCE, plat::CERT_ONCE},
+                          {false, IDC_CERT_ALWAYS, plat::CERT_ALWAYS},
+                          {false, IDCANCEL, plat::CERT_CANCEL},
+                          {true, IDC_CERT_REPLACE, plat::CERT_REPLACE},
+                          {true, IDCANCEL, plat::CERT_CANCEL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        int result = -1;
+        const bool shown = WithModal(
+            [&] { result = plat::AskCertificate(winui::ToHandle(window), c.changed, "No trusted authority", "Subject: a\nIssuer: b"); },
+            [&](HWND dialog) {
+                EXPECT_EQ(WindowText(dialog), L"pelorin - certificate");
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_SENTENCE), "No trusted authority");
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_DETAILS), "Subject: a\r\nIssuer: b");
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDC_CERT_ONCE)) != 0, !c.changed);
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDC_CERT_ALWAYS)) != 0, !c.changed);
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDC_CERT_REPLACE)) != 0, c.changed);
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_ONCE), "Connect &once");
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_ALWAYS), "&Always trust this certificate");
+                EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDCANCEL);
+                SendMessageW(GetDlgItem(dialog, c.press), BM_CLICK, 0, 0);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, c.choice);
+    }
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(WinUnicode, ConnectDialogFieldsInAndOut) {
     HWND window = home.Start();
     std::string host = NAME;
     std::string port = "23";
+    bool secure = false;
     std::wstring shown;
-    EXPECT_TRUE(WithModal([&] { plat::RunConnectDialog(winui::ToHandle(window), host, port); },
+    EXPECT_TRUE(WithModal([&] { plat::RunConnectDialog(winui::ToHandle(window), host, port, secure); },
                           [&](HWND dialog) {
                               shown = WindowText(GetDlgItem(dialog, 1000));
                               SetDlgItemTextW(dialog, 1000, L"\u017c\u00f3\u0142w.example");  // "żółw.example"

@@ -164,7 +164,7 @@ TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
                            });
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, L"pelorin command line error");
-    EXPECT_NE(text.find(L"\r\nUsage: pelorin [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"),
+    EXPECT_NE(text.find(L"\r\nUsage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\r\n"),
               std::wstring::npos);
     EXPECT_EQ(owner, home.window);
     EXPECT_EQ(PostedQuit(), 1);
@@ -181,7 +181,7 @@ TEST(WinMainWindow, HelpAndVersionAreBoxesAndQuitWithZero) {
     };
     const Case cases[] = {
         {"--help", L"pelorin", L"\r\nSettings are read from Application Data\\pelorin.ini\r\n", true},
-        {"-h", L"pelorin", L"\r\nUsage: pelorin [host [port]]", true},
+        {"-h", L"pelorin", L"\r\nUsage: pelorin [-s] [host [port]]", true},
         {"--version", L"About pelorin", L"Version 0.4.5.0, compiled ", false},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,632 @@
+// The TLS link on Windows: Schannel through SSPI (secur32.dll) for the handshake and the stream, and
+// the certificate's check through crypt32.dll, both loaded from System32 at run time, never imported.
+#ifdef _WIN32
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#define SECURITY_WIN32
+#include <schannel.h>
+#include <security.h>
+#include <sspi.h>
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "net/SocketEvents.h"
+#include "net/Sockets.h"
+#include "net/TlsLink.h"
+
+namespace {
+
+template <typename F>
+F Function(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+}
+
+// The functions of crypt32.dll the check uses.
+struct Crypt {
+    decltype(&CertGetCertificateChain) getChain;
+    decltype(&CertVerifyCertificateChainPolicy) verifyPolicy;
+    decltype(&CertFreeCertificateChain) freeChain;
+    decltype(&CertFreeCertificateContext) freeContext;
+    decltype(&CertCreateCertificateContext) createContext;
+    decltype(&CryptStringToBinaryA) stringToBinary;
+    decltype(&CertOpenStore) openStore;
+    decltype(&CertCloseStore) closeStore;
+    decltype(&CertAddStoreToCollection) addToCollection;
+    decltype(&CertAddCertificateContextToStore) addToStore;
+    decltype(&CertNameToStrW) nameToString;
+    decltype(&CertFindExtension) findExtension;
+    decltype(&CryptDecodeObjectEx) decode;
+    decltype(&CryptHashCertificate2) hash;
+    bool ok = false;
+};
+
+HMODULE SystemDll(const wchar_t* name) { return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
+const Crypt& CryptApi() {
+    static const Crypt api = [] {
+        HMODULE m = SystemDll(L"crypt32.dll");
+        Crypt c{Function<decltype(c.getChain)>(m, "CertGetCertificateChain"),
+                Function<decltype(c.verifyPolicy)>(m, "CertVerifyCertificateChainPolicy"),
+                Function<decltype(c.freeChain)>(m, "CertFreeCertificateChain"),
+                Function<decltype(c.freeContext)>(m, "CertFreeCertificateContext"),
+                Function<decltype(c.createContext)>(m, "CertCreateCertificateContext"),
+                Function<decltype(c.stringToBinary)>(m, "CryptStringToBinaryA"),
+                Function<decltype(c.openStore)>(m, "CertOpenStore"),
+                Function<decltype(c.closeStore)>(m, "CertCloseStore"),
+                Function<decltype(c.addToCollection)>(m, "CertAddStoreToCollection"),
+                Function<decltype(c.addToStore)>(m, "CertAddCertificateContextToStore"),
+                Function<decltype(c.nameToString)>(m, "CertNameToStrW"),
+                Function<decltype(c.findExtension)>(m, "CertFindExtension"),
+                Function<decltype(c.decode)>(m, "CryptDecodeObjectEx"),
+                Function<decltype(c.hash)>(m, "CryptHashCertificate2")};
+        c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext && c.stringToBinary &&
+               c.openStore && c.closeStore && c.addToCollection && c.addToStore && c.nameToString && c.findExtension &&
+               c.decode && c.hash;
+        return c;
+    }();
+    return api;
+}
+
+// SSPI's function table, from secur32.dll.
+PSecurityFunctionTableW Sspi() {
+    static const PSecurityFunctionTableW table = [] {
+        auto init = Function<INIT_SECURITY_INTERFACE_W>(SystemDll(L"secur32.dll"), "InitSecurityInterfaceW");
+        return init ? init() : nullptr;
+    }();
+    return table;
+}
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide;
+    for (unsigned char c : text) wide += static_cast<wchar_t>(c);  // host names and addresses are ASCII
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::string SystemWords(long code) {
+    wchar_t text[256] = L"";
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code), 0,
+                   text, 256, nullptr);
+    std::string words = Narrow(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' || words.back() == ' '))
+        words.pop_back();
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08lx", static_cast<unsigned long>(code));
+    return words.empty() ? std::string("error ") + number : words + " (" + number + ")";
+}
+
+// The certificates of a PEM text, each as its DER bytes.
+std::vector<std::vector<BYTE>> PemCertificates(const std::string& pem) {
+    std::vector<std::vector<BYTE>> certs;
+    const std::string begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
+    for (std::size_t at = pem.find(begin); at != std::string::npos; at = pem.find(begin, at + 1)) {
+        const std::size_t stop = pem.find(end, at);
+        if (stop == std::string::npos) break;
+        const std::string block = pem.substr(at, stop + end.size() - at);
+        DWORD n = 0;
+        if (!CryptApi().stringToBinary(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr, &n,
+                                       nullptr, nullptr))
+            continue;
+        std::vector<BYTE> der(n);
+        if (CryptApi().stringToBinary(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
+                                      &n, nullptr, nullptr))
+            certs.push_back(std::move(der));
+    }
+    return certs;
+}
+
+std::string NameText(CERT_NAME_BLOB* name) {
+    wchar_t text[512] = L"";
+    CryptApi().nameToString(X509_ASN_ENCODING, name, CERT_X500_NAME_STR, text, 512);
+    return Narrow(text);
+}
+
+std::string DateText(const FILETIME& time) {
+    SYSTEMTIME t{};
+    FileTimeToSystemTime(&time, &t);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay);
+    return text;
+}
+
+std::string Fingerprint(PCCERT_CONTEXT cert) {
+    BYTE digest[32];
+    DWORD n = sizeof digest;
+    if (!CryptApi().hash(L"SHA256", 0, nullptr, cert->pbCertEncoded, cert->cbCertEncoded, digest, &n)) return "SHA256:?";
+    std::string text = "SHA256:";
+    char hex[3];
+    for (DWORD i = 0; i < n; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
+        text += hex;
+    }
+    return text;
+}
+
+std::string AddressText(const CRYPT_DATA_BLOB& ip) {
+    char text[64] = "";
+    if (ip.cbData == 4 || ip.cbData == 16) inet_ntop(ip.cbData == 4 ? AF_INET : AF_INET6, ip.pbData, text, sizeof text);
+    return text;
+}
+
+// The certificate's alternative names, decoded; null without them. Freed with LocalFree.
+CERT_ALT_NAME_INFO* AltNames(PCCERT_CONTEXT cert) {
+    const CERT_INFO* info = cert->pCertInfo;
+    PCERT_EXTENSION ext = CryptApi().findExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
+    CERT_ALT_NAME_INFO* names = nullptr;
+    DWORD n = 0;
+    if (ext && CryptApi().decode(X509_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData, ext->Value.cbData,
+                                 CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &n))
+        return names;
+    return nullptr;
+}
+
+std::string FirstName(PCCERT_CONTEXT cert) {
+    std::string name;
+    if (CERT_ALT_NAME_INFO* names = AltNames(cert)) {
+        for (DWORD i = 0; i < names->cAltEntry && name.empty(); ++i) {
+            const CERT_ALT_NAME_ENTRY& e = names->rgAltEntry[i];
+            if (e.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) name = Narrow(e.pwszDNSName);
+            if (e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS) name = AddressText(e.IPAddress);
+        }
+        LocalFree(names);
+    }
+    return name.empty() ? NameText(&cert->pCertInfo->Subject) : name;
+}
+
+// Whether one of the certificate's IP address entries is the address connected to: Schannel's SSL
+// policy compares names only.
+bool HasAddress(PCCERT_CONTEXT cert, const std::string& host) {
+    BYTE want[16];
+    const bool v6 = host.find(':') != std::string::npos;
+    if (inet_pton(v6 ? AF_INET6 : AF_INET, host.c_str(), want) != 1) return false;
+    const DWORD size = v6 ? 16 : 4;
+    bool found = false;
+    if (CERT_ALT_NAME_INFO* names = AltNames(cert)) {
+        for (DWORD i = 0; i < names->cAltEntry; ++i) {
+            const CERT_ALT_NAME_ENTRY& e = names->rgAltEntry[i];
+            if (e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && e.IPAddress.cbData == size &&
+                std::memcmp(e.IPAddress.pbData, want, size) == 0)
+                found = true;
+        }
+        LocalFree(names);
+    }
+    return found;
+}
+
+// The SSL policy's checks to leave out (wininet.h's SECURITY_FLAG_IGNORE_UNKNOWN_CA and
+// SECURITY_FLAG_IGNORE_CERT_DATE_INVALID).
+constexpr DWORD IGNORE_UNKNOWN_CA = 0x00000100;
+constexpr DWORD IGNORE_CERT_DATE_INVALID = 0x00002000;
+
+bool SameBytes(PCCERT_CONTEXT cert, const std::vector<BYTE>& der) {
+    return cert->cbCertEncoded == der.size() && std::memcmp(cert->pbCertEncoded, der.data(), der.size()) == 0;
+}
+
+// The chain of the host's certificate checked: with CAFile's authorities beside the certificates the
+// host sent. A root whose only fault is that Windows does not trust it counts as trusted when it is
+// byte for byte one of CAFile's. The name is left to the SSL policy, an IP literal to HasAddress.
+void Check(PCCERT_CONTEXT cert, const std::string& host, const std::string& pem, TlsOutcome& o) {
+    const Crypt& c = CryptApi();
+    const std::vector<std::vector<BYTE>> extra = PemCertificates(pem);
+    HCERTSTORE authorities = c.openStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    HCERTSTORE all = c.openStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr);
+    for (const std::vector<BYTE>& der : extra) {
+        PCCERT_CONTEXT ca = c.createContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
+        if (ca) {
+            c.addToStore(authorities, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+            c.freeContext(ca);
+        }
+    }
+    c.addToCollection(all, authorities, 0, 0);
+    if (cert->hCertStore) c.addToCollection(all, cert->hCertStore, 0, 1);
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof para;
+    LPSTR usage[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH)};
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usage;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!c.getChain(nullptr, cert, nullptr, all, &para, 0, nullptr, &chain)) {
+        o.fault = CertFault::Other;
+        o.faultText = SystemWords(static_cast<long>(GetLastError()));
+    } else {
+        DWORD status = chain->TrustStatus.dwErrorStatus;
+        const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
+        PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
+        if (status & CERT_TRUST_IS_UNTRUSTED_ROOT) {
+            for (const std::vector<BYTE>& der : extra)
+                if (SameBytes(root, der)) status &= ~static_cast<DWORD>(CERT_TRUST_IS_UNTRUSTED_ROOT);
+        }
+        status &= ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION);
+        const bool alone = simple->cElement == 1;
+        if (status & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN)) {
+            o.fault = alone && (status & CERT_TRUST_IS_UNTRUSTED_ROOT) ? CertFault::SelfSigned : CertFault::UnknownAuthority;
+        } else if (status & CERT_TRUST_IS_NOT_TIME_VALID) {
+            FILETIME now;
+            GetSystemTimeAsFileTime(&now);
+            o.fault = CompareFileTime(&now, &cert->pCertInfo->NotBefore) < 0 ? CertFault::NotYetValid : CertFault::Expired;
+        } else if (status != 0) {
+            o.fault = CertFault::Other;
+            char text[48];
+            std::snprintf(text, sizeof text, "chain status 0x%08lx", static_cast<unsigned long>(status));
+            o.faultText = text;
+        }
+        SocketAddress numeric;
+        const bool literal = NumericAddress(host, 0, numeric);
+        std::wstring name = Wide(host);
+        SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+        ssl.cbSize = sizeof ssl;
+        ssl.dwAuthType = AUTHTYPE_SERVER;
+        ssl.fdwChecks = IGNORE_UNKNOWN_CA | IGNORE_CERT_DATE_INVALID;  // both judged above
+        ssl.pwszServerName = literal ? nullptr : name.data();
+        CERT_CHAIN_POLICY_PARA policy{};
+        policy.cbSize = sizeof policy;
+        policy.dwFlags = CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG | CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
+        policy.pvExtraPolicyPara = &ssl;
+        CERT_CHAIN_POLICY_STATUS result{};
+        result.cbSize = sizeof result;
+        const bool checked = c.verifyPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) != 0;
+        const bool wrongName = literal ? !HasAddress(cert, host) : checked && result.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH);
+        if (wrongName && (o.fault == CertFault::None || o.fault > CertFault::WrongName)) {
+            o.fault = CertFault::WrongName;
+            o.faultText = "the name does not match";
+        } else if (o.fault == CertFault::None && checked && result.dwError != 0 && !literal) {
+            o.fault = CertFault::Other;
+            o.faultText = SystemWords(static_cast<long>(result.dwError));
+        }
+        c.freeChain(chain);
+    }
+    c.closeStore(all, 0);
+    c.closeStore(authorities, 0);
+}
+
+std::string VersionText(DWORD protocol) {
+    if (protocol & SP_PROT_TLS1_3_CLIENT) return "TLS 1.3";
+    if (protocol & SP_PROT_TLS1_2_CLIENT) return "TLS 1.2";
+    return "TLS (protocol 0x" + std::to_string(protocol) + ")";
+}
+
+std::string CipherText(const SecPkgContext_ConnectionInfo& info) {
+    const char* name = "cipher";
+    switch (info.aiCipher) {
+    case CALG_AES_128: name = "AES-128"; break;
+    case CALG_AES_256: name = "AES-256"; break;
+    case CALG_AES: name = "AES"; break;
+    default: break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (%lu bits, algorithm 0x%04x)", name, static_cast<unsigned long>(info.dwCipherStrength),
+                  static_cast<unsigned>(info.aiCipher));
+    return text;
+}
+
+// What a failed handshake means to the user.
+std::string HandshakeText(SECURITY_STATUS status) {
+    switch (status) {
+    case SEC_E_ILLEGAL_MESSAGE:
+    case SEC_E_INVALID_TOKEN:
+    case SEC_E_DECRYPT_FAILURE: return HandshakeFailureText(HandshakeFault::NotTls, "");
+    case SEC_E_UNSUPPORTED_FUNCTION:
+    case SEC_E_ALGORITHM_MISMATCH: return HandshakeFailureText(HandshakeFault::NoCommonVersion, "");
+    default: return HandshakeFailureText(HandshakeFault::Other, SystemWords(status));
+    }
+}
+
+constexpr const char* CLOSED_TEXT = "The host closed the connection";  // during the handshake
+constexpr int READ_CHUNK = 16 * 1024 + 512;  // one TLS record and then some
+constexpr unsigned long REQUESTS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                   ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
+
+class SchannelLink : public Link {
+public:
+    SchannelLink(int s, const TlsConfig& c, CredHandle credentials) : sock(s), config(c), cred(credentials) {
+        WatchWrites(sock, true);  // the hello goes out at the first room to write
+    }
+    ~SchannelLink() override {
+        *alive = false;
+        if (haveContext) Sspi()->DeleteSecurityContext(&ctx);
+        Sspi()->FreeCredentialsHandle(&cred);
+    }
+
+    int Read(std::uint8_t* buffer, int n) override {
+        if (!established || n <= 0) return 0;
+        if (plain.empty()) {
+            Fill();
+            Decrypt();
+        }
+        const int count = static_cast<int>(std::min<std::size_t>(plain.size(), static_cast<std::size_t>(n)));
+        std::memcpy(buffer, plain.data(), static_cast<std::size_t>(count));
+        plain.erase(plain.begin(), plain.begin() + count);
+        return count;
+    }
+
+    // A record once made is sent whole: what the socket does not take now waits in pending and goes
+    // first at the next write.
+    int Write(const std::uint8_t* data, int n) override {
+        if (!established || !failure.empty()) return -1;
+        if (!SendPending()) return failure.empty() ? 0 : -1;
+        if (n <= 0) return 0;
+        const int chunk = std::min<int>(n, static_cast<int>(sizes.cbMaximumMessage));
+        std::vector<char> record(sizes.cbHeader + static_cast<unsigned>(chunk) + sizes.cbTrailer);
+        std::memcpy(record.data() + sizes.cbHeader, data, static_cast<std::size_t>(chunk));
+        SecBuffer parts[4] = {{sizes.cbHeader, SECBUFFER_STREAM_HEADER, record.data()},
+                              {static_cast<unsigned long>(chunk), SECBUFFER_DATA, record.data() + sizes.cbHeader},
+                              {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes.cbHeader + chunk},
+                              {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc desc{SECBUFFER_VERSION, 4, parts};
+        const SECURITY_STATUS status = Sspi()->EncryptMessage(&ctx, 0, &desc, 0);
+        if (status != SEC_E_OK) {
+            failure = SystemWords(status);
+            return -1;
+        }
+        pending.insert(pending.end(), record.data(), record.data() + parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer);
+        SendPending();
+        return failure.empty() ? chunk : -1;
+    }
+
+    void WantWrites(bool on) override {
+        if (established) WatchWrites(sock, on || !pending.empty());
+    }
+    void WantReads(bool on) override {
+        readsWanted = on;
+        WatchReads(sock, on);
+    }
+    void Close() override {
+        ForgetSocket(sock);
+        CloseSocket(sock);
+        sock = NO_SOCKET;
+    }
+    void KeepAlive(int seconds) override { SetKeepAlive(sock, seconds); }
+    int Socket() const override { return sock; }
+
+    void SocketEvent(LinkEvents& to, int event, int error) override {
+        if (error != 0) {
+            TellSocketEvent(to, event, error);
+            return;
+        }
+        if (!established) {
+            Handshake(to, event);
+            return;
+        }
+        if (event == SN_WRITE) {
+            SendPending();
+            to.LinkWritable();
+            return;
+        }
+        // The host's end may follow its last records closely: they are read before it is told.
+        if (event == SN_CLOSE) {
+            while (Fill()) {
+            }
+            peerGone = true;
+        }
+        const std::shared_ptr<bool> live = alive;
+        to.LinkReadable();
+        // Bytes decrypted, or whole records received, no longer wait on the socket.
+        while (*live && readsWanted && failure.empty() && !ended && (!plain.empty() || Decrypt())) to.LinkReadable();
+        if (*live) TellEnd(to);
+    }
+
+private:
+    // What the socket has now, after what came before; false when nothing came.
+    bool Fill() {
+        char chunk[READ_CHUNK];
+        const int got = RecvSocket(sock, chunk, sizeof chunk);
+        if (got > 0) incoming.insert(incoming.end(), chunk, chunk + got);
+        if (got == 0) peerGone = true;
+        return got > 0;
+    }
+
+    // One record of incoming decrypted into plain; false when no whole record waits.
+    bool Decrypt() {
+        if (incoming.empty() || !failure.empty() || ended) return false;
+        SecBuffer parts[4] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_DATA, incoming.data()},
+                              {0, SECBUFFER_EMPTY, nullptr},
+                              {0, SECBUFFER_EMPTY, nullptr},
+                              {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc desc{SECBUFFER_VERSION, 4, parts};
+        const SECURITY_STATUS status = Sspi()->DecryptMessage(&ctx, &desc, 0, nullptr);
+        if (status == SEC_E_INCOMPLETE_MESSAGE) return false;
+        if (status == SEC_I_CONTEXT_EXPIRED) {
+            ended = true;
+            return false;
+        }
+        if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) {
+            failure = SystemWords(status);
+            return false;
+        }
+        std::vector<char> rest;
+        for (const SecBuffer& b : parts) {
+            if (b.BufferType == SECBUFFER_DATA)
+                plain.insert(plain.end(), static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
+            if (b.BufferType == SECBUFFER_EXTRA)
+                rest.assign(static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
+        }
+        incoming.swap(rest);
+        if (status == SEC_I_RENEGOTIATE) AfterHandshake();
+        return true;
+    }
+
+    // A handshake message after the handshake (TLS 1.3's session tickets and key updates): what follows
+    // it goes back to the handshake, whose answer is sent and whose leftover is the stream's again.
+    void AfterHandshake() {
+        const SECURITY_STATUS status = Step();
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED && status != SEC_E_INCOMPLETE_MESSAGE)
+            failure = SystemWords(status);
+        else
+            SendPending();
+    }
+
+    // One step of the handshake on what came: its answer waits in pending, and what it left unread of
+    // incoming stays there (all of it while the message is incomplete).
+    SECURITY_STATUS Step() {
+        std::wstring target = Wide(config.host);
+        SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
+                           {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+        SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
+        SecBufferDesc outDesc{SECBUFFER_VERSION, 1, out};
+        unsigned long got = 0;
+        const bool first = !haveContext;
+        const SECURITY_STATUS status =
+            Sspi()->InitializeSecurityContextW(&cred, first ? nullptr : &ctx, target.data(), REQUESTS, 0, 0,
+                                               first ? nullptr : &inDesc, 0, &ctx, &outDesc, &got, nullptr);
+        haveContext = true;
+        TakeToken(out[0]);
+        if (status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK) KeepExtra(in[1]);
+        return status;
+    }
+
+    // A token the handshake made goes out after what waits already.
+    void TakeToken(SecBuffer& token) {
+        if (!token.pvBuffer) return;
+        const char* bytes = static_cast<const char*>(token.pvBuffer);
+        pending.insert(pending.end(), bytes, bytes + token.cbBuffer);
+        Sspi()->FreeContextBuffer(token.pvBuffer);
+    }
+
+    // What the handshake left of incoming unread: the start of what comes next.
+    void KeepExtra(const SecBuffer& extra) {
+        if (extra.BufferType == SECBUFFER_EXTRA && extra.cbBuffer > 0)
+            incoming.erase(incoming.begin(), incoming.end() - static_cast<long>(extra.cbBuffer));
+        else
+            incoming.clear();
+    }
+
+    // False while bytes of a record still wait for the socket.
+    bool SendPending() {
+        while (!pending.empty()) {
+            const int sent = SendSocket(sock, pending.data(), static_cast<int>(pending.size()));
+            if (sent < 0) {
+                if (!WouldBlock(SocketError())) failure = SocketErrorText(SocketError());
+                WatchWrites(sock, true);
+                return false;
+            }
+            pending.erase(pending.begin(), pending.begin() + sent);
+        }
+        return true;
+    }
+
+    // Each step takes what came and answers with what the next one needs.
+    void Handshake(LinkEvents& to, int event) {
+        if (event == SN_READ || event == SN_CLOSE) Fill();
+        if (!SendPending()) return;
+        if (haveContext && incoming.empty()) {
+            if (peerGone) Fail(to, CLOSED_TEXT);
+            return;
+        }
+        const SECURITY_STATUS status = Step();
+        SendPending();
+        if (status == SEC_E_INCOMPLETE_MESSAGE) {
+            if (peerGone) Fail(to, CLOSED_TEXT);
+            return;
+        }
+        if (status == SEC_I_CONTINUE_NEEDED) {
+            WatchWrites(sock, !pending.empty());
+            if (!incoming.empty()) Handshake(to, SN_WRITE);
+            return;
+        }
+        if (status != SEC_E_OK) {
+            Fail(to, HandshakeText(status));
+            return;
+        }
+        Secured(to);
+    }
+
+    void Secured(LinkEvents& to) {
+        established = true;
+        WatchWrites(sock, !pending.empty());
+        Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_STREAM_SIZES, &sizes);
+        TlsOutcome o;
+        SecPkgContext_ConnectionInfo info{};
+        if (Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_CONNECTION_INFO, &info) == SEC_E_OK) {
+            o.version = VersionText(info.dwProtocol);
+            o.cipher = CipherText(info);
+        }
+        PCCERT_CONTEXT cert = nullptr;
+        if (Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) == SEC_E_OK && cert) {
+            o.certificate = PeerCertificate{NameText(&cert->pCertInfo->Subject), NameText(&cert->pCertInfo->Issuer),
+                                            DateText(cert->pCertInfo->NotBefore), DateText(cert->pCertInfo->NotAfter),
+                                            Fingerprint(cert), FirstName(cert)};
+            Check(cert, config.host, config.authoritiesPem, o);
+            CryptApi().freeContext(cert);
+        } else {
+            o.fault = CertFault::Other;
+            o.faultText = "no certificate";
+        }
+        to.LinkSecured(o);
+    }
+
+    void Fail(LinkEvents& to, const std::string& why) {
+        const std::string reason = why;
+        to.LinkTlsFailed(reason);
+    }
+
+    void TellEnd(LinkEvents& to) {
+        if (!failure.empty()) {
+            Fail(to, failure);
+        } else if (ended || (peerGone && incoming.empty() && plain.empty())) {
+            ForgetSocket(sock);
+            to.LinkClosed();
+        }
+    }
+
+    int sock;
+    TlsConfig config;
+    CredHandle cred;
+    CtxtHandle ctx{};
+    bool haveContext = false;
+    bool established = false;
+    bool readsWanted = true;
+    bool ended = false;
+    bool peerGone = false;
+    SecPkgContext_StreamSizes sizes{};
+    std::vector<char> incoming;  // received, not yet decrypted
+    std::vector<char> plain;     // decrypted, not yet read
+    std::vector<char> pending;   // made, not yet sent
+    std::string failure;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& why) {
+    if (!Sspi() || !CryptApi().ok) {
+        why = "TLS is not available: secur32.dll or crypt32.dll is missing";
+        return nullptr;
+    }
+    SCHANNEL_CRED settings{};
+    settings.dwVersion = SCHANNEL_CRED_VERSION;
+    settings.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
+    settings.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+    CredHandle cred;
+    TimeStamp expiry;
+    wchar_t package[] = UNISP_NAME_W;
+    SECURITY_STATUS status = Sspi()->AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &settings,
+                                                                nullptr, nullptr, &cred, &expiry);
+    if (status != SEC_E_OK) {
+        settings.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;  // a Schannel without TLS 1.3
+        status = Sspi()->AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &settings, nullptr,
+                                                   nullptr, &cred, &expiry);
+    }
+    if (status != SEC_E_OK) {
+        why = HandshakeFailureText(HandshakeFault::Other, SystemWords(status));
+        return nullptr;
+    }
+    return std::make_unique<SchannelLink>(s, config, cred);
+}
+
+#endif
