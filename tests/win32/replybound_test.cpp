@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int REQUESTS = 14000;  // WILL BINARY, nine bytes of replies each: well past the replies' room
+constexpr int HOLD_DEADLINE_MS = 30000;
 
 class WinReplyBound : public testing::Test {
 protected:
@@ -28,7 +29,8 @@ protected:
         std::string requests;
         for (int i = 0; i < REQUESTS; ++i) requests += std::string("\xff\xfb\x00", 3);
         sender = std::thread([this, requests] { SendAllBytes(peer, requests); });
-        ASSERT_TRUE(PumpUntil([] { return theApp.telnet.ReadsHeld(); }));
+        // Each reply that waits tries the socket first, and under wine every refused send is slow.
+        ASSERT_TRUE(PumpUntil([] { return theApp.telnet.ReadsHeld(); }, HOLD_DEADLINE_MS));
     }
     void TearDown() override {
         theApp.Disconnect();
@@ -63,7 +65,7 @@ TEST_F(WinReplyBound, TheDrainWaitsWhileReadsAreHeldAndGoesOnOnceTheHostReads) {
     });
     const bool all = PumpUntil([&] { return !theApp.telnet.ReadsHeld() && theApp.telnet.Queued() == 0 &&
                                             theApp.telnet.SentCount() >= expected; },
-                               20000);
+                               HOLD_DEADLINE_MS);
     reader.join();
     ASSERT_TRUE(all);
     ASSERT_EQ(got.size(), expected);
