@@ -30,14 +30,14 @@ struct Drain {
 
 bool frameTimer = false;  // TIMER_FRAME runs
 
-FramePacer& Pacer() {
+FramePacer& Frames() {
     static FramePacer pacer(SteadyMicroseconds);
     return pacer;
 }
 
 void WaitForTheSlot(HWND window) {
     frameTimer = true;
-    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Pacer().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
+    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Frames().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
 }
 
 bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
@@ -48,7 +48,7 @@ int Waiting(SOCKET s) {
 }
 
 void PaintIfDue(HWND window) {
-    if (!Pacer().Due()) return;
+    if (!Frames().Due()) return;
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
 }
@@ -129,13 +129,13 @@ bool TakeTimer(HWND window, WPARAM id) {
     KillTimer(window, TIMER_FRAME);
     frameTimer = false;
     // A paint that ran meanwhile may have moved the slot on.
-    if (Pacer().Due()) InvalidateRect(window, nullptr, FALSE);
-    else if (Pacer().Wait() > 0) WaitForTheSlot(window);
+    if (Frames().Due()) InvalidateRect(window, nullptr, FALSE);
+    else if (Frames().Wait() > 0) WaitForTheSlot(window);
     return true;
 }
 
 void PaceRepaint(HWND window) {
-    if (Pacer().Request()) {
+    if (Frames().Request()) {
         InvalidateRect(window, nullptr, FALSE);
         return;
     }
@@ -143,6 +143,6 @@ void PaceRepaint(HWND window) {
     if (!frameTimer) WaitForTheSlot(window);
 }
 
-void Painted() { Pacer().Painted(); }
+void Painted() { Frames().Painted(); }
 
 }  // namespace winui
