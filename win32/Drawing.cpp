@@ -9,7 +9,8 @@
 
 struct plat::Device {
     HWND window = nullptr;
-    HDC dc = nullptr;
+    HDC dc = nullptr;              // where the seam draws: the back buffer during a paint
+    HDC target = nullptr;          // the paint's own device, which the back buffer is copied to
     PAINTSTRUCT paint{};
     plat::FontHandle font = 0;     // the seam's font selected last; 0: the device's own
     HGDIOBJ ownFont = nullptr;     // the font the device came with
@@ -92,6 +93,37 @@ HBRUSH BrushFor(plat::Colour colour) {
     return brush;
 }
 
+// A paint draws into a bitmap of the client area's size, kept for the run and made again when the size
+// changes, which reaches the window in one copy at the paint's end: the window never shows half a frame.
+struct BackBuffer {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ original = nullptr;  // the bitmap the memory device came with
+    int width = 0;
+    int height = 0;
+};
+
+// The back buffer for a paint of window on its device, or nullptr where none can be made (the paint then
+// draws on the window itself).
+HDC BackBufferFor(HWND window, HDC device) {
+    static BackBuffer back;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right > 1 ? client.right : 1;
+    const int height = client.bottom > 1 ? client.bottom : 1;
+    if (!back.dc) back.dc = CreateCompatibleDC(device);
+    if (!back.dc) return nullptr;
+    if (!back.bitmap || back.width != width || back.height != height) {
+        HBITMAP bitmap = CreateCompatibleBitmap(device, width, height);
+        if (!bitmap) return nullptr;
+        HGDIOBJ previous = SelectObject(back.dc, bitmap);
+        if (back.bitmap) DeleteObject(back.bitmap);
+        else back.original = previous;
+        back = BackBuffer{back.dc, bitmap, back.original, width, height};
+    }
+    return back.dc;
+}
+
 }  // namespace
 
 namespace winui {
@@ -123,13 +155,24 @@ namespace plat {
 DeviceHandle BeginPaint(WindowHandle w) {
     auto* d = new Device;
     d->window = winui::ToHwnd(w);
-    d->dc = ::BeginPaint(d->window, &d->paint);
+    d->target = ::BeginPaint(d->window, &d->paint);
+    if (!d->target) {
+        delete d;
+        return nullptr;
+    }
+    HDC back = BackBufferFor(d->window, d->target);
+    d->dc = back ? back : d->target;
     return Opened(d);
 }
 
 void EndPaint(WindowHandle, DeviceHandle d) {
     if (!d) return;
     SelectObject(d->dc, d->ownFont);
+    if (d->dc != d->target) {
+        const RECT& area = d->paint.rcPaint;
+        BitBlt(d->target, area.left, area.top, area.right - area.left, area.bottom - area.top, d->dc, area.left,
+               area.top, SRCCOPY);
+    }
     ::EndPaint(d->window, &d->paint);
     delete d;
 }
