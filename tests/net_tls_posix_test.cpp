@@ -71,7 +71,7 @@ TEST_F(TlsLinkTest, TrustedHostCarriesOptionsAndTypedBytesBothWays) {
 TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
     struct Case {
         const char* name;
-        CertSpec spec;
+        CertRecipe recipe;
         std::string host;
         bool authority;
         std::string sentence;  // empty: the expiry's, from the certificate
@@ -89,7 +89,7 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
         SCOPED_TRACE(c.name);
         fake::Rec().certificateBoxes.clear();
         if (!c.authority) theApp.settings.caFile.clear();
-        TlsTestHost host(c.spec, GREETING, TTYPE_WILL);
+        TlsTestHost host(c.recipe, GREETING, TTYPE_WILL);
         bool quietWhileAsked = false;
         fake::Rec().whileCertificateBox = [&] {
             fake::PumpSockets(200);  // what a modal box lets through
@@ -126,9 +126,9 @@ TEST_F(TlsLinkTest, AnIpLiteralMatchesTheCertificatesAddress) {
 // only Cancel and Replace, and Replace stores the new one.
 TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
     theApp.settings.caFile.clear();
-    const CertSpec spec{{"localhost"}, {}};
+    const CertRecipe recipe{{"localhost"}, {}};
     {
-        TlsTestHost host(spec, GREETING, TTYPE_WILL);
+        TlsTestHost host(recipe, GREETING, TTYPE_WILL);
         fake::Rec().certificateAnswers = {plat::CERT_ONCE};
         ConnectTls("localhost", host.Port());
         EXPECT_EQ(theApp.connected, 1);
@@ -137,7 +137,7 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
         EXPECT_TRUE(theApp.settings.certificates.empty());
         theApp.Disconnect();
     }
-    TlsTestHost first(spec, GREETING, TTYPE_WILL);
+    TlsTestHost first(recipe, GREETING, TTYPE_WILL);
     const std::string key = "localhost:" + std::to_string(first.Port());
     fake::Rec().certificateAnswers = {plat::CERT_ALWAYS};
     ConnectTls("localhost", first.Port());
@@ -161,7 +161,7 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
         SCOPED_TRACE(c.name);
         fake::Rec().certificateBoxes.clear();
         fake::Rec().certificateAnswers = {c.answer};
-        TlsTestHost host(spec, GREETING, TTYPE_WILL);
+        TlsTestHost host(recipe, GREETING, TTYPE_WILL);
         const std::string hostKey = "localhost:" + std::to_string(host.Port());
         theApp.settings.PinCertificate(hostKey, c.sameCertificate ? host.Fingerprint() : other);
         ConnectTls("localhost", host.Port());

@@ -83,19 +83,19 @@ std::string Hex(const unsigned char* bytes, unsigned n) {
 
 std::string TestAuthorityPem() { return TheAuthority().pem; }
 
-TlsTestHost::TlsTestHost(const CertSpec& spec, std::string greetingBytes, std::string untilBytes, bool plainHost,
+TlsTestHost::TlsTestHost(const CertRecipe& recipe, std::string greetingBytes, std::string untilBytes, bool plainHost,
                          int count)
     : greeting(std::move(greetingBytes)), until(std::move(untilBytes)), plain(plainHost), connections(count) {
     const Authority& authority = TheAuthority();
     EVP_PKEY* key = NewKey();
-    X509* cert = NewCertificate(key, spec.names.empty() ? "host" : spec.names[0], spec.fromDays, spec.toDays);
+    X509* cert = NewCertificate(key, recipe.names.empty() ? "host" : recipe.names[0], recipe.fromDays, recipe.toDays);
     std::string alt;
-    for (const std::string& n : spec.names) alt += (alt.empty() ? "DNS:" : ",DNS:") + n;
-    for (const std::string& a : spec.addresses) alt += (alt.empty() ? "IP:" : ",IP:") + a;
-    X509* issuer = spec.selfSigned ? cert : authority.cert;
+    for (const std::string& n : recipe.names) alt += (alt.empty() ? "DNS:" : ",DNS:") + n;
+    for (const std::string& a : recipe.addresses) alt += (alt.empty() ? "IP:" : ",IP:") + a;
+    X509* issuer = recipe.selfSigned ? cert : authority.cert;
     X509_set_issuer_name(cert, X509_get_subject_name(issuer));
     if (!alt.empty()) AddExtension(cert, issuer, NID_subject_alt_name, alt);
-    X509_sign(cert, spec.selfSigned ? key : authority.key, EVP_sha256());
+    X509_sign(cert, recipe.selfSigned ? key : authority.key, EVP_sha256());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned n = 0;
     X509_digest(cert, EVP_sha256(), digest, &n);

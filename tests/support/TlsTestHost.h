@@ -7,7 +7,7 @@
 #include <vector>
 
 // What the host's certificate is for and when it is valid, in days from now.
-struct CertSpec {
+struct CertRecipe {
     std::vector<std::string> names;      // DNS names
     std::vector<std::string> addresses;  // IP addresses
     long fromDays = -1;
@@ -23,7 +23,7 @@ std::string TestAuthorityPem();
 // peer ends the connection or a few seconds pass; with plain set, no TLS at all.
 class TlsTestHost {
 public:
-    TlsTestHost(const CertSpec& spec, std::string greeting, std::string until, bool plain = false, int connections = 1);
+    TlsTestHost(const CertRecipe& recipe, std::string greeting, std::string until, bool plain = false, int connections = 1);
     ~TlsTestHost();
 
     int Port() const { return port; }
