@@ -3,7 +3,6 @@
 // as edited; the selection clamped when the store recycles its oldest lines.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "editor/InputCodes.h"
@@ -22,9 +21,7 @@ protected:
         theApp.hwnd = fake::MainWindow();
         theApp.hostName = "myhost";
         theApp.hostPort = 23;
-        peer.events = &theApp;
-        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-        theApp.LinkConnected();
+        peer.Connect(theApp.telnet, theApp);
         peer.Deliver("> ");
     }
     void TearDown() override { theApp.Disconnect(); }

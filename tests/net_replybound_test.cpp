@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "shell/DebugLog.h"
@@ -36,9 +35,7 @@ protected:
         debugLog.level = 1;
         theApp.hostName = "myhost";
         theApp.hostPort = 23;
-        peer.events = &theApp;
-        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-        theApp.LinkConnected();
+        peer.Connect(theApp.telnet, theApp);
         fake::Rec().calls.clear();
     }
     void TearDown() override { theApp.Disconnect(); }

@@ -3,7 +3,6 @@
 // meanwhile go after it, Ctrl+C and Stop sending end it, a disconnect ends it, and the bounds in words.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "shell/PelorinApp.h"
@@ -20,9 +19,7 @@ protected:
         theApp.hwnd = fake::MainWindow();
         theApp.hostName = "myhost";
         theApp.hostPort = 23;
-        peer.events = &theApp;
-        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-        theApp.LinkConnected();
+        peer.Connect(theApp.telnet, theApp);
         fake::Rec().now = 1000;
     }
     void TearDown() override { theApp.Disconnect(); }
@@ -115,9 +112,7 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         SCOPED_TRACE(c.what);
         if (!theApp.connected) {
             peer = MemoryPeer();
-            peer.events = &theApp;
-            theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-            theApp.LinkConnected();
+            peer.Connect(theApp.telnet, theApp);
         }
         Paste("1\n2\n3\n4\n");
         EXPECT_EQ(peer.Take(), "1\r");

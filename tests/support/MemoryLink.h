@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "net/Link.h"
+#include "net/TelnetSession.h"
 
 // The far end is the test: Deliver gives the session bytes to read, Take what it wrote; room is how
 // many more bytes the link takes before it takes none (unbounded unless set), Drain gives more.
@@ -49,6 +51,12 @@ private:
 
 // The host's side of a memory link.
 struct MemoryPeer : MemoryLink::Peer {
+    // The session carried by a link to this host, told that its connect was made.
+    void Connect(TelnetSession& session, LinkEvents& told) {
+        events = &told;
+        session.Attach(std::make_unique<MemoryLink>(*this));
+        told.LinkConnected();
+    }
     // Bytes arrive; the session is told while it reads.
     void Deliver(const std::string& bytes) {
         toSession += bytes;
