@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "net/SocketEvents.h"
+#include "net/SocketLink.h"
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
 
@@ -216,9 +217,9 @@ std::string FailureText(int result, bool handshake) {
     return handshake ? HandshakeFailureText(fault, words) : HandshakeFailureText(HandshakeFault::Other, words);
 }
 
-class OpenSslLink : public Link {
+class OpenSslLink : public SocketLink {
 public:
-    OpenSslLink(int s, SSL_CTX* context, SSL* session) : sock(s), ctx(context), ssl(session) {
+    OpenSslLink(int s, SSL_CTX* context, SSL* session) : SocketLink(s), ctx(context), ssl(session) {
         SSL_set_ex_data(ssl, verifyIndex, &faults);
         WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
@@ -257,18 +258,13 @@ public:
     }
     void WantReads(bool on) override {
         readsWanted = on;
-        WatchReads(sock, on);
+        SocketLink::WantReads(on);
     }
 
     void Close() override {
         if (established && failure.empty()) SSL_shutdown(ssl);  // the close notice, sent if it fits
-        ForgetSocket(sock);
-        CloseSocket(sock);
-        sock = NO_SOCKET;
+        SocketLink::Close();
     }
-
-    void KeepAlive(int seconds) override { SetKeepAlive(sock, seconds); }
-    int Socket() const override { return sock; }
 
     // Until the handshake ends every notification moves it on. The one told may close the link, so
     // nothing of the link is touched after a telling unless it is still alive.
@@ -338,7 +334,6 @@ private:
         }
     }
 
-    int sock;
     SSL_CTX* ctx;
     SSL* ssl;
     Faults faults;

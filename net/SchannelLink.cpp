@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "net/SocketEvents.h"
+#include "net/SocketLink.h"
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
 
@@ -331,9 +332,9 @@ constexpr int READ_CHUNK = 16 * 1024 + 512;  // one TLS record and then some
 constexpr unsigned long REQUESTS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                    ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
 
-class SchannelLink : public Link {
+class SchannelLink : public SocketLink {
 public:
-    SchannelLink(int s, const TlsConfig& c, CredHandle credentials) : sock(s), config(c), cred(credentials) {
+    SchannelLink(int s, const TlsConfig& c, CredHandle credentials) : SocketLink(s), config(c), cred(credentials) {
         WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
     ~SchannelLink() override {
@@ -383,15 +384,8 @@ public:
     }
     void WantReads(bool on) override {
         readsWanted = on;
-        WatchReads(sock, on);
+        SocketLink::WantReads(on);
     }
-    void Close() override {
-        ForgetSocket(sock);
-        CloseSocket(sock);
-        sock = NO_SOCKET;
-    }
-    void KeepAlive(int seconds) override { SetKeepAlive(sock, seconds); }
-    int Socket() const override { return sock; }
 
     void SocketEvent(LinkEvents& to, int event, int error) override {
         if (error != 0) {
@@ -584,7 +578,6 @@ private:
         }
     }
 
-    int sock;
     TlsConfig config;
     CredHandle cred;
     CtxtHandle ctx{};

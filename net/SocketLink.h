@@ -1,4 +1,5 @@
-// The plain TCP socket as the session's link: reads, writes and the platform's watch of one socket.
+// The plain TCP socket as the session's link: reads, writes and the platform's watch of one socket; the
+// TLS links build on it.
 #pragma once
 
 #include "net/Link.h"
@@ -14,6 +15,6 @@ public:
     void KeepAlive(int seconds) override;
     int Socket() const override;
 
-private:
+protected:
     int sock;
 };
