@@ -77,7 +77,7 @@ void BuildStatusRow(const PelorinApp& app, std::string& status) {
     std::string state = app.StatusText();
     CutToStateColumns(state);
     status.replace(0, state.size(), state);
-    if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
+    if (app.sessionLog.On()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
 }
 

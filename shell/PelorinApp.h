@@ -203,6 +203,8 @@ public:
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
     void StartSessionLog(const std::string& path);  // a file chosen, or named on the command line
+    // Opens the log's file, the name's fields filled; false, after a box, when it cannot be opened.
+    bool OpenSessionLog(const std::string& name, const std::string& host, int port);
     void StopSessionLog();                          // File > Stop logging
     void SessionLogConnected();                     // a connection was made
     void SessionLogEnded();                         // the connection ended
