@@ -93,7 +93,8 @@ public:
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
     void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds
-    std::string StatusText() const;                    // what the status row says first
+    StatusWords StatusMessage() const;                 // what the status row says first, in parts
+    std::string StatusText() const;                    // and whole
 
     // Connection
     int ConnectToHost();
