@@ -90,8 +90,8 @@ void SessionLog::EndLine(std::string& out) {
     printed.clear();
 }
 
-// A character past the line's last column ends the line: it and the columns before it on the same
-// stretch go on as a new line, stamped with the moment it began.
+// A character beyond the line's last column ends the line: it goes on in a new line, at its column
+// less the line's width (stamped with the moment it came).
 void SessionLog::PrintAt(char c, std::string& out) {
     while (column >= LINE_COLUMNS) {
         EndLine(out);
@@ -229,7 +229,8 @@ void PelorinApp::StopSessionLog() {
 }
 
 void PelorinApp::SessionLogConnected() {
-    if (sessionLog.Awaiting() && !OpenSessionLog(sessionLog.Awaited(), link.host, link.port)) return;
+    const std::string awaited = sessionLog.Awaited();  // opening lets the held name go
+    if (!awaited.empty() && !OpenSessionLog(awaited, link.host, link.port)) return;
     std::string reason;
     if (sessionLog.IsOpen() && !sessionLog.Begun() && !sessionLog.Begin(link.host, link.port, reason))
         SessionLogFailed(reason);
