@@ -259,11 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Expected e = Reference(line);
     const fake::Recorder& r = fake::Rec();
     Require(result == (e.error || e.answered ? 1 : 0), "OnCreate's result");
-    // A log's file that cannot be opened (a name too long, say) is told in a box of its own.
+    // A log's file that cannot be opened (a name too long, say) is told in a box of its own; a name
+    // with fields waits for its connection, unopened.
     const bool logWanted = !e.error && !e.log.empty();
-    const bool logBox = logWanted && !theApp.sessionLog.IsOpen();
+    const bool logBox = logWanted && !theApp.sessionLog.On();
     Require(r.boxes.size() == (e.error || logBox ? 1u : 0u), "usage box or log box shown or not");
-    Require(logWanted || !theApp.sessionLog.IsOpen(), "a session log that should not be");
+    Require(logWanted || !theApp.sessionLog.On(), "a session log that should not be");
+    Require(theApp.sessionLog.Awaiting() == (logWanted && HasLogFields(e.log)), "a name with fields opened early");
     Require(!theApp.sessionLog.Begun(), "a session log begun without a connection");
     if (logBox) Require(r.boxes[0].caption == "pelorin - session log", "the session log's box");
     if (e.answered) {

@@ -2,8 +2,8 @@
 //
 // Input: byte 0 is the host's length h (up to 255), the next h bytes the host, the next 4 bytes the
 // port (little-endian), and the rest the settings file. After the write, a fresh reader must find the
-// connection as the writer formats it (unless the file has a line the reader cuts into pieces), and
-// every line of the file other than the Default lines of [Connections] sections must be as it was.
+// connection as the writer formats it (unless the file has a line the reader skips for its length),
+// and every line of the file other than the Default lines of [Connections] sections must be as it was.
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -96,12 +96,12 @@ bool ReadsBackAs(const ConnectionInfo& c, ConnectionInfo& back) {
     return true;
 }
 
-// The reader takes a line of 2047 characters or more as several lines, the profile writer (like the
-// Windows one) as one; where the pieces hold section headers or Default keys the two can disagree,
-// so such files are left out of the read-back comparison.
+// The reader skips a line longer than 64 KiB, the profile writer (like the Windows one) takes it as a
+// line; where such a line is a section header the two can disagree, so such files are left out of the
+// read-back comparison.
 bool HasLongLine(const std::string& text) {
     for (const std::string& line : Lines(text))
-        if (line.size() >= 2047) return true;
+        if (line.size() > 64 * 1024) return true;
     return false;
 }
 

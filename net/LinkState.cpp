@@ -8,9 +8,15 @@
 
 namespace {
 
+const std::string CUT_MARK = "...";
+
 // An IPv6 address holds a colon: it is shown in brackets, as before a port.
 std::string Host(const LinkStatus& l) { return l.host.find(':') != std::string::npos ? "[" + l.host + "]" : l.host; }
-std::string HostAndPort(const LinkStatus& l) { return Host(l) + " port " + std::to_string(l.port); }
+std::string PortWords(const LinkStatus& l) { return " port " + std::to_string(l.port); }
+
+std::string Cut(const std::string& text, std::size_t room) {
+    return text.size() <= room ? text : text.substr(0, room - CUT_MARK.size()) + CUT_MARK;
+}
 
 std::string LowerFirst(std::string words) {
     if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
@@ -46,25 +52,51 @@ std::string LinkTitle(const LinkStatus& l) {
     return "pelorin";
 }
 
-std::string LinkText(const LinkStatus& l) {
+StatusWords LinkWords(const LinkStatus& l) {
+    const std::string host = Host(l), port = PortWords(l);
     switch (l.state) {
-    case LinkState::None: return "Not connected: use File > Connect";
-    case LinkState::Connecting: return "Connecting to " + HostAndPort(l) + "...";
-    case LinkState::Connected: return "Connected to " + HostAndPort(l) + (l.tls ? ", " + l.detail : "");
-    case LinkState::Refused: return "Connection refused by " + HostAndPort(l);
-    case LinkState::NotFound: return "Host " + Host(l) + " not found";
-    case LinkState::BadPort: return PORT_RANGE_TEXT;
-    case LinkState::TimedOut: return "Connection to " + HostAndPort(l) + " timed out";
+    case LinkState::None: return MessageWords("Not connected: use File > Connect");
+    case LinkState::Connecting: return {"Connecting to ", host, port, "...", ""};
+    case LinkState::Connected: return {"Connected to ", host, port, l.tls ? ", " : "", l.tls ? l.detail : ""};
+    case LinkState::Refused: return {"Connection refused by ", host, port, "", ""};
+    case LinkState::NotFound: return {"Host ", host, "", " not found", ""};
+    case LinkState::BadPort: return MessageWords(PORT_RANGE_TEXT);
+    case LinkState::TimedOut: return {"Connection to ", host, port, " timed out", ""};
     case LinkState::Failed:
-    case LinkState::TlsFailed: return "Cannot connect to " + HostAndPort(l) + ": " + Reason(l);
-    case LinkState::Closed: return "Connection closed by " + Host(l);
-    case LinkState::Reset: return "Connection reset by " + Host(l);
-    case LinkState::Broken: return "Connection to " + HostAndPort(l) + " failed: " + Reason(l);
-    case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
-    case LinkState::Reconnecting: return "Reconnecting to " + HostAndPort(l) + " in " + std::to_string(l.wait) + " s";
-    case LinkState::Untrusted: return "Not connected: the certificate of " + Host(l) + " was not trusted";
+    case LinkState::TlsFailed: return {"Cannot connect to ", host, port, ": ", Reason(l)};
+    case LinkState::Closed: return {"Connection closed by ", host, "", "", ""};
+    case LinkState::Reset: return {"Connection reset by ", host, "", "", ""};
+    case LinkState::Broken: return {"Connection to ", host, port, " failed: ", Reason(l)};
+    case LinkState::RepliesUnread: return MessageWords("Closed: the host sends requests but does not read the replies");
+    case LinkState::Reconnecting: return {"Reconnecting to ", host, port, " in " + std::to_string(l.wait) + " s", ""};
+    case LinkState::Untrusted: return {"Not connected: the certificate of ", host, "", " was not trusted", ""};
     }
     return {};
+}
+
+std::string LinkText(const LinkStatus& l) { return LinkWords(l).Whole(); }
+
+StatusWords MessageWords(const std::string& text) {
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string::npos) return {"", "", "", "", text};
+    return {text.substr(0, colon), "", "", ": ", text.substr(colon + 2)};
+}
+
+std::string Fitted(const StatusWords& w, std::size_t room) {
+    const std::string whole = w.Whole();
+    if (whole.size() <= room) return whole;
+    std::string shortest = whole;
+    if (!w.host.empty()) {
+        shortest = w.lead + w.host + w.rest + w.reason;
+        if (shortest.size() <= room) return shortest;
+        const std::size_t others = w.lead.size() + CUT_MARK.size() + w.rest.size() + w.reason.size();
+        if (others < room) return w.lead + w.host.substr(0, room - others) + CUT_MARK + w.rest + w.reason;
+    } else if (!w.lead.empty()) {
+        shortest = w.lead.substr(0, w.lead.find(", ")) + w.rest + w.reason;
+        if (shortest.size() <= room) return shortest;
+    }
+    if (!w.reason.empty() && w.reason.size() <= room) return w.reason;
+    return Cut(w.host.empty() || w.reason.empty() ? shortest : w.reason, room);
 }
 
 bool FailedState(LinkState state) {

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "net/Address.h"
 #include "qt/MainWindow.h"
 #include "settings/Version.h"
 
@@ -108,16 +107,16 @@ std::string ConnectDialog::Port() const { return FieldText(port); }
 
 bool ConnectDialog::Secure() const { return secure->isChecked(); }
 
-// OK closes the dialog unless a port lies outside its range: then the box says so and the field that
-// holds it is selected.
+// OK closes the dialog unless the host is missing or a port lies outside its range: then the box says
+// so and the field that holds it is selected.
 void ConnectDialog::Accept() {
-    const ConnectField problem = ConnectFieldsProblem(Host(), Port());
-    if (problem == ConnectField::None) {
+    const ConnectProblem problem = ConnectFieldsProblem(Host(), Port());
+    if (problem.field == ConnectField::None) {
         done(RESULT_OK);
         return;
     }
-    QMessageBox::critical(this, windowTitle(), QString::fromLatin1(PORT_RANGE_TEXT));
-    QLineEdit* field = problem == ConnectField::Host ? host : port;
+    QMessageBox::critical(this, windowTitle(), QString::fromLatin1(problem.text));
+    QLineEdit* field = problem.field == ConnectField::Host ? host : port;
     field->setFocus();
     field->selectAll();
 }

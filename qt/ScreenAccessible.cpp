@@ -110,7 +110,7 @@ const ScreenText& ScreenReading::Shown() const { return notices.Shown(); }
 
 void ScreenReading::Painted() {
     const ScreenNotices::Notice notice = notices.Painted(theApp, QAccessible::isActive());
-    const QString statusText = Text(StatusRowText(theApp));
+    const QString statusText = QString::fromStdString(StatusRowReading(theApp));  // its file names are UTF-8
     status->setGeometry(0, StatusRowY(theApp), view->width(), theApp.lineHeight);
     if (status->text() != statusText) status->setText(statusText);
     const TextChange& output = notice.output;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t LINE_PIECE = 2047;  // a read takes at most this many characters
+constexpr std::size_t LINE_LIMIT = 64 * 1024;  // a longer line is skipped whole
 constexpr int NTEXTBLOCKS_MIN = 5;
 constexpr int NTEXTBLOCKS_MAX = 250;
 constexpr std::size_t CONNECTION_TEXT = 256;
@@ -29,26 +29,33 @@ bool EqualNoCase(const std::string& text, const char* word) {
     return text.size() == std::strlen(word) && MatchSection(text, word);
 }
 
-// One line of the file, or a piece of at most LINE_PIECE characters of a longer one, with its line feed
-// if the piece reached it. A carriage return directly before a line feed reads as part of that line
-// end, as text-mode reading makes it. Every other byte, NUL included, is kept. False at the end.
-bool ReadPiece(std::FILE* file, std::string& piece) {
-    piece.clear();
-    while (piece.size() < LINE_PIECE) {
-        int c = std::getc(file);
-        if (c == EOF) break;
+// One line of the file without its line end, read whole however long it is; a carriage return directly
+// before a line feed reads as part of that line end, as text-mode reading makes it. Every other byte,
+// NUL included, is kept. A line longer than LINE_LIMIT is read to its end but not kept: whole is false
+// and line empty then. False at the end of the file.
+bool ReadLine(std::FILE* file, std::string& line, bool& whole) {
+    line.clear();
+    whole = true;
+    bool any = false;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        any = true;
         if (c == '\r') {
-            int next = std::getc(file);
-            if (next == '\n') {
-                c = '\n';
-            } else if (next != EOF) {
-                std::ungetc(next, file);
-            }
+            const int next = std::getc(file);
+            if (next == '\n') break;
+            if (next != EOF) std::ungetc(next, file);
+        } else if (c == '\n') {
+            break;
         }
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n') break;
+        if (!whole) continue;
+        if (line.size() == LINE_LIMIT) {
+            whole = false;
+            line.clear();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
     }
-    return !piece.empty();
+    if (!whole) line.shrink_to_fit();
+    return any;
 }
 
 // The section that a line beginning with a bracket opens: none unless it is a known header.
@@ -147,6 +154,7 @@ AppSettings::AppSettings()
 AppSettings::~AppSettings() = default;
 
 void AppSettings::ReadSettings() {
+    notes.clear();
     std::string path = GetSettingsPath();
     if (path.empty()) return;
     std::string reason;  // a file that cannot be read leaves the defaults, silently
@@ -154,9 +162,10 @@ void AppSettings::ReadSettings() {
     if (!file) return;
     Section section = Section::None;
     std::string line;
-    while (ReadPiece(file, line)) {
-        if (line.back() == '\n') line.pop_back();
-        ApplyLine(*this, section, line);
+    bool whole = true;
+    for (int number = 1; ReadLine(file, line, whole); ++number) {
+        if (whole) ApplyLine(*this, section, line);
+        else notes.push_back("Settings: line " + std::to_string(number) + " is longer than 64 KiB and was skipped");
     }
     std::fclose(file);
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct ConnectionInfo {
     std::string host;
@@ -55,6 +56,9 @@ public:
     std::string PinnedCertificate(const std::string& key) const;  // empty when none is stored
     void PinCertificate(const std::string& key, const std::string& fingerprint);  // stores and writes it
     bool defaultTlsKey = false;  // the file holds DefaultTLS: it is kept up to date
+    // What the last reading of the file has to say, such as a line skipped for its length: the file is
+    // read before the command line turns the debug log on, which then writes these.
+    std::vector<std::string> notes;
 };
 
 bool SplitAt(const std::string& text, char separator, std::string& key, std::string& value);

@@ -18,6 +18,8 @@ constexpr int VERSION_TEXT = 24;  // the smallest buffer GetVersionString is giv
 constexpr int ABOUT_TEXT = 1024;
 constexpr int ABOUT_CAPTION = 256;
 const char* const PROGRAM_NAME = "pelorin";
+
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 }  // namespace
 
 // The file version the platform reads from the running program; empty when it carries none.
@@ -49,18 +51,20 @@ void ShowAboutBox(plat::WindowHandle window) {
 }
 
 const char* const SECURE_TEXT = "&Secure (TLS)";
+const char* const HOST_MISSING_TEXT = "Enter a host name or address";
 
 std::string PortForTls(const std::string& port, bool tls) {
     return port == std::to_string(DefaultPort(!tls)) ? std::to_string(DefaultPort(tls)) : port;
 }
 
-ConnectField ConnectFieldsProblem(const std::string& host, const std::string& port) {
+ConnectProblem ConnectFieldsProblem(const std::string& host, const std::string& port) {
     std::string name;
     int typed = 0;
-    if (!SplitHostPort(host, name, typed)) return ConnectField::Host;
-    if (typed != 0) return ConnectField::None;
-    const int number = atoiText(port.c_str());
-    return number == 0 || ValidPort(number) ? ConnectField::None : ConnectField::Port;
+    const bool typedInRange = SplitHostPort(host, name, typed);
+    if (Blank(name)) return {ConnectField::Host, HOST_MISSING_TEXT};
+    if (!typedInRange) return {ConnectField::Host, PORT_RANGE_TEXT};
+    if (typed != 0 || Blank(port) || ValidPort(atoiText(port.c_str()))) return {};
+    return {ConnectField::Port, PORT_RANGE_TEXT};
 }
 
 int ConnectDialogProc(plat::WindowHandle owner) {
@@ -70,11 +74,10 @@ int ConnectDialogProc(plat::WindowHandle owner) {
     bool tls = start.tls;
     int result = plat::RunConnectDialog(owner, host, port, tls);
     if (result != 1) return result;
-    if (ConnectFieldsProblem(host, port) != ConnectField::None) return 2;
+    if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
     int typed = 0;
     SplitHostPort(host, pApp->hostName, typed);
-    int number = atoiText(port.c_str());
-    pApp->hostPort = typed != 0 ? typed : number == 0 ? DefaultPort(tls) : number;
+    pApp->hostPort = typed != 0 ? typed : Blank(port) ? DefaultPort(tls) : atoiText(port.c_str());
     pApp->secure = tls;
     pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort, tls});
     return result;

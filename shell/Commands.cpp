@@ -98,7 +98,7 @@ bool PelorinApp::CommandEnabled(int id) const {
         return link.state == LinkState::Connecting || link.state == LinkState::Connected ||
                link.state == LinkState::Reconnecting;
     case WHEN_SELECTED: return selection.shown;
-    case WHEN_LOGGING: return sessionLog.IsOpen();
+    case WHEN_LOGGING: return sessionLog.On();
     case WHEN_SENDING: return pacer.Active();
     case WHEN_LINES: return const_cast<PelorinApp*>(this)->LinesSelected();
     }

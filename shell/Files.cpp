@@ -148,6 +148,19 @@ bool FileBehind(const std::string& path, FileLinks links, std::string& target, s
     return true;
 }
 
+// What stands at target, if anything, is a file on a disk: not a folder, a device (NUL, COM1) or a pipe.
+bool PlainOrMissing(const std::string& target, std::string& reason) {
+    HANDLE h = CreateFileW(ToUtf16(target).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return !IsFolder(target) || Failed(EINVAL, NOT_PLAIN, reason);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool plain = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(h);
+    return plain || Failed(EINVAL, NOT_PLAIN, reason);
+}
+
 void KeepPermissions(std::FILE*, const std::string&) {}  // beyond the read-only attribute, none to keep
 
 bool SyncToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
@@ -251,6 +264,12 @@ bool FileBehind(const std::string& path, FileLinks links, std::string& target, s
     return true;
 }
 
+// What stands at target, if anything, is a plain file: not a folder, a device, a pipe or a socket.
+bool PlainOrMissing(const std::string& target, std::string& reason) {
+    struct stat st {};
+    return stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) || Failed(EINVAL, NOT_PLAIN, reason);
+}
+
 void KeepPermissions(std::FILE* f, const std::string& target) {
     struct stat st {};
     if (stat(target.c_str(), &st) == 0) fchmod(fileno(f), st.st_mode & 07777);
@@ -345,7 +364,7 @@ std::FILE* CreateTemporary(const std::string& target, std::string& tmp, std::str
 
 bool ReplaceWholeFile(const std::string& path, const std::string& text, FileLinks links, std::string& reason) {
     std::string target, tmp;
-    if (!FileBehind(path, links, target, reason)) return false;
+    if (!FileBehind(path, links, target, reason) || !PlainOrMissing(target, reason)) return false;
     std::FILE* f = CreateTemporary(target, tmp, reason);
     if (!f) return false;
     KeepPermissions(f, target);

@@ -29,6 +29,7 @@ bool IsReadOnly(std::FILE* file);
 // the file (its folder made when missing, each new folder private to the user) is written, flushed to
 // the disk and renamed over it; the old file's permissions go to the new one. With FileLinks::Follow a
 // link keeps pointing at the file it names, which is the one replaced (and made, when the link leads to
-// a file not there yet); with Refuse a link is not replaced. On any failure the old file stays as it was,
-// the temporary file is removed and the reason given.
+// a file not there yet); with Refuse a link is not replaced. Only a plain file is replaced: a folder, a
+// device, a pipe or a socket at path (or where the link leads) is refused as "not a plain file". On any
+// failure the old file stays as it was, the temporary file is removed and the reason given.
 bool ReplaceWholeFile(const std::string& path, const std::string& text, FileLinks links, std::string& reason);

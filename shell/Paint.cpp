@@ -1,8 +1,8 @@
 // Painting of the screen buffer, the margins, the status row and the frame, and the cursor blink.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "shell/ScreenText.h"
 
@@ -12,8 +12,7 @@ constexpr plat::Colour CONNECTED_BACK = 0x000000;
 constexpr plat::Colour UNCONNECTED_BACK = 0x7F7F7F;
 constexpr int FAR_EDGE = 9999;  // past the far edge of any window
 constexpr int STATUS_LEN = 512;
-constexpr std::size_t STATE_COLS = 60;  // columns 0 to 59: the connection's state or a passing message
-constexpr const char* CUT_MARK = "...";
+constexpr const char* WORD_GAP = "  ";  // between the parts of the status row as it is read
 constexpr int LOG_POS = 61;  // while the session log is on
 constexpr const char* LOG_TEXT = "Log";
 constexpr int INSERT_POS = 67;
@@ -65,19 +64,14 @@ void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush
     plat::FillRect(d, 0, h + 1, FAR_EDGE, h + 1 + app.topMargin, brush);
 }
 
-// The state in at most 60 columns; a longer text ends in "..." at column 59.
-void CutToStateColumns(std::string& text) {
-    if (text.size() <= STATE_COLS) return;
-    text.replace(STATE_COLS - std::string_view(CUT_MARK).size(), std::string::npos, CUT_MARK);
-}
-
-// The status row's columns, built in the buffer given.
+// The status row's columns, built in the buffer given: the message in the room that "Log" and "Insert"
+// leave it, which never covers them.
 void BuildStatusRow(const PelorinApp& app, std::string& status) {
     status.assign(STATUS_LEN, ' ');
-    std::string state = app.StatusText();
-    CutToStateColumns(state);
-    status.replace(0, state.size(), state);
-    if (app.sessionLog.IsOpen()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
+    const std::size_t room = app.sessionLog.On() || app.fg_insert ? MESSAGE_COLS_BESIDE : SCR_COLS;
+    const std::string message = Fitted(app.StatusMessage(), room);
+    status.replace(0, message.size(), message);
+    if (app.sessionLog.On()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
     if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
 }
 
@@ -130,14 +124,25 @@ std::string StatusRowText(const PelorinApp& app) {
     return status;
 }
 
-std::string PelorinApp::StatusText() const {
-    if (!passingMessage.empty()) return passingMessage;
-    if (pacer.Active())
-        return "Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());
-    return LinkText(link);
+std::string StatusRowReading(const PelorinApp& app) {
+    std::string reading = app.StatusText();
+    if (app.sessionLog.On()) reading += std::string(WORD_GAP) + LOG_TEXT;
+    if (app.fg_insert) reading += std::string(WORD_GAP) + INSERT_TEXT;
+    return reading;
 }
 
+StatusWords PelorinApp::StatusMessage() const {
+    if (!passingMessage.empty()) return MessageWords(passingMessage);
+    if (pacer.Active())
+        return MessageWords("Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total()));
+    return LinkWords(link);
+}
+
+std::string PelorinApp::StatusText() const { return StatusMessage().Whole(); }
+
+// A message that the status row may show shortened goes to the debug log whole.
 void PelorinApp::ShowPassingMessage(const std::string& text) {
+    if (Fitted(MessageWords(text), MESSAGE_COLS_BESIDE) != text) LogPrintf("%s", text.c_str());
     passingMessage = text;
     plat::StartTimer(hwnd, TIMER_MESSAGE, MESSAGE_PERIOD);
     Repaint();

@@ -93,7 +93,8 @@ public:
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
     void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds
-    std::string StatusText() const;                    // what the status row says first
+    StatusWords StatusMessage() const;                 // what the status row says first, in parts
+    std::string StatusText() const;                    // and whole
 
     // Connection
     int ConnectToHost();
@@ -203,6 +204,8 @@ public:
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
     void StartSessionLog(const std::string& path);  // a file chosen, or named on the command line
+    // Opens the log's file, the name's fields filled; false, after a box, when it cannot be opened.
+    bool OpenSessionLog(const std::string& name, const std::string& host, int port);
     void StopSessionLog();                          // File > Stop logging
     void SessionLogConnected();                     // a connection was made
     void SessionLogEnded();                         // the connection ended

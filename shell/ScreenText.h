@@ -35,6 +35,12 @@ int OffsetOf(const ScreenText& s, Cell cell);
 // The status row as it is drawn, without its trailing blanks, and the top of its cells in pixels.
 std::string StatusRowText(const PelorinApp& app);
 int StatusRowY(const PelorinApp& app);
+// The status row as assistive technology reads it: the message whole, however short the row made it,
+// then "Log" and "Insert" while they are on, each after two blanks.
+std::string StatusRowReading(const PelorinApp& app);
+// The columns the status row's message has while "Log" (column 61) or "Insert" (columns 67 to 72) is
+// on: 0 to 59; all 80 while neither is.
+constexpr std::size_t MESSAGE_COLS_BESIDE = 60;
 
 // The change from one text to the next: `scrolled` went from the start (the rows that scrolled off the
 // top, with their line ends), then, in what was left, `removed` at `at` became `inserted`.

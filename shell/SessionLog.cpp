@@ -13,6 +13,9 @@ namespace {
 
 const char* const CAPTION = "pelorin - session log";
 const char* const LINE_END = "\r\n";  // as the host ends its lines
+// Text mode: the columns a line may have, tabs expanded; what passes them goes on as a new line, so
+// that no host can make a line that grows without bound.
+constexpr std::size_t LINE_COLUMNS = 64 * 1024;
 
 std::string ErrorText(int error) { return error != 0 ? std::strerror(error) : "the file could not be written"; }
 
@@ -55,6 +58,15 @@ std::string LogFileName(const std::string& name, const std::tm& when, const std:
     return out;
 }
 
+bool HasLogFields(const std::string& name) {
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] != '&') continue;
+        if (name[i + 1] != 0 && std::strchr("YMDTHP", name[i + 1])) return true;
+        if (name[i + 1] == '&') ++i;
+    }
+    return false;
+}
+
 SessionLog::~SessionLog() { Close(); }
 
 void SessionLog::Format(bool withStamps, bool asText) {
@@ -73,7 +85,19 @@ std::string SessionLog::Stamp() const {
     return "[" + std::string(stamp) + millis + "] ";
 }
 
-void SessionLog::PrintAt(char c) {
+void SessionLog::EndLine(std::string& out) {
+    out += lineStamp + printed.substr(0, printed.find_last_not_of(' ') + 1) + LINE_END;
+    printed.clear();
+}
+
+// A character beyond the line's last column ends the line: it goes on in a new line, at its column
+// less the line's width (stamped with the moment it came).
+void SessionLog::PrintAt(char c, std::string& out) {
+    while (column >= LINE_COLUMNS) {
+        EndLine(out);
+        column -= LINE_COLUMNS;
+        if (stamps) lineStamp = Stamp();
+    }
     if (column >= printed.size()) printed.resize(column + 1, ' ');
     printed[column++] = c;
 }
@@ -88,8 +112,7 @@ void SessionLog::Take(std::uint8_t c, std::string& out) {
     if (!text) {
         out += static_cast<char>(c);
     } else if (c == '\n') {
-        out += lineStamp + printed.substr(0, printed.find_last_not_of(' ') + 1) + LINE_END;
-        printed.clear();
+        EndLine(out);
         column = 0;
     } else if (c == '\r') {
         column = 0;
@@ -98,7 +121,7 @@ void SessionLog::Take(std::uint8_t c, std::string& out) {
     } else if (c == TAB) {
         column = (column / TAB_WIDTH + 1) * TAB_WIDTH;
     } else if (c >= 32 && c != DEL) {
-        PrintAt(static_cast<char>(c));
+        PrintAt(static_cast<char>(c), out);
     }
     if (c == '\n') lineStart = true;
 }
@@ -111,9 +134,25 @@ bool SessionLog::Open(const std::string& name, std::string& reason) {
     return file != nullptr;
 }
 
+void SessionLog::Await(const std::string& name) {
+    Close();
+    path = name;
+    awaited = name;
+}
+
+// Read through a second opening of the file, as the log's own is for writing only.
+bool SessionLog::EndsWithLineFeed() const {
+    std::string reason;
+    std::FILE* f = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
+    if (!f) return true;
+    const bool ends = std::fseek(f, -1, SEEK_END) != 0 || std::fgetc(f) == '\n';
+    std::fclose(f);
+    return ends;
+}
+
 bool SessionLog::Begin(const std::string& host, int port, std::string& reason) {
-    const std::string header =
-        "pelorin session log " + LocalTimeNow() + " " + host + " port " + std::to_string(port) + LINE_END;
+    const std::string header = std::string(EndsWithLineFeed() ? "" : LINE_END) + "pelorin session log " +
+                               LocalTimeNow() + " " + host + " port " + std::to_string(port) + LINE_END;
     begun = true;
     return Append(header.data(), header.size(), reason);
 }
@@ -134,15 +173,18 @@ bool SessionLog::Append(const char* data, std::size_t n, std::string& reason) {
     return false;
 }
 
-// A line of the text mode still being printed is written as it stands.
+// Every line of the text mode ends with CR LF, the last one too; a line with nothing printed on it
+// leaves nothing.
 void SessionLog::Close() {
-    if (file && begun && text && !printed.empty()) {
-        const std::string last = lineStamp + printed;
+    if (file && begun && text && printed.find_first_not_of(' ') != std::string::npos) {
+        std::string last;
+        EndLine(last);
         std::fwrite(last.data(), 1, last.size(), file);
     }
     if (file) std::fclose(file);
     file = nullptr;
     begun = false;
+    awaited.clear();
     lineStart = true;
     printed.clear();
     column = 0;
@@ -154,29 +196,41 @@ void PelorinApp::ChooseSessionLog() {
     if (plat::ChooseLogFile(hwnd, path)) StartSessionLog(path);
 }
 
-// A log chosen while no connection is up begins with the next connection that is made.
+// A log chosen while no connection is up begins with the next connection that is made; a name with
+// fields is filled in with that connection, and opened only then.
 void PelorinApp::StartSessionLog(const std::string& name) {
+    sessionLog.Format(settings.logTimestamps, settings.logText);
+    if (connected != 1 && HasLogFields(name)) {
+        sessionLog.Await(name);
+        Repaint();
+        return;
+    }
+    if (OpenSessionLog(name, hostName, hostPort) && connected == 1) SessionLogConnected();
+}
+
+// The fields filled with the host, the port and the local time now; a file that cannot be opened is
+// told in a box.
+bool PelorinApp::OpenSessionLog(const std::string& name, const std::string& host, int port) {
     std::string reason;
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
-    const std::string path = local ? LogFileName(name, *local, hostName, hostPort) : name;
-    sessionLog.Format(settings.logTimestamps, settings.logText);
-    if (!sessionLog.Open(path, reason)) {
-        Repaint();
-        plat::ShowMessageBox(hwnd, "Session log not started: " + path + ": " + reason, CAPTION, plat::BOX_ERROR);
-        return;
-    }
+    const std::string path = local ? LogFileName(name, *local, host, port) : name;
+    const bool opened = sessionLog.Open(path, reason);
     Repaint();
-    if (connected == 1) SessionLogConnected();
+    if (!opened)
+        plat::ShowMessageBox(hwnd, "Session log not started: " + path + ": " + reason, CAPTION, plat::BOX_ERROR);
+    return opened;
 }
 
 void PelorinApp::StopSessionLog() {
-    if (!sessionLog.IsOpen()) return;
+    if (!sessionLog.On()) return;
     sessionLog.Close();
     Repaint();
 }
 
 void PelorinApp::SessionLogConnected() {
+    const std::string awaited = sessionLog.Awaited();  // opening lets the held name go
+    if (!awaited.empty() && !OpenSessionLog(awaited, link.host, link.port)) return;
     std::string reason;
     if (sessionLog.IsOpen() && !sessionLog.Begun() && !sessionLog.Begin(link.host, link.port, reason))
         SessionLogFailed(reason);

@@ -12,10 +12,13 @@
 // &P the port, && a lone "&"; any other "&" stays. Characters a file name may not hold become "_" in
 // the values.
 std::string LogFileName(const std::string& name, const std::tm& when, const std::string& host, int port);
+// Whether the name holds a field that LogFileName fills (&Y, &M, &D, &T, &H or &P).
+bool HasLogFields(const std::string& name);
 
-// A log is open from the choice of its file until it is stopped; it begins (its header line is
-// written) with a connection, and only a log that has begun takes data. The file is opened for
-// appending, held by this program alone, and never emptied.
+// A log is on from the choice of its file until it is stopped; it begins (its header line is written)
+// with a connection, and only a log that has begun takes data. The file is opened for appending, held
+// by this program alone, and never emptied. A name whose fields wait for a connection is held, not
+// yet opened, until the log begins.
 class SessionLog {
 public:
     SessionLog() = default;
@@ -27,12 +30,16 @@ public:
     // followed to the file the user means. False, with the reason, when it cannot be opened, is no
     // plain file (a folder, a device, a pipe) or is another program's log.
     bool Open(const std::string& path, std::string& reason);
+    // Closes a log that is open, then holds name, its fields to be filled when the log begins.
+    void Await(const std::string& name);
     // The header line "pelorin session log YYYY-MM-DD HH:MM:SS HOST port PORT" in local time, ended by
-    // CR LF. False, with the reason, when it cannot be written; the log is closed then.
+    // CR LF, on a line of its own: after a CR LF when the file does not end with a line feed. False,
+    // with the reason, when it cannot be written; the log is closed then.
     bool Begin(const std::string& host, int port, std::string& reason);
     // Appends data of a log that has begun, flushed at once; nothing otherwise. False, with the
     // reason, when the write failed; the log is closed then.
     bool Write(const std::uint8_t* data, int n, std::string& reason);
+    // Closes the file; in the text mode a line still being printed is written first, with its CR LF.
     void Close();
     // How the data is written from the next Open on: every line after "[YYYY-MM-DD HH:MM:SS.mmm] ",
     // the moment it began; and as the bytes came (raw) or as the lines were printed (text: carriage
@@ -41,14 +48,20 @@ public:
     std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
 
     bool IsOpen() const { return file != nullptr; }
+    bool Awaiting() const { return !awaited.empty(); }     // a name held for the connection
+    bool On() const { return IsOpen() || Awaiting(); }     // from the choice of the file to the end
     bool Begun() const { return begun; }
-    const std::string& Path() const { return path; }  // the last file opened, also after it closed
+    const std::string& Awaited() const { return awaited; }
+    // The last file opened, also after it closed, or the name held.
+    const std::string& Path() const { return path; }
 
 private:
     bool Append(const char* data, std::size_t n, std::string& reason);
     std::string Stamp() const;
+    bool EndsWithLineFeed() const;                // the file is empty or its last byte is a line feed
     void Take(std::uint8_t c, std::string& out);  // one byte, into what is to be written
-    void PrintAt(char c);                         // text mode: a character at the column
+    void PrintAt(char c, std::string& out);       // text mode: a character at the column
+    void EndLine(std::string& out);               // text mode: the line as printed, and a new one
 
     bool stamps = false;
     bool text = false;
@@ -60,4 +73,5 @@ private:
     std::FILE* file = nullptr;
     bool begun = false;
     std::string path;
+    std::string awaited;
 };

@@ -108,6 +108,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
             badPort = !ValidPort(hostPort);
         }
     }
+    for (const std::string& note : settings.notes) LogPrintf("%s", note.c_str());
     if (secure && positional < 2) hostPort = TELNETS_PORT;
     if (inError || badPort) {
         const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();

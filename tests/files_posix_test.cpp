@@ -1,10 +1,12 @@
 // The file opener on POSIX: pipes and devices refused without waiting, the link rule of each use over
 // links to a file, to a folder and to nothing, a write past the file-size limit, and the safe replace
-// of a link.
+// of a link and of what is no plain file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,17 @@
 #include "tests/support/WholeFile.h"
 
 namespace {
+
+// A socket bound to name in the current folder, as a program that listens there leaves it.
+bool BindSocketAt(const char* name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return bound;
+}
 
 namespace fs = std::filesystem;
 
@@ -128,6 +141,31 @@ TEST_F(FileOpenerPosix, TheSafeReplaceOfALink) {
     ASSERT_TRUE(ReplaceWholeFile("to-nothing", "made\n", FileLinks::Follow, reason)) << reason;
     EXPECT_TRUE(fs::is_symlink("to-nothing"));
     EXPECT_EQ(ReadWholeFile("gone"), "made\n");
+}
+
+// A pipe, a socket or a folder, named or behind a followed link, is never written over: it stays what
+// it was, of the same mode, and no temporary file is left beside it. (Devices take the same check; a
+// test of one would replace a device of the system where the check failed.)
+TEST_F(FileOpenerPosix, TheSafeReplaceTakesOnlyAPlainFile) {
+    ASSERT_TRUE(BindSocketAt("socket"));
+    fs::create_symlink("pipe", "to-pipe");
+    const char* names[] = {"pipe", "socket", "folder", "to-pipe", "to-folder"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        struct stat before {};
+        ASSERT_EQ(stat(name, &before), 0);
+        std::string reason;
+        errno = 0;
+        EXPECT_FALSE(ReplaceWholeFile(name, "replaced\n", FileLinks::Follow, reason));
+        EXPECT_EQ(reason, NOT_PLAIN);
+        EXPECT_EQ(errno, EINVAL);
+        struct stat after {};
+        ASSERT_EQ(stat(name, &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

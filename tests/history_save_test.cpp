@@ -1,10 +1,16 @@
 // File > Save history...: every stored line, oldest first, as text with the platform's line ends,
-// with or without its line number as the dialog chose; the file replaced whole, a failure in a box.
+// with or without its line number as the dialog chose; the file replaced whole, a failure in a box, and
+// what is no plain file left alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
@@ -49,15 +55,31 @@ TEST_F(SaveHistory, EveryStoredLineOldestFirstWithOrWithoutItsNumber) {
     EXPECT_TRUE(fake::Rec().boxes.empty());
 }
 
+// Only a plain file is written over: a folder, a FIFO (on POSIX) or a device (NUL on Windows) stays as
+// it was.
 TEST_F(SaveHistory, CancelWritesNothingAndAFailureSaysWhy) {
     Save("", false);
     EXPECT_FALSE(std::filesystem::exists("plain.txt"));
     std::filesystem::create_directory("folder");
-    Save("folder", false);
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - save history");
-    EXPECT_EQ(fake::Rec().boxes[0].text.rfind("History not saved: folder: ", 0), 0u) << fake::Rec().boxes[0].text;
+#ifdef _WIN32
+    const std::vector<std::string> names = {"folder", "NUL"};
+#else
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const std::vector<std::string> names = {"folder", "fifo"};
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fake::Rec().boxes.clear();
+        Save(name, false);
+        ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+        EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - save history");
+        EXPECT_EQ(fake::Rec().boxes[0].text, "History not saved: " + name + ": not a plain file");
+    }
     EXPECT_TRUE(std::filesystem::is_directory("folder"));
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+#endif
+    EXPECT_NE(theApp.StatusText().rfind("History saved", 0), 0u);
 }
 
 }  // namespace

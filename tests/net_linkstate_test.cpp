@@ -164,4 +164,52 @@ TEST(LinkWords, TitleAndStatusRowOfEachNewState) {
     }
 }
 
+// A message in the room the status row leaves it: the port goes first, then the host is cut short,
+// and the reason stays whole wherever it fits alone; only a reason longer than the room is cut.
+TEST(LinkWords, AMessageFitsItsRoomKeepingTheReasonWhole) {
+    const std::string tls = "The host does not speak TLS";
+    const std::string longHost = "a-rather-long-host-name.department.example.org";
+    const std::string longReason(70, 'r');
+    auto failed = [](const std::string& host, const std::string& reason) {
+        return LinkWords(LinkStatus{LinkState::TlsFailed, host, 32877, 0, 0, true, reason});
+    };
+    struct Case {
+        const char* what;
+        StatusWords words;
+        std::size_t room;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"whole in 80", failed("127.0.0.1", tls), 80, "Cannot connect to 127.0.0.1 port 32877: " + tls},
+        {"the port goes first", failed("127.0.0.1", tls), 60, "Cannot connect to 127.0.0.1: " + tls},
+        {"then the host is cut", failed(longHost, tls), 60, "Cannot connect to " + longHost.substr(0, 10) + "...: " + tls},
+        {"the host in brackets is cut too", failed("fe80::1234:5678:9abc:def0%eth0", tls), 60,
+         "Cannot connect to [fe80::123...: " + tls},
+        {"a reason that fits alone", failed("h", std::string(58, 'r')), 60, std::string(58, 'r')},
+        {"a reason longer than the room", failed("h", longReason), 60, std::string(57, 'r') + "..."},
+        {"a host at the end", LinkWords({LinkState::Reset, longHost + longHost, 23}), 60,
+         "Connection reset by " + longHost.substr(0, 37) + "..."},
+        {"a host inside", LinkWords({LinkState::NotFound, longHost + longHost, 23}), 80,
+         "Host " + (longHost + longHost).substr(0, 62) + "... not found"},
+        {"a plain message fits", MessageWords("Input refused: the host is not reading"), 60,
+         "Input refused: the host is not reading"},
+        {"its lead up to the comma", MessageWords("Sending stopped, the connection ended: 104857 of 209714 lines not sent"),
+         60, "Sending stopped: 104857 of 209714 lines not sent"},
+        {"whole where it fits", MessageWords("Sending stopped, the connection ended: 3 of 50 lines not sent"), 80,
+         "Sending stopped, the connection ended: 3 of 50 lines not sent"},
+        {"its reason alone", LinkWords({LinkState::RepliesUnread, "h", 23}), 60,
+         "the host sends requests but does not read the replies"},
+        {"cut after its lead", MessageWords("Paste refused: the text is too large (16777217 bytes; the limit is 4194304 bytes)"),
+         60, "Paste refused: the text is too large (16777217 bytes; the..."},
+        {"no lead at all", MessageWords(std::string(90, 'x')), 80, std::string(77, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = Fitted(c.words, c.room);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), c.room);
+    }
+    EXPECT_EQ(failed("127.0.0.1", tls).Whole(), "Cannot connect to 127.0.0.1 port 32877: " + tls);
+}
+
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "net/Sockets.h"
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "shell/ScreenText.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
@@ -173,59 +176,90 @@ TEST_F(Paint, ConnectedPaintIsBlackWithTheStateInTheStatusRow) {
               draws.end());
 }
 
-// Columns 0 to 59 hold the state, cut with "..." when longer, or a passing message for five seconds.
+// The 80 columns of the status row as the last paint drew them.
+std::string DrawnStatusRow(const std::vector<std::string>& draws) {
+    for (const std::string& line : draws)
+        if (TextY(line) == STATUS_Y && line.find("[ ]") == std::string::npos) return line.substr(line.find('[') + 1, 80);
+    return std::string();
+}
+
+// The state, or a passing message for five seconds, in all 80 columns while "Log" and "Insert" are off.
 TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
-    auto statusRow = [this] {
-        for (const std::string& line : PaintOnce())
-            if (TextY(line) == STATUS_Y && line.find("[ ]") == std::string::npos)
-                return line.substr(line.find('[') + 1, 80);
-        return std::string();
-    };
     const std::string longHost(70, 'h');
     struct Case {
         LinkStatus link;
         std::string shown;
     };
+    const std::string failed = "Cannot connect to myhost port 23: " + SocketErrorText(113);
     const Case cases[] = {
         {{LinkState::None, "", 0, 0}, "Not connected: use File > Connect"},
         {{LinkState::Connecting, "myhost", 23, 0}, "Connecting to myhost port 23..."},
-        {{LinkState::Failed, "myhost", 23, 113}, "Cannot connect to myhost port 23: " + SocketErrorText(113)},
-        {{LinkState::NotFound, longHost, 23, 0}, "Host " + longHost.substr(0, 52) + "..."},
+        {{LinkState::Failed, "myhost", 23, 113}, failed.size() <= 80 ? failed : std::string()},
+        {{LinkState::NotFound, longHost, 23, 0}, "Host " + longHost.substr(0, 62) + "... not found"},
     };
     for (const Case& c : cases) {
+        if (c.shown.empty()) continue;  // the system's words vary
         theApp.link = c.link;
-        const std::string cut = c.shown.size() > 60 ? c.shown.substr(0, 57) + "..." : c.shown;  // the system's words vary
-        EXPECT_EQ(statusRow(), cut + std::string(80 - cut.size(), ' ')) << c.shown;
+        EXPECT_EQ(DrawnStatusRow(PaintOnce()), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
     }
     theApp.fg_insert = 1;
     fake::Rec().calls.clear();
     theApp.ShowPassingMessage("Input refused: the host is not reading");
     EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"StartTimer 3 5000", "RequestRepaint"}));
-    EXPECT_EQ(statusRow(), StatusRow("Input refused: the host is not reading", true).substr(0, 80));
+    EXPECT_EQ(DrawnStatusRow(PaintOnce()), StatusRow("Input refused: the host is not reading", true).substr(0, 80));
     theApp.OnTimer(fake::MainWindow(), TIMER_MESSAGE);
     EXPECT_EQ(fake::Rec().timers.count(TIMER_MESSAGE), 0u);
-    EXPECT_EQ(statusRow(), StatusRow("Host " + longHost.substr(0, 52) + "...", true).substr(0, 80));
+    EXPECT_EQ(DrawnStatusRow(PaintOnce()), StatusRow("Host " + longHost.substr(0, 42) + "... not found", true).substr(0, 80));
 }
 
-// "Log" at columns 61 to 63 while the session log is on, between a state cut at column 59 and "Insert".
-TEST_F(Paint, StatusRowShowsLogWhileTheSessionLogIsOn) {
-    auto statusRow = [this] {
-        for (const std::string& line : PaintOnce())
-            if (TextY(line) == STATUS_Y && line.find("[ ]") == std::string::npos)
-                return line.substr(line.find('[') + 1, 80);
-        return std::string();
-    };
-    theApp.link = {LinkState::NotFound, std::string(70, 'h'), 23, 0};
-    const std::string state = "Host " + std::string(52, 'h') + "...";
-    theApp.fg_insert = 1;
+// "Log" at column 61 and "Insert" at 67 to 72 never move and are never covered: while either is on the
+// message has columns 0 to 59, and shows its reason whole wherever it fits there. The row as read, and
+// the debug log for a passing message, carry the message whole.
+TEST_F(Paint, LogAndInsertStandFastAndTheMessageKeepsItsReason) {
+    debugLog.level = 1;
     std::string reason;
-    ASSERT_TRUE(theApp.sessionLog.Open("status.log", reason)) << reason;
-    std::string shown = StatusRow(state, true).substr(0, 80);
-    shown.replace(61, 3, "Log");
-    EXPECT_EQ(statusRow(), shown);
-    EXPECT_EQ(statusRow().substr(57, 16), "... Log   Insert");
-    theApp.OnCommand(CMD_STOP_LOG);
-    EXPECT_EQ(statusRow(), StatusRow(state, true).substr(0, 80));
+    const std::string tls = "The host does not speak TLS";
+    const std::string stopped = "Sending stopped, the connection ended: 104857 of 209714 lines not sent";
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::string whole, beside;  // the message whole, and as shown in 60 columns
+    };
+    const Case cases[] = {
+        {"a failure with its reason",
+         [&] {
+             theApp.hostName = "127.0.0.1";
+             theApp.hostPort = 32877;
+             theApp.secure = true;
+             theApp.SetLink(LinkState::TlsFailed, 0, 0, tls);
+         },
+         "Cannot connect to 127.0.0.1 port 32877: " + tls, "Cannot connect to 127.0.0.1: " + tls},
+        {"a passing message", [&] { theApp.ShowPassingMessage(stopped); }, stopped,
+         "Sending stopped: 104857 of 209714 lines not sent"},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        for (const bool log : {false, true}) {
+            for (const bool insert : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (log ? ", Log" : "") + (insert ? ", Insert" : ""));
+                if (log != theApp.sessionLog.On()) {
+                    if (log) ASSERT_TRUE(theApp.sessionLog.Open("status.log", reason)) << reason;
+                    else theApp.OnCommand(CMD_STOP_LOG);
+                }
+                theApp.fg_insert = insert ? 1 : 0;
+                const std::string row = DrawnStatusRow(PaintOnce());
+                std::string expected = (log || insert ? c.beside : c.whole);
+                expected.resize(80, ' ');
+                if (log) expected.replace(61, 3, "Log");
+                if (insert) expected.replace(67, 6, "Insert");
+                EXPECT_EQ(row, expected);
+                EXPECT_EQ(StatusRowReading(theApp),
+                          c.whole + (log ? "  Log" : "") + (insert ? "  Insert" : ""));
+            }
+        }
+        EXPECT_NE(home.LogText().find(c.whole + "\n"), std::string::npos) << home.LogText();
+    }
+    debugLog.level = 0;
 }
 
 TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {

@@ -1,8 +1,10 @@
 // The session log's name fields, its timestamps on a set clock, and its text mode: lines as printed,
-// with carriage returns, backspaces and tabs applied and control bytes and telnet commands left out.
+// with carriage returns, backspaces and tabs applied and control bytes and telnet commands left out,
+// each ended by CR LF, the last one too, and none longer than 64 KiB of columns.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -72,7 +74,7 @@ TEST_F(LoggedSession, TheTextModeWritesTheLinesAsPrinted) {
     Host("ab\bc\b\b\bz\r\n");         // backspaces move back, never before the first column
     Host("a\tb\tc\r\n");              // tabs to every eighth column
     Host("\xff\xfb\x01" "be\x07ll\x1b\r\n");  // telnet commands and control bytes leave nothing
-    Host("trailing   \r\nunfinished");
+    Host("trailing   \r\nunfinished  ");
     theApp.Disconnect();
     EXPECT_EQ(File("text.log"), Header() +
                                     "XYcdef\r\n"
@@ -80,7 +82,56 @@ TEST_F(LoggedSession, TheTextModeWritesTheLinesAsPrinted) {
                                     "a       b       c\r\n"
                                     "bell\r\n"
                                     "trailing\r\n"
-                                    "unfinished");
+                                    "unfinished\r\n");  // the last line ends as every line does
+}
+
+// A text log's line holds at most 64 KiB of columns, tabs expanded within it: what passes them goes on
+// as a new line, however much the host sends without a line end. The raw log keeps every byte.
+TEST(SessionLogText, ALineIsBoundedAt64KiBOfColumns) {
+    TestHome home;
+    const std::size_t limit = 64 * 1024;
+    auto logged = [](bool text, const std::string& data) {
+        SessionLog log;
+        log.Format(false, text);
+        std::string reason;
+        EXPECT_TRUE(log.Open("bound.log", reason)) << reason;
+        EXPECT_TRUE(log.Begin("h", 23, reason)) << reason;
+        for (std::size_t at = 0; at < data.size(); at += 2048) {
+            const std::string read = data.substr(at, 2048);  // as the host's reads come
+            EXPECT_TRUE(log.Write(reinterpret_cast<const std::uint8_t*>(read.data()), static_cast<int>(read.size()), reason));
+        }
+        log.Close();
+        std::string file = ReadWholeFile("bound.log");
+        std::filesystem::remove("bound.log");
+        return file.substr(file.find("\r\n") + 2);  // after the header
+    };
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string lines;
+    };
+    auto blankLines = [](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += "\r\n";
+        return s;
+    };
+    const Case cases[] = {
+        {"exactly the bound", std::string(limit, 'a') + "\r\n", std::string(limit, 'a') + "\r\n"},
+        {"one character more", std::string(limit + 1, 'a') + "\r\n", std::string(limit, 'a') + "\r\na\r\n"},
+        {"three lines' worth", std::string(2 * limit + 5, 'b') + "\r\n",
+         std::string(limit, 'b') + "\r\n" + std::string(limit, 'b') + "\r\nbbbbb\r\n"},
+        {"a tab that reaches the bound", "x" + std::string(limit / 8, '\t') + "y\r\n", "x\r\ny\r\n"},
+        {"16 MiB of tabs", std::string(16u << 20, '\t') + "X\r\n", blankLines((16u << 20) * 8 / limit) + "X\r\n"},
+        {"tabs beyond the bound and back", "ab" + std::string(limit, '\t') + "\rc\r\n", "cb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = logged(true, c.data);
+        EXPECT_EQ(file.size(), c.lines.size());
+        EXPECT_TRUE(file == c.lines);  // not printed: megabytes
+    }
+    const std::string tabs = std::string(1u << 20, '\t') + "X\r\n";
+    EXPECT_TRUE(logged(false, tabs) == tabs);
 }
 
 TEST_F(LoggedSession, TheNameFieldsAreFilledWhenTheLogOpens) {

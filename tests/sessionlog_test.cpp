@@ -1,6 +1,7 @@
 // The session log over real sockets: its header and the data bytes the telnet filter leaves, what ends
-// it and that it does not come back, a log chosen before its connection, appending, the file dialog,
-// files that cannot be opened, and the command line's -l: switch.
+// it and that it does not come back, a log chosen before its connection, appending with each header on
+// a line of its own, the file dialog, files that cannot be opened, a name with fields that waits for
+// its connection, and the command line's -l: switch.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "shell/PelorinApp.h"
+#include "shell/ScreenText.h"
 #include "tests/sessionlog_fixture.h"
 
 namespace {
@@ -141,6 +143,26 @@ TEST_F(LoggedSession, TheFileIsAppendedToNeverEmptiedAndTheDialogOffersTheLastFi
     EXPECT_TRUE(fake::Rec().boxes.empty());
 }
 
+// A header starts a line of its own: a file that does not end with a line feed gets a CR LF first, a
+// raw log's last line as the host left it too; a text log ends its last line when it stops.
+TEST_F(LoggedSession, AHeaderAlwaysStartsALineOfItsOwn) {
+    ASSERT_TRUE(WriteWholeFile("glued.log", "earlier text"));
+    Connect();
+    Choose("glued.log");
+    Host("prompt> ");
+    theApp.OnCommand(CMD_STOP_LOG);
+    Choose("glued.log");
+    Host("one\r\n");
+    theApp.OnCommand(CMD_STOP_LOG);
+    theApp.settings.logText = true;
+    Choose("glued.log");
+    Host("two\r\nunfinished");
+    theApp.OnCommand(CMD_STOP_LOG);
+    Choose("glued.log");
+    EXPECT_EQ(File("glued.log"), "earlier text\r\n" + Header() + "prompt> \r\n" + Header() + "one\r\n" + Header() +
+                                     "two\r\nunfinished\r\n" + Header());
+}
+
 // One box with the reason; a log that was on has ended; the session goes on.
 TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
     std::filesystem::create_directory("folder");
@@ -191,6 +213,58 @@ TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
     ASSERT_NE(peer, NO_SOCKET);
     Host("signed on\r\n");
     EXPECT_EQ(File("cmd.log"), Header() + "signed on\r\n");
+}
+
+// A name with fields chosen while not connected is filled in, and its file opened, when the log begins,
+// with the connection it begins with; "Log" shows from the choice.
+TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
+    theApp.commandLine = "-l:&H-&P.log";
+    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
+    EXPECT_TRUE(theApp.sessionLog.On());
+    EXPECT_TRUE(StopEnabled());
+    EXPECT_NE(StatusRowText(theApp).find("Log"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator("."))  // neither "-23.log" nor "-0.log"
+        EXPECT_TRUE(entry.path().filename() == "pelorin.log" || entry.is_directory()) << entry.path();
+    Connect();
+    Host("signed on\r\n");
+    const std::string file = "127.0.0.1-" + std::to_string(port) + ".log";
+    EXPECT_EQ(File(file), Header() + "signed on\r\n");
+    EXPECT_EQ(theApp.sessionLog.Path(), file);
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+
+    // Chosen in the dialog while not connected, the same.
+    theApp.Disconnect();
+    Choose("dialog-&P.log");
+    EXPECT_TRUE(StopEnabled());
+    EXPECT_FALSE(Exists("dialog-" + std::to_string(port) + ".log"));
+    Connect();
+    EXPECT_EQ(File("dialog-" + std::to_string(port) + ".log"), Header());
+
+    // Stopped before a connection: nothing is made.
+    theApp.Disconnect();
+    Choose("stopped-&P.log");
+    theApp.OnCommand(CMD_STOP_LOG);
+    EXPECT_FALSE(StopEnabled());
+    Connect();
+    EXPECT_FALSE(Exists("stopped-" + std::to_string(port) + ".log"));
+}
+
+// The file that cannot be opened is told when the log begins; the session goes on without a log.
+TEST_F(LoggedSession, ANameWithFieldsThatCannotBeOpenedIsToldWhenTheLogBegins) {
+    theApp.commandLine = "-l:missing/&P.log";
+    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
+    EXPECT_TRUE(fake::Rec().boxes.empty());
+    EXPECT_TRUE(StopEnabled());
+    Connect();
+    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
+    EXPECT_EQ(fake::Rec().boxes[0].text,
+              "Session log not started: missing/" + std::to_string(port) + ".log: " + std::strerror(ENOENT));
+    EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - session log");
+    EXPECT_FALSE(theApp.sessionLog.On());
+    EXPECT_FALSE(StopEnabled());
+    Host("still here\r\n");
+    EXPECT_TRUE(ScreenShows("still here"));
+    EXPECT_EQ(theApp.connected, 1);
 }
 
 TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {

@@ -6,8 +6,12 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "settings/AppSettings.h"
+#include "shell/DebugLog.h"
+#include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
@@ -214,30 +218,53 @@ TEST(ReadSettings, FollowsTheParsingRules) {
     }
 }
 
-TEST(ReadSettings, LongLinesArriveInPiecesOf2047Characters) {
+// A line is one line however long: nothing in it starts a key or a section. One longer than 64 KiB is
+// skipped whole, the lines after it still read, and a note says which.
+TEST(ReadSettings, ALineIsReadWholeAndOneOver64KiBIsSkipped) {
+    const std::size_t limit = 64 * 1024;
+    const std::string tail = "evil=echo from the tail\\r";
+    struct Case {
+        const char* what;
+        std::string ini;
+        Macros macros;
+        int fontSize = 12;
+        std::vector<std::string> notes = {};
+    };
+    const Case cases[] = {
+        {"a key after 2047 characters", "[Macros]\nlong=" + std::string(2042, 'A') + tail + "\n",
+         {{"long", std::string(2042, 'A') + tail}}},
+        {"a header after 2047 characters", "[Macros]\nm=" + std::string(2045, 'a') + "[Options]\nFontSize=9\n",
+         {{"m", std::string(2045, 'a') + "[Options]"}, {"fontsize", "9"}}},
+        {"CR LF ends a long line", "[Macros]\r\nm=" + std::string(5000, 'a') + "\r\nn=1\r\n",
+         {{"m", std::string(5000, 'a')}, {"n", "1"}}},
+        {"exactly 64 KiB", "[Macros]\nm=" + std::string(limit - 2, 'a') + "\nn=1\n",
+         {{"m", std::string(limit - 2, 'a')}, {"n", "1"}}},
+        {"one character more", "[Macros]\nm=" + std::string(limit - 1, 'a') + "n=2\nn=1\r\n[Options]\nFontSize=9\n",
+         {{"n", "1"}}, 9, {"Settings: line 2 is longer than 64 KiB and was skipped"}},
+        {"a megabyte without a line end", "[Macros]\nn=1\n" + std::string(1u << 20, 'x') + "=v",
+         {{"n", "1"}}, 12, {"Settings: line 3 is longer than 64 KiB and was skipped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        const AppSettings s = ReadFrom(home, c.ini);
+        EXPECT_EQ(s.macros, c.macros);
+        EXPECT_EQ(s.fontSize, c.fontSize);
+        EXPECT_EQ(s.notes, c.notes);
+    }
+}
+
+// The notes of the reading reach the debug log once the command line has turned it on.
+TEST(ReadSettings, ASkippedLineIsNotedInTheDebugLog) {
     TestHome home;
-    // 3000 characters: "m=" and 2045 a's, then "n=" and 951 b's.
-    std::string line = "m=" + std::string(2045, 'a') + "n=" + std::string(951, 'b');
-    ASSERT_EQ(line.size(), 3000u);
-    AppSettings s = ReadFrom(home, "[Macros]\n" + line + "\n");
-    EXPECT_EQ(s.macros, (Macros{{"m", std::string(2045, 'a')}, {"n", std::string(951, 'b')}}));
-
-    // Exactly 2047 characters: the line feed alone follows as an empty piece.
-    s = ReadFrom(home, "[Macros]\nm=" + std::string(2045, 'a') + "\nn=1\n");
-    EXPECT_EQ(s.macros, (Macros{{"m", std::string(2045, 'a')}, {"n", "1"}}));
-
-    // 2046 characters and CR LF: the line end counts as one character, as in text mode.
-    s = ReadFrom(home, "[Macros]\r\nm=" + std::string(2044, 'a') + "\r\nn=1\r\n");
-    EXPECT_EQ(s.macros, (Macros{{"m", std::string(2044, 'a')}, {"n", "1"}}));
-
-    // A piece of a long line that begins with a bracket is a header line of its own.
-    s = ReadFrom(home, "[Macros]\nm=" + std::string(2045, 'a') + "[Options]\nFontSize=9\n");
-    EXPECT_EQ(s.fontSize, 9);
-
-    // A megabyte without any line end: only its last piece holds an equals sign.
-    const std::size_t total = (1u << 20) + 2;
-    s = ReadFrom(home, "[Macros]\n" + std::string(total - 2, 'x') + "=v");
-    EXPECT_EQ(s.macros, (Macros{{std::string(total % 2047 - 2, 'x'), "v"}}));
+    home.WriteSettings("[Macros]\nm=" + std::string(70000, 'a') + "\n");
+    theApp.Init();
+    theApp.commandLine = "-d:1";
+    theApp.OnCreate(fake::MainWindow());
+    EXPECT_NE(home.LogText().find("Settings: line 2 is longer than 64 KiB and was skipped\n"), std::string::npos)
+        << home.LogText().substr(0, 400);
+    EXPECT_TRUE(theApp.settings.macros.empty());
+    debugLog.level = 0;
 }
 
 TEST(ReadSettings, BinaryBytesNeitherCrashNorStopTheReader) {

@@ -104,11 +104,10 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
     const OkCase cases[] = {
         {"host and port", "myhost", "2323", 2323},
         {"empty port", "myhost", "", 23},
-        {"port without digits", "myhost", "abc", 23},
-        {"port read like atoi", "myhost", "80x", 80},
-        {"port 0", "myhost", "0", 23},
+        {"a port of blanks", "myhost", "  ", 23},
+        {"port read like atoi, as the command line reads it", "myhost", "80x", 80},
+        {"the lowest port", "myhost", "1", 1},
         {"the highest port", "myhost", "65535", 65535},
-        {"empty host", "", "24", 24},
         {"host exactly as typed", "  my host ", "25", 25},
         {"a port after the host wins", "myhost:2424", "23", 2424, "myhost"},
         {"a port after the host, none in the field", "myhost:2424", "", 2424, "myhost"},
@@ -140,14 +139,22 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
     }
 }
 
-// A port outside 1 to 65535, in the port field or after the host: the field the dialog selects, and
-// nothing is stored or saved should such fields come back at all.
-TEST(ConnectDialog, PortsOutsideTheRangeAreRefused) {
+// A host that is empty or only blanks, a port that is not a number from 1 to 65535 in the port field or
+// after the host: the field the dialog selects and what its box says, and nothing is stored or saved
+// should such fields come back at all.
+TEST(ConnectDialog, AMissingHostAndPortsOutsideTheRangeAreRefused) {
     struct Case {
         std::string host, port;
         ConnectField field;
+        std::string text = PORT_RANGE_TEXT;
     };
+    const std::string missing = "Enter a host name or address";
     const Case cases[] = {
+        {"", "23", ConnectField::Host, missing},      {"   ", "23", ConnectField::Host, missing},
+        {" \t ", "", ConnectField::Host, missing},    {"[]", "23", ConnectField::Host, missing},
+        {":2323", "23", ConnectField::Host, missing}, {"", "0", ConnectField::Host, missing},
+        {"myhost", "0", ConnectField::Port},          {"myhost", "00", ConnectField::Port},
+        {"myhost", "abc", ConnectField::Port},        {"myhost", "x80", ConnectField::Port},
         {"myhost", "65536", ConnectField::Port},      {"myhost", "99999", ConnectField::Port},
         {"myhost", "2147483647", ConnectField::Port}, {"myhost", "-5", ConnectField::Port},
         {"myhost:99999", "23", ConnectField::Host},   {"myhost:0", "23", ConnectField::Host},
@@ -155,18 +162,26 @@ TEST(ConnectDialog, PortsOutsideTheRangeAreRefused) {
         {"myhost:", "23", ConnectField::Host},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.host + " / " + c.port);
+        SCOPED_TRACE("[" + c.host + "] / [" + c.port + "]");
         TestHome home;
-        EXPECT_EQ(ConnectFieldsProblem(c.host, c.port), c.field);
+        const ConnectProblem problem = ConnectFieldsProblem(c.host, c.port);
+        EXPECT_EQ(problem.field, c.field);
+        EXPECT_EQ(problem.text, c.text);
         theApp.hostName = "previous";
         theApp.hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
         EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
+        fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
+        theApp.OnCommand(CMD_CONNECT);
         EXPECT_EQ(theApp.hostName, "previous");
         EXPECT_EQ(theApp.hostPort, 99);
         EXPECT_FALSE(std::filesystem::exists(home.SettingsPath()));
+        EXPECT_EQ(theApp.link.state, LinkState::None) << "no connection is tried";
+        EXPECT_EQ(theApp.awaitedLookup, 0u);
+        EXPECT_TRUE(fake::Rec().watched.empty());
     }
     EXPECT_STREQ(PORT_RANGE_TEXT, "Port must be a number from 1 to 65535");
+    EXPECT_EQ(ConnectFieldsProblem("myhost", "23").text, std::string());
 }
 
 TEST(ConnectDialog, CancelAndCloseChangeNothing) {

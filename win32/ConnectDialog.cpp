@@ -2,7 +2,6 @@
 #include "win32/Win32.h"
 #include "shell/WideText.h"
 
-#include "net/Address.h"
 #include "resources/resource.h"
 #include "settings/Version.h"
 
@@ -25,11 +24,11 @@ std::string FieldText(HWND dialog, int id) {
     return ToUtf8(text);
 }
 
-// A port outside its range keeps the dialog open: the box says so and the field that holds it is
-// selected.
-void ShowPortProblem(HWND dialog, ConnectField problem) {
-    MessageBoxW(dialog, ToUtf16(PORT_RANGE_TEXT).c_str(), L"pelorin - connect", MB_OK | MB_ICONERROR);
-    const int id = problem == ConnectField::Host ? IDC_HOST : IDC_PORT;
+// A missing host or a port outside its range keeps the dialog open: the box says so and the field that
+// holds it is selected.
+void ShowProblem(HWND dialog, const ConnectProblem& problem) {
+    MessageBoxW(dialog, ToUtf16(problem.text).c_str(), L"pelorin - connect", MB_OK | MB_ICONERROR);
+    const int id = problem.field == ConnectField::Host ? IDC_HOST : IDC_PORT;
     SetFocus(GetDlgItem(dialog, id));
     SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, -1);
 }
@@ -38,9 +37,9 @@ INT_PTR OnCommand(HWND dialog, int id) {
     if (id == IDOK) {
         const std::string host = FieldText(dialog, IDC_HOST);
         const std::string port = FieldText(dialog, IDC_PORT);
-        const ConnectField problem = ConnectFieldsProblem(host, port);
-        if (problem != ConnectField::None) {
-            ShowPortProblem(dialog, problem);
+        const ConnectProblem problem = ConnectFieldsProblem(host, port);
+        if (problem.field != ConnectField::None) {
+            ShowProblem(dialog, problem);
             return TRUE;
         }
         auto* fields = reinterpret_cast<Fields*>(GetWindowLongPtrW(dialog, DWLP_USER));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/ScreenText.h"
+#include "shell/WideText.h"
 #include "win32/SystemLibrary.h"
 
 namespace uia {
@@ -281,6 +282,7 @@ public:
         if (!window) return uia::E_ELEMENT_NOT_AVAILABLE;
         switch (propertyId) {
         case uia::NAME_PROPERTY: return Text(value, SCREEN_NAME);
+        case uia::ITEM_STATUS_PROPERTY: return WideText(value, ToUtf16(StatusRowReading(theApp)));
         case uia::LOCALIZED_CONTROL_TYPE_PROPERTY: return Text(value, "terminal");
         case uia::CONTROL_TYPE_PROPERTY:
             V_VT(value) = VT_I4;
@@ -347,6 +349,11 @@ private:
     static HRESULT Text(VARIANT* value, const char* text) {
         V_VT(value) = VT_BSTR;
         V_BSTR(value) = Bstr(text);
+        return V_BSTR(value) ? S_OK : E_OUTOFMEMORY;
+    }
+    static HRESULT WideText(VARIANT* value, const std::wstring& text) {
+        V_VT(value) = VT_BSTR;
+        V_BSTR(value) = uia::Api().SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         return V_BSTR(value) ? S_OK : E_OUTOFMEMORY;
     }
     static HRESULT Flag(VARIANT* value, bool on) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include <QAction>
@@ -184,42 +185,52 @@ TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     }
 }
 
-// A port outside 1 to 65535, in the port field or after the host: OK shows a box that says so, and
-// the dialog stays open with the field that holds it selected; a good port then closes it.
-TEST(ConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
+// A missing host, a port that is not 1 to 65535 in the port field or after the host: OK shows a box
+// that says so, titled as the dialog, and the dialog stays open with the field that holds it selected;
+// good fields then close it.
+TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
     struct Case {
         const char* host;
         const char* port;
         const char* field;
+        const char* said;
     };
-    const Case cases[] = {{"myhost", "99999", "1001"}, {"myhost:70000", "23", "1000"}};
+    const char* range = "Port must be a number from 1 to 65535";
+    const char* missing = "Enter a host name or address";
+    const Case cases[] = {{"myhost", "99999", "1001", range}, {"myhost:70000", "23", "1000", range},
+                          {"myhost", "0", "1001", range},     {"myhost", "00", "1001", range},
+                          {"myhost", "abc", "1001", range},   {"", "23", "1000", missing},
+                          {"   ", "23", "1000", missing}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         std::string host = "oldhost";
         std::string port = "23";
         bool secure = false;
         int result = -1;
-        QString said;
+        QString said, title;
         bool openAfter = false;
         bool selected = false;
         WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
                   [&](QWidget* dialog) {
                       Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(c.host));
+                      // As typed or pasted: the field's check of typed digits is not what refuses it.
                       Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(c.port));
                       WithModal([&] { Control<QPushButton>(dialog, "1")->click(); },
                                 [&](QWidget* box) {
                                     auto* message = qobject_cast<QMessageBox*>(box);
                                     if (message) said = message->text();
+                                    title = box->windowTitle();
                                     box->close();
                                 });
                       openAfter = dialog->isVisible();
                       QLineEdit* field = Control<QLineEdit>(dialog, c.field);
-                      selected = field->hasSelectedText() && field->selectedText() == field->text();
+                      selected = dialog->focusWidget() == field && field->selectedText() == field->text();
                       Control<QLineEdit>(dialog, "1000")->setText("newhost");
                       Control<QLineEdit>(dialog, "1001")->setText("2323");
                       Control<QPushButton>(dialog, "1")->click();
                   });
-        EXPECT_EQ(said.toStdString(), "Port must be a number from 1 to 65535");
+        EXPECT_EQ(said.toStdString(), c.said);
+        EXPECT_EQ(title.toStdString(), "pelorin - connect");
         EXPECT_TRUE(openAfter);
         EXPECT_TRUE(selected);
         EXPECT_EQ(result, 1);
@@ -281,17 +292,25 @@ TEST(ConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     CloseSocket(listener);
 }
 
+// An empty host is refused in the dialog, which Cancel then closes: nothing is saved and no connection
+// is tried; a refused port in between, over and over, and the window goes on.
 TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
     DesktopHome home;
     qtui::MainWindow& window = home.Start();
     for (int round = 0; round < 6; ++round) {
         const char* host = round % 2 ? "127.0.0.1" : "";
         WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
-                  [&](QWidget* dialog) { Answer(dialog, host, "1"); });
-        window.ActionFor(CMD_DISCONNECT)->trigger();
+                  [&](QWidget* dialog) {
+                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+                      Control<QLineEdit>(dialog, "1001")->setText("0");
+                      WithModal([&] { Control<QPushButton>(dialog, "1")->click(); }, [](QWidget* box) { box->close(); });
+                      Control<QPushButton>(dialog, "2")->click();
+                  });
+        EXPECT_EQ(window.windowTitle().toStdString(), "pelorin") << round;
     }
-    WaitFor([] { return false; }, 200);
     EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_FALSE(std::filesystem::exists(home.config + "/pelorin.ini"));
     EXPECT_TRUE(window.isVisible());
 }
 

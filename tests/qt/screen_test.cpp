@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <cstring>
 
 #include "qt/CellFont.h"
@@ -154,6 +155,26 @@ TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
     EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);  // the state
     EXPECT_EQ(CountColour(image, QRect(x60 + 2, status.top(), x67 - x60 - 3, status.height()), GREEN), 0);
     EXPECT_EQ(CountColour(image, QRect(x73 + 2, status.top(), 9999, status.height()), GREEN), 0);
+}
+
+// A message longer than the row: while Insert is on it stops before column 60, so that the columns up
+// to "Insert" stay clear; the status row's label reads it whole.
+TEST_F(Screen, ALongMessageLeavesInsertClearAndIsReadWhole) {
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = 32877;
+    theApp.secure = true;
+    theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    theApp.fg_insert = 1;
+    const QRect status = StatusRow();
+    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
+    const int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    const QImage image = Repainted();
+    EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);
+    EXPECT_EQ(CountColour(image, QRect(x60 + 2, status.top(), x67 - x60 - 3, status.height()), GREEN), 0);
+    const QList<QLabel*> labels = home.window->View()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text().toStdString(),
+              "Cannot connect to 127.0.0.1 port 32877: The host does not speak TLS  Insert");
 }
 
 TEST_F(Screen, TinyAndHugeWindowsPaint) {

@@ -1,6 +1,6 @@
-// The Windows screen to assistive technology: the UI Automation provider's name and control type as a
-// client reads them, its Text pattern on the screen's text (the document, the caret, the selection and
-// moves by units), and the system caret on the cursor's cell.
+// The Windows screen to assistive technology: the UI Automation provider's name, control type and item
+// status (the status row) as a client reads them, its Text pattern on the screen's text (the document,
+// the caret, the selection and moves by units), and the system caret on the cursor's cell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,7 +103,7 @@ protected:
 };
 
 // A client of UI Automation finds the window's provider through WM_GETOBJECT and reads its properties.
-TEST_F(WinScreenReader, AClientReadsTheNameAndControlType) {
+TEST_F(WinScreenReader, AClientReadsTheNameControlTypeAndStatus) {
     HMODULE core = LoadLibraryW(L"uiautomationcore.dll");
     ASSERT_NE(core, nullptr);
     using NodeFromHandle = HRESULT(WINAPI*)(HWND, void**);
@@ -124,6 +124,16 @@ TEST_F(WinScreenReader, AClientReadsTheNameAndControlType) {
     ASSERT_EQ(property(node, uia::CONTROL_TYPE_PROPERTY, &value), S_OK);
     ASSERT_EQ(V_VT(&value), VT_I4);
     EXPECT_EQ(V_I4(&value), uia::DOCUMENT_CONTROL_TYPE);
+    VariantClear(&value);
+    // The status row as its item status, its message whole however short the row made it.
+    const std::string message(100, 'm');
+    theApp.ShowPassingMessage(message);
+    theApp.fg_insert = 1;
+    ASSERT_EQ(property(node, uia::ITEM_STATUS_PROPERTY, &value), S_OK);
+    ASSERT_EQ(V_VT(&value), VT_BSTR);
+    EXPECT_EQ(std::wstring(V_BSTR(&value)), std::wstring(message.begin(), message.end()) + L"  Insert");
+    VariantClear(&value);
+    theApp.fg_insert = 0;
     release(node);
 }
 

@@ -199,20 +199,27 @@ TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
     }
 }
 
-// A port outside 1 to 65535, in the port field or after the host: OK shows a box that says so, and
-// the dialog stays open with the field that holds it selected; a good port then closes it.
-TEST_F(WinConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
+// A missing host, a port that is not 1 to 65535 in the port field or after the host: OK shows a box
+// that says so, titled as the dialog, and the dialog stays open with the field that holds it selected;
+// good fields then close it.
+TEST_F(WinConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
     struct Case {
         const char* host;
-        const char* port;
+        const char* port;  // set as a paste would, past the field's digits-only typing
         int field;
+        const wchar_t* said;
     };
-    const Case cases[] = {{"myhost", "99999", 1001}, {"myhost:70000", "23", 1000}};
+    const wchar_t* range = L"Port must be a number from 1 to 65535";
+    const wchar_t* missing = L"Enter a host name or address";
+    const Case cases[] = {{"myhost", "99999", 1001, range}, {"myhost:70000", "23", 1000, range},
+                          {"myhost", "0", 1001, range},     {"myhost", "00", 1001, range},
+                          {"myhost", "abc", 1001, range},   {"", "23", 1000, missing},
+                          {"   ", "23", 1000, missing}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.host);
+        SCOPED_TRACE(std::string("[") + c.host + "] / [" + c.port + "]");
         host = "oldhost";
         port = "23";
-        std::wstring said;
+        std::wstring said, title;
         bool openAfter = false;
         bool selected = false;
         int result = RunDialog(window, host, port, [&](HWND dialog) {
@@ -221,6 +228,7 @@ TEST_F(WinConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
             EXPECT_TRUE(WithModal([&] { SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); },
                                   [&](HWND box) {
                                       said = WindowText(GetDlgItem(box, NO_ID));
+                                      title = WindowText(box);
                                       PostMessageW(box, WM_COMMAND, IDOK, 0);
                                   }));
             openAfter = IsWindow(dialog) && IsWindowVisible(dialog);
@@ -232,7 +240,8 @@ TEST_F(WinConnectDialog, APortOutsideTheRangeKeepsItOpenWithItsFieldSelected) {
             SetDlgItemTextA(dialog, 1001, "2323");
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         });
-        EXPECT_EQ(said, L"Port must be a number from 1 to 65535");
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(title, L"pelorin - connect");
         EXPECT_TRUE(openAfter);
         EXPECT_TRUE(selected);
         EXPECT_EQ(result, 1);

@@ -30,6 +30,10 @@ TEST(WinFileOpener, DevicesAreNoPlainFiles) {
             SCOPED_TRACE(std::string(device) + " mode " + std::to_string(static_cast<int>(mode)));
             EXPECT_EQ(Refusal(device, mode, FileLinks::Follow), "not a plain file");
         }
+        // Nor is a device written over by the safe replace.
+        std::string reason;
+        EXPECT_FALSE(ReplaceWholeFile(device, "replaced\n", FileLinks::Follow, reason)) << device;
+        EXPECT_EQ(reason, "not a plain file") << device;
     }
 }
 

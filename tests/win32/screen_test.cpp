@@ -159,6 +159,22 @@ TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
     EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN) + stateGreen);
 }
 
+// A message longer than the row: while Insert is on it stops before column 60, so that the columns up
+// to "Insert" stay clear.
+TEST_F(WinScreen, ALongMessageLeavesInsertClear) {
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = 32877;
+    theApp.secure = true;
+    theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    theApp.fg_insert = 1;
+    Repaint();
+    const RECT status = StatusRow();
+    const LONG x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
+    const LONG x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    EXPECT_GT(CountColour({0, status.top, x60, status.bottom}, GREEN), 10);
+    EXPECT_EQ(CountColour({x60 + 2, status.top, x67 - 1, status.bottom}, GREEN), 0);
+}
+
 // A cell font in a face and whether the mapper gave it one pitch.
 struct Chosen {
     bool fixed;
