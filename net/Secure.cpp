@@ -43,8 +43,8 @@ void PelorinApp::HandshakeTimedOut() {
     const bool pending = handshaking;
     EndHandshake();
     if (!pending) return;
-    telnet.CloseLink();
     Ended(LinkState::TimedOut, TimedOutError());
+    telnet.CloseLink();
 }
 
 void PelorinApp::EndHandshake() {
@@ -98,9 +98,9 @@ TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
     }
 }
 
+// The end stops the handshake's timer with the connection's others.
 void PelorinApp::LinkTlsFailed(const std::string& reason) {
-    if (handshaking) EndHandshake();
     LogPrintf("TLS: %s", reason.c_str());
-    telnet.CloseLink();
     Ended(connected ? LinkState::Broken : LinkState::TlsFailed, 0, reason);
+    telnet.CloseLink();
 }
