@@ -73,8 +73,8 @@ void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
         LogPrintf("TLS: certificate %s", action.pin ? "stored" : action.connect ? "trusted once" : "not trusted");
     if (action.pin) settings.PinCertificate(key, outcome.certificate.fingerprint);
     if (!action.connect) {
+        EndConnection();
         telnet.CloseLink();
-        connected = 0;
         StopReconnect();
         SetLink(LinkState::Untrusted);
         Repaint();
