@@ -13,6 +13,8 @@
 
 namespace {
 
+const char* const NOT_CONNECTED = "Not connected: use File > Connect";
+
 // The data bytes of one read to the log, as text (cut at a NUL byte) and in hexadecimal. With logging
 // off the log writes nothing, so the two texts are not built either.
 void LogData(const std::uint8_t* data, int n) {
@@ -127,16 +129,27 @@ int PelorinApp::Failure(LinkState state, int error) {
 }
 
 void PelorinApp::Disconnect() {
-    EndAttempt();
-    handshaking = false;
     StopReconnect();
-    StopKeepAlive();
+    EndConnection();
     telnet.CloseLink();
-    connected = 0;
-    SendingEnded();
     SessionLogEnded();
     SetLink(LinkState::None);
     Repaint();
+}
+
+// Every end of a connection or of its attempt comes here, whatever ended it (a close, a reset, a
+// failure, a TLS failure, a time-out, Disconnect): the timers of the attempt stop (the attempts', the
+// handshake's, the keepalive's and the wait for unread replies), the lines being sent stop with the
+// count of what did not go out, and nothing more is sent to the link. The cursor blink, the macro and
+// a passing message go on.
+void PelorinApp::EndConnection() {
+    EndAttempt();
+    if (handshaking) EndHandshake();
+    StopKeepAlive();
+    if (telnet.ReadsHeld()) plat::StopTimer(hwnd, TIMER_REPLIES);
+    SendingEnded();
+    telnet.Closed();
+    connected = 0;
 }
 
 void PelorinApp::SetLink(LinkState state, int error, int wait, const std::string& detail) {
@@ -150,10 +163,7 @@ void PelorinApp::SetLink(LinkState state, int error, int wait, const std::string
 // connect and a close for unread replies are not.
 void PelorinApp::Ended(LinkState state, int error, const std::string& detail) {
     const bool wasConnected = connected != 0;
-    telnet.Closed();
-    connected = 0;
-    StopKeepAlive();
-    SendingEnded();
+    EndConnection();
     SessionLogEnded();
     SetLink(state, error, 0, detail);
     if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
@@ -182,23 +192,40 @@ void PelorinApp::LinkConnected() {
 
 void PelorinApp::LinkReadable() { Receive(); }
 
-// While reads are held for the replies, each drain restarts the wait, and room for the replies of a
-// read lets reading go on: with a read at once, as the notification of the bytes that wait was taken.
 void PelorinApp::LinkWritable() {
-    const std::size_t before = telnet.Queued();
     telnet.Flush();
-    if (telnet.ReadsHeld()) RepliesDrained(before);
+    if (telnet.ReadsHeld()) RepliesDrained();
     PaceStep();
 }
 
-void PelorinApp::RepliesDrained(std::size_t before) {
-    if (telnet.HasRoomForReplies()) {
-        plat::StopTimer(hwnd, TIMER_REPLIES);
-        telnet.HoldReads(false);
-        Receive();
-    } else if (telnet.Queued() < before) {
-        plat::StartTimer(hwnd, TIMER_REPLIES, REPLY_WAIT);
+// Reads are held while the replies of one more read would not fit beside those that wait. A host that
+// reads slowly drains the replies without a notice of writability (that comes only once much room is
+// free): so the link's writes are tried each second meanwhile.
+void PelorinApp::HoldForReplies() {
+    replyTaken = telnet.TakenCount();
+    replyDrainAt = plat::NowMs();
+    telnet.HoldReads(true);
+    plat::StartTimer(hwnd, TIMER_REPLIES, SECOND);
+}
+
+// Any byte the link took is a drain, and the wait starts again; room for the replies of a read lets
+// reading go on: with a read at once, as the notification of the bytes that wait was taken.
+void PelorinApp::RepliesDrained() {
+    if (telnet.TakenCount() != replyTaken) {
+        replyTaken = telnet.TakenCount();
+        replyDrainAt = plat::NowMs();
     }
+    if (!telnet.HasRoomForReplies()) return;
+    plat::StopTimer(hwnd, TIMER_REPLIES);
+    telnet.HoldReads(false);
+    Receive();
+}
+
+// A tick that the end of the wait left in the queue changes nothing.
+void PelorinApp::RepliesTick() {
+    if (!telnet.ReadsHeld()) return;
+    LinkWritable();
+    if (telnet.ReadsHeld() && plat::NowMs() - replyDrainAt >= REPLY_WAIT) RepliesUnread();
 }
 
 void PelorinApp::LinkClosed() { Ended(LinkState::Closed, 0); }
@@ -212,8 +239,7 @@ void PelorinApp::LinkFailed(int error) { Ended(connected ? LinkState::Broken : C
 void PelorinApp::Receive() {
     TelnetSession& t = telnet;
     if (!t.HasRoomForReplies()) {
-        if (!t.ReadsHeld()) plat::StartTimer(hwnd, TIMER_REPLIES, REPLY_WAIT);
-        t.HoldReads(true);
+        if (!t.ReadsHeld()) HoldForReplies();
         return;
     }
     if (t.ReadLink() <= 0) return;
@@ -230,20 +256,27 @@ void PelorinApp::Receive() {
     if (!logged) SessionLogFailed(logError);  // a box: only once the read is done with its buffers
 }
 
-// Reads held for the replies and nothing drained for a while: the connection is closed here.
+// Reads held for the replies and nothing drained for a while: the connection is closed here, once
+// its end has counted what did not go out.
 void PelorinApp::RepliesUnread() {
-    plat::StopTimer(hwnd, TIMER_REPLIES);
     if (!telnet.ReadsHeld()) return;
-    telnet.CloseLink();
     Ended(LinkState::RepliesUnread, 0);
+    telnet.CloseLink();
 }
 
-// Input is taken whole or refused whole: refused when what waits for a host that is not reading would
-// grow past its bound. While lines are being sent, typed keys wait behind them, but for Ctrl+C, which
-// stops them and goes at once.
+// The one question every way of sending asks before it sends (or asks to send) anything.
+bool PelorinApp::ConnectionToSendTo() {
+    return telnet.CanSend() || Refuse(NOT_CONNECTED);
+}
+
+// Input is taken whole or refused whole: refused without a connection to send to, and when what waits
+// for a host that is not reading would grow past its bound. While lines are being sent, typed keys
+// wait behind them, but for Ctrl+C, which stops them and goes at once. Bytes the link lost are refused
+// too, so that nobody waits for their echo.
 bool PelorinApp::SendText(const char* text, int n) {
     constexpr char CTRL_C = 3;
     const char* const REFUSED = "Input refused: the host is not reading";
+    if (!ConnectionToSendTo()) return false;
     if (pacer.Active() && sendingDirect == 0) {
         if (n == 1 && text[0] == CTRL_C) {
             StopSending();
@@ -255,7 +288,7 @@ bool PelorinApp::SendText(const char* text, int n) {
         }
     }
     if (!telnet.HasRoomFor(n)) return Refuse(REFUSED);
-    telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n);
+    if (telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n) < 0) return Refuse(NOT_CONNECTED);
     return true;
 }
 

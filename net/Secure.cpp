@@ -43,8 +43,8 @@ void PelorinApp::HandshakeTimedOut() {
     const bool pending = handshaking;
     EndHandshake();
     if (!pending) return;
-    telnet.CloseLink();
     Ended(LinkState::TimedOut, TimedOutError());
+    telnet.CloseLink();
 }
 
 void PelorinApp::EndHandshake() {
@@ -73,8 +73,8 @@ void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
         LogPrintf("TLS: certificate %s", action.pin ? "stored" : action.connect ? "trusted once" : "not trusted");
     if (action.pin) settings.PinCertificate(key, outcome.certificate.fingerprint);
     if (!action.connect) {
+        EndConnection();
         telnet.CloseLink();
-        connected = 0;
         StopReconnect();
         SetLink(LinkState::Untrusted);
         Repaint();
@@ -98,9 +98,9 @@ TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
     }
 }
 
+// The end stops the handshake's timer with the connection's others.
 void PelorinApp::LinkTlsFailed(const std::string& reason) {
-    if (handshaking) EndHandshake();
     LogPrintf("TLS: %s", reason.c_str());
-    telnet.CloseLink();
     Ended(connected ? LinkState::Broken : LinkState::TlsFailed, 0, reason);
+    telnet.CloseLink();
 }

@@ -28,8 +28,10 @@ TelnetSession::TelnetSession()
       dataCount(0),
       link(),
       connecting(false),
+      ended(false),
       readsHeld(false),
       sentCount(0),
+      takenCount(0),
       out() {}
 
 // The link is not closed here; Disconnect does that.
@@ -93,30 +95,39 @@ int TelnetSession::SendByte(int b) {
     return SendBytes(&one, 1);
 }
 
-// Only a link that cannot take the bytes now makes them wait; any other failure loses them, and the
-// end of the connection is told.
+// Only a link that cannot take the bytes now makes them wait. A link whose write fails takes nothing
+// more: what waits stays counted until the end is told, and later bytes are lost.
 int TelnetSession::SendBytes(const std::uint8_t* data, int len) { return Send(data, len, false); }
 
 int TelnetSession::Send(const std::uint8_t* data, int len, bool reply) {
     if (len <= 0) return len == 0 ? 0 : -1;
-    if (link || connecting) sentCount += static_cast<std::uint64_t>(len);
+    if (!CanSend()) return -1;
+    sentCount += static_cast<std::uint64_t>(len);
     if (connecting) {
         out.Add(data, len, reply);
         return len;
     }
-    if (!link) return -1;
     if (Queued() > 0) {
         out.Add(data, len, reply);
         Flush();
-        return len;
+        return ended ? -1 : len;
     }
     const int sent = link->Write(data, len);
-    if (sent < 0) return -1;
+    if (sent < 0) {
+        WriteFailed();
+        return -1;
+    }
+    takenCount += static_cast<std::uint64_t>(sent);
     if (sent < len) {
         out.Add(data + sent, len - sent, reply);
         link->WantWrites(true);
     }
     return len;
+}
+
+void TelnetSession::WriteFailed() {
+    ended = true;
+    link->WantWrites(false);
 }
 
 bool TelnetSession::HasRoomFor(int len) const {
@@ -131,6 +142,8 @@ std::size_t TelnetSession::Replies() const { return out.Replies(); }
 
 std::uint64_t TelnetSession::SentCount() const { return sentCount; }
 
+std::uint64_t TelnetSession::TakenCount() const { return takenCount; }
+
 void TelnetSession::Connecting() {
     Closed();
     connecting = true;
@@ -138,21 +151,23 @@ void TelnetSession::Connecting() {
 
 void TelnetSession::Connected() {
     connecting = false;
+    ended = false;
     Flush();
 }
 
 void TelnetSession::Flush() {
-    while (Queued() > 0 && !connecting && link) {
+    while (Queued() > 0 && !connecting && link && !ended) {
         const int sent = link->Write(out.Front(), static_cast<int>(Queued()));
         if (sent > 0) {
             out.Taken(static_cast<std::size_t>(sent));
+            takenCount += static_cast<std::uint64_t>(sent);
             continue;
         }
         if (sent == 0) {
             link->WantWrites(true);
             return;
         }
-        Closed();  // the link failed: what waits is lost, as a failed send's bytes are
+        WriteFailed();
         return;
     }
     if (Queued() == 0 && link) link->WantWrites(false);
@@ -160,6 +175,7 @@ void TelnetSession::Flush() {
 
 void TelnetSession::Closed() {
     connecting = false;
+    ended = true;
     out.Clear();
     if (link) link->WantWrites(false);
     readsHeld = false;  // nothing more is read from an ended connection
@@ -182,6 +198,7 @@ void TelnetSession::AttachSocket(int socket) {
 
 void TelnetSession::Attach(std::unique_ptr<Link> carrier) {
     link = std::move(carrier);
+    ended = false;
     readsHeld = false;
 }
 

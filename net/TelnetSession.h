@@ -46,10 +46,14 @@ public:
     virtual ~TelnetSession();
 
     int Filter(const std::uint8_t* src, int len, std::uint8_t* dst);  // data bytes left in dst
+    // Whether there is a connection to send to: a link is held and no end (close, reset, failure,
+    // Disconnect) has been told since it was attached or connected, or a connect is under way. Every
+    // way that sends to the host asks this first.
+    bool CanSend() const { return connecting || (link != nullptr && !ended); }
     // Bytes for the host, in the order they are made. What the link does not take now waits in the
     // outgoing queue, as does everything while the connect is under way and behind bytes that wait
-    // already; without a link, or when the link failed, the bytes are lost. Returns len, or -1
-    // when the bytes were lost.
+    // already; without a connection to send to, or when the link fails, the bytes are lost. Returns
+    // len, or -1 when the bytes were lost.
     int SendBytes(const std::uint8_t* data, int len);
     int SendByte(int b);
     void SendOption(int command, int option);
@@ -62,10 +66,15 @@ public:
     std::size_t Queued() const;   // bytes waiting for the link
     std::size_t Replies() const;  // of them, bytes of option replies
     std::uint64_t SentCount() const;  // bytes taken for the host so far, replies included
+    // Of them, the bytes the link has taken. Bytes made when TakenCount() + Queued() was n, len of them,
+    // have all gone once TakenCount() reaches n + len; bytes dropped at an end are never taken.
+    std::uint64_t TakenCount() const;
     void Connecting();            // the connect has started: bytes wait until it is made
     void Connected();             // the connect is made: what waits goes out
-    void Flush();                 // the link can take bytes again
-    void Closed();                // the connection has ended: what waits is dropped and its room freed
+    void Flush();                 // the link can take bytes again: what waits is tried
+    // The connection has ended: what waits is dropped and its room freed, and nothing is sent to the
+    // link again until one is attached or connected.
+    void Closed();
     // The host's bytes left unread in the link (held) or read as they come again.
     void HoldReads(bool held);
     bool ReadsHeld() const;
@@ -75,7 +84,6 @@ public:
     void Attach(std::unique_ptr<Link> carrier);
     void Detach();
     int Socket() const;  // the socket under the link, NO_SOCKET without one
-    bool Linked() const { return link != nullptr; }  // a link is held, made or being made
     void CloseLink();    // the link is closed and dropped
     void KeepAlive(int seconds);  // the link probes a quiet connection
     // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.
@@ -94,10 +102,13 @@ private:
     void ReplyWill(int option);
     void ReplyDo(int option);
     int Send(const std::uint8_t* data, int len, bool reply);
+    void WriteFailed();  // the link failed a write: nothing more goes to it
 
     std::unique_ptr<Link> link;
     bool connecting;
+    bool ended;  // an end was told since the link was attached or connected
     bool readsHeld;
     std::uint64_t sentCount;
+    std::uint64_t takenCount;
     OutgoingQueue out;
 };

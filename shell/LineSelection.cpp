@@ -53,10 +53,11 @@ bool PelorinApp::LinesSelected() {
     return SelectedLines(from, to);
 }
 
-// The cursor's line goes as it stands in editLine, edits included; the others as stored.
+// The cursor's line goes as it stands in editLine, edits included; the others as stored. Without a
+// connection to send to nothing goes and the selection stays.
 void PelorinApp::SendSelectedLines() {
     LineNumber from, to;
-    if (!SelectedLines(from, to)) return;
+    if (!SelectedLines(from, to) || !ConnectionToSendTo()) return;
     std::vector<std::string> lines;
     LinePos pos{};
     findln(from, pos.idx, pos.rec);

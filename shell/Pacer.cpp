@@ -2,6 +2,7 @@
 // a quiet spell; after a fixed delay; or, for a host that sent nothing at all, without pacing.
 #include "shell/Pacer.h"
 
+#include <algorithm>
 #include <utility>
 
 void Pacer::Start(std::vector<std::string> pieces, const PaceTimes& times) {
@@ -13,14 +14,29 @@ void Pacer::Start(std::vector<std::string> pieces, const PaceTimes& times) {
     wait = Wait::Nothing;
     heard = false;
     held.clear();
+    untaken.clear();
 }
 
-void Pacer::Gone(std::int64_t now) {
+void Pacer::Gone(std::int64_t now, std::uint64_t takenAt) {
     const bool lineEnd = !Next().empty() && Next().back() == '\r';
     ++next;
     lineEndAt = now;
     heard = false;
     wait = lineEnd ? Wait::Echo : Wait::Nothing;
+    if (takenAt > linkTaken) untaken.push_back(takenAt);
+}
+
+void Pacer::LinkTook(std::uint64_t taken) {
+    linkTaken = taken;
+    while (!untaken.empty() && untaken.front() <= taken) untaken.pop_front();
+}
+
+// Each line's bytes end at its takenAt: of a line taken in part, only its last bytes wait.
+std::uint64_t Pacer::UntakenBytes() const {
+    std::uint64_t n = 0;
+    std::size_t line = static_cast<std::size_t>(next) - untaken.size();
+    for (const std::uint64_t at : untaken) n += std::min<std::uint64_t>(lines[line++].size(), at - linkTaken);
+    return n;
 }
 
 // The echo of the line end is the first line feed after it; the answer is any byte after that echo.
@@ -50,7 +66,9 @@ bool Pacer::Ready(std::int64_t now) {
 
 bool Pacer::Due(std::int64_t now) { return active && next < Total() && Ready(now); }
 
-bool Pacer::Done(std::int64_t now) { return active && next == Total() && Ready(now); }
+bool Pacer::Answered(std::int64_t now) { return active && next == Total() && Ready(now); }
+
+bool Pacer::Done(std::int64_t now) { return Answered(now) && untaken.empty(); }
 
 std::int64_t Pacer::Deadline() const {
     if (!active) return NEVER;
@@ -63,6 +81,7 @@ std::int64_t Pacer::Deadline() const {
 void Pacer::Stop() {
     std::vector<std::string>().swap(lines);
     std::string().swap(held);
+    untaken.clear();
     active = false;
     unpaced = false;
     next = 0;

@@ -77,11 +77,7 @@ void PelorinApp::Paste(const std::string& text) {
         }
         return;
     }
-    if (!telnet.Linked()) {
-        plat::Beep();
-        ShowPassingMessage("Not connected: use File > Connect");
-        return;
-    }
+    if (!ConnectionToSendTo()) return;  // before any box: nothing is asked that cannot go
     std::vector<std::string> lines = Lines(typed);
     const bool paced = lines.size() > 1 && settings.pasteMode != PasteMode::None;
     std::size_t longest = 0;

@@ -25,8 +25,8 @@ constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the tabl
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
-constexpr int TIMER_REPLIES = 4;  // ends a connection whose host leaves the option replies unread
-constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the replies to drain at all
+constexpr int TIMER_REPLIES = 4;  // each second while reads wait for the option replies to drain
+constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the host to take any byte at all
 constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
 constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
 constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
@@ -105,6 +105,9 @@ public:
     int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
     bool Refuse(const std::string& why);  // input refused: a beep and the reason; returns false
+    // Whether there is a connection to send to (the telnet session's answer); without one, a beep and
+    // "Not connected: use File > Connect".
+    bool ConnectionToSendTo();
     int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
     void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
     void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
@@ -119,8 +122,12 @@ public:
     void Receive();      // one read from the link, filtered and handed to the editor
     // The connection ended (or failed) on its own; detail is a TLS failure's reason.
     void Ended(LinkState state, int error, const std::string& detail = {});
-    void RepliesDrained(std::size_t before);  // the link took bytes while reads were held
-    void RepliesUnread();  // the wait for the replies to drain ran out
+    // What every end of a connection or its attempt does: its timers stop, what was not sent is told.
+    void EndConnection();
+    void HoldForReplies();  // no room for another read's replies: reads wait until they drain
+    void RepliesDrained();  // the link may have taken bytes while reads were held
+    void RepliesTick();     // a second of the wait: the link's writes are tried, and a wait run out closes
+    void RepliesUnread();   // nothing drained for the whole wait: the connection is closed
     // What the session's link tells.
     void LinkConnected() override;
     void LinkReadable() override;
@@ -176,7 +183,9 @@ public:
     bool SendLines(std::vector<std::string> lines);
     void PaceStep();  // the host spoke, the link took bytes or the pace timer ran out
     void StopSending();  // Edit > Stop sending, or Ctrl+C typed meanwhile
-    void SendingEnded(); // the connection ended: what was not sent is dropped
+    // The connection ended: what was not sent is dropped, the lines the link has not taken whole and
+    // the typed bytes that never left the program counted.
+    void SendingEnded();
     std::string EndPacing();  // the pacer stopped, its timer and progress gone; returns the held keys
     std::string WindowTitle() const;  // the connection's title and the progress of sending
     // Find
@@ -306,6 +315,8 @@ public:
     std::uint32_t lookupCount = 0;    // lookups asked for so far
     std::int32_t keepAliveIdle = 0;   // seconds since something was last sent
     std::uint64_t keepAliveSent = 0;  // what had been sent at the last keepalive tick
+    std::uint64_t replyTaken = 0;     // while reads wait for the replies: the link's count of bytes taken
+    std::int64_t replyDrainAt = 0;    // and when it last grew
     // The wait of the reconnect that is due or was last made, in seconds (0: not reconnecting), and
     // the seconds of it still to go.
     std::int32_t reconnectDelay = 0;

@@ -165,7 +165,7 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         passingMessage.clear();
         Repaint();
     } else if (timerId == TIMER_REPLIES) {
-        RepliesUnread();
+        RepliesTick();
     } else if (timerId == TIMER_ATTEMPT) {
         AttemptTick();
     } else if (timerId == TIMER_KEEPALIVE) {

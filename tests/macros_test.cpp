@@ -1,13 +1,21 @@
-// Macro playback: the batches of each tick, the escapes and the stop of the macro timer.
+// Macro playback: the batches of each tick, the escapes, the stop of the macro timer and the ticks that
+// find no connection to type into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "shell/PelorinApp.h"
+#include "tests/support/MemoryLink.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
 namespace {
 
-// The key map stays empty here, so LookupKey only records the character it was given in inputChar.
+int Beeps() { return static_cast<int>(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep")); }
+
+// The key map stays empty here, so LookupKey only records the character it was given in inputChar. The
+// ticks type over a link attached without a connect, as the scenarios' host is.
 struct Tick {
     std::uint32_t pos;   // macroPos after the tick
     int last;            // the last character fed in the tick
@@ -40,6 +48,8 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
         theApp.settings.macros["login"] = c.text;
         theApp.commandLine = "-m:LOGIN";
         theApp.OnCreate(w);
+        MemoryPeer peer;
+        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
         ASSERT_EQ(theApp.macroText, c.text);
         for (const Tick& t : c.ticks) {
             theApp.inputChar = 0;
@@ -74,12 +84,59 @@ TEST(Macros, AMacroFromTheSettingsFileIsPlayed) {
     theApp.commandLine = "-m:login";
     plat::WindowHandle w = fake::MainWindow();
     theApp.OnCreate(w);
+    MemoryPeer peer;
+    theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
     theApp.OnTimer(w, TIMER_MACRO);
     EXPECT_EQ(theApp.macroPos, 4u);
     theApp.OnTimer(w, TIMER_MACRO);
     EXPECT_EQ(theApp.macroPos, 12u);
     theApp.OnTimer(w, TIMER_MACRO);
     EXPECT_TRUE(fake::Rec().timers.count(TIMER_MACRO) == 0);
+}
+
+// A tick with no connection to send to (none made yet, the host closed, Disconnect) types nothing and
+// keeps its place, without a beep; the timer goes on, and once there is a connection again the macro
+// goes on from its place.
+TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
+    struct Case {
+        const char* what;
+        void (*end)();
+    };
+    const Case cases[] = {
+        {"never connected", nullptr},
+        {"the host closed", [] { theApp.LinkClosed(); }},
+        {"Disconnect", [] { theApp.Disconnect(); }},
+    };
+    plat::WindowHandle w = fake::MainWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        theApp.settings.macros["login"] = "ab\\rcd\\r";
+        theApp.commandLine = "-m:login";
+        theApp.OnCreate(w);
+        MemoryPeer peer;
+        if (c.end) {
+            peer.Connect(theApp.telnet, theApp);
+            theApp.OnTimer(w, TIMER_MACRO);
+            ASSERT_EQ(theApp.macroPos, 4u);
+            c.end();
+        }
+        const std::uint32_t place = theApp.macroPos;
+        fake::Rec().calls.clear();
+        theApp.inputChar = 0;
+        theApp.OnTimer(w, TIMER_MACRO);
+        theApp.OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(theApp.macroPos, place);
+        EXPECT_EQ(theApp.inputChar, 0);
+        EXPECT_EQ(Beeps(), 0);
+        EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
+
+        MemoryPeer again;
+        again.Connect(theApp.telnet, theApp);
+        theApp.OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(theApp.macroPos, place + 4);
+        theApp.Disconnect();
+    }
 }
 
 }  // namespace

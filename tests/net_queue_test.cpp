@@ -164,8 +164,8 @@ TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
 
     theApp.Disconnect();
     EXPECT_EQ(theApp.telnet.Queued(), 0u);
-    EXPECT_TRUE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection: lost, not refused
-    EXPECT_EQ(Beeps(), 1);
+    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
+    EXPECT_EQ(Beeps(), 2);
 }
 
 // After the host has closed, typed bytes do not wait for it.

@@ -1,6 +1,7 @@
-// The bound on option replies, through the application over a link in memory: a host that sends
-// requests and never reads the replies is held, then closed, with memory bounded; one that drains them
-// late gets every reply; one that stops reading a paste is not closed for it.
+// The bound on option replies, through the application over a link in memory on the tests' clock: a
+// host that sends requests and never reads the replies is held, then closed, with memory bounded; one
+// that drains them late gets every reply; one that reads them slowly, with no notice of writability,
+// is not closed while it reads; one that stops reading a paste is not closed for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +42,23 @@ protected:
     void TearDown() override { theApp.Disconnect(); }
 
     bool Waiting() { return fake::Rec().timers.count(TIMER_REPLIES) > 0; }
+    // A second passes, and the replies' timer ticks while it runs.
+    void Second() {
+        fake::Rec().now += 1000;
+        if (Waiting()) theApp.OnTimer(theApp.hwnd, TIMER_REPLIES);
+    }
+    // The bytes that wait in the link are read again, as a socket's level-triggered readiness tells.
+    void ReadsGoOn() {
+        if (!theApp.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
+    }
 
     TestHome home;
     MemoryPeer peer;
 };
 
-// Nobody reads: the replies fill their room, reads stop with the requests unread, and after the wait
-// the connection is closed with the reason in words. Nothing waits past the room.
+// Nobody reads: the replies fill their room, reads stop with the requests unread, and once ten seconds
+// passed in which the host took nothing the connection is closed with the reason in words. Nothing
+// waits past the room.
 TEST_F(ReplyBound, AHostThatNeverReadsTheRepliesIsHeldThenClosed) {
     peer.room = 0;
     const int blocks = 100;  // 200 KiB of requests: 600 KiB of replies
@@ -59,10 +70,11 @@ TEST_F(ReplyBound, AHostThatNeverReadsTheRepliesIsHeldThenClosed) {
     EXPECT_TRUE(theApp.telnet.ReadsHeld());
     EXPECT_GT(peer.toSession.size(), 80u * 2046u);  // held unread in the link
     ASSERT_TRUE(Waiting());
-    EXPECT_EQ(fake::Rec().timers[TIMER_REPLIES], 10000);
+    EXPECT_EQ(fake::Rec().timers[TIMER_REPLIES], 1000);
+    for (int second = 1; second < 10; ++second) Second();
     EXPECT_EQ(theApp.connected, 1);
 
-    theApp.OnTimer(theApp.hwnd, TIMER_REPLIES);
+    Second();
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_TRUE(peer.closed);
     EXPECT_FALSE(Waiting());
@@ -74,8 +86,8 @@ TEST_F(ReplyBound, AHostThatNeverReadsTheRepliesIsHeldThenClosed) {
               std::string::npos);
 }
 
-// A host that reads again: each drain restarts the wait, room for a read's replies lets reading go on
-// at once, and every request is answered byte for byte, repeats included.
+// A host that reads again: each drain starts the ten seconds again, room for a read's replies lets
+// reading go on at once, and every request is answered byte for byte, repeats included.
 TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
     peer.room = 0;
     const int blocks = 40;
@@ -83,10 +95,11 @@ TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
     ASSERT_TRUE(theApp.telnet.ReadsHeld());
     const std::size_t unread = peer.toSession.size();
 
-    fake::Rec().calls.clear();
-    peer.Drain(100);  // a little: still held, the wait starts again
+    for (int second = 1; second <= 9; ++second) Second();
+    peer.Drain(100);  // a little: still held, and the ten seconds start again
+    for (int second = 1; second <= 9; ++second) Second();
     EXPECT_TRUE(theApp.telnet.ReadsHeld());
-    EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "StartTimer 4 10000"), 1);
+    EXPECT_EQ(theApp.connected, 1);
     EXPECT_EQ(peer.toSession.size(), unread);
 
     std::string got = peer.Take();
@@ -106,6 +119,42 @@ TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
         return all;
     }());
     EXPECT_EQ(theApp.connected, 1);
+}
+
+// A host that reads the replies slowly but steadily, each second a little and never enough for a
+// notice of writability: the link's writes tried each second find what it took, so it is not closed
+// while it reads, and gets every reply in order; once it stops, it is closed ten seconds after the
+// last byte it took, never earlier.
+TEST_F(ReplyBound, AHostThatReadsSlowlyButSteadilyIsNotClosed) {
+    peer.room = 0;
+    const int blocks = 40;
+    for (int i = 0; i < blocks; ++i) peer.Deliver(Requests(682));
+    ASSERT_TRUE(theApp.telnet.ReadsHeld());
+    std::string all;
+    for (int i = 0; i < blocks; ++i) all += Replies(682);
+
+    std::string got;
+    for (int second = 1; second <= 30; ++second) {
+        peer.DrainUntold(2000);
+        Second();
+        ReadsGoOn();
+        got += peer.Take();
+        ASSERT_EQ(theApp.connected, 1) << "closed after " << second << " s of steady reading";
+        ASSERT_LE(theApp.telnet.Replies(), REPLY_LIMIT);
+    }
+    EXPECT_EQ(got.size(), 30u * 2000u);
+    EXPECT_TRUE(got == all.substr(0, got.size()));
+    EXPECT_TRUE(theApp.telnet.ReadsHeld());
+
+    int closedAfter = 0;
+    for (int second = 1; second <= 20 && theApp.connected; ++second) {
+        Second();
+        ReadsGoOn();
+        closedAfter = second;
+    }
+    EXPECT_EQ(closedAfter, 10);
+    EXPECT_EQ(theApp.link.state, LinkState::RepliesUnread);
+    EXPECT_FALSE(Waiting());
 }
 
 // A host that stops reading a paste: the input waits within its own bound, the host's output is still

@@ -1,10 +1,12 @@
 // Paced sending through the application over a link in memory, on the tests' clock: a paste goes a line
 // at a time as the host answers, with its progress in the title and the status row; keys typed
-// meanwhile go after it, Ctrl+C and Stop sending end it, a disconnect ends it, and the bounds in words.
+// meanwhile go after it, Ctrl+C and Stop sending end it, a disconnect ends it, a line counts as sent
+// only once the link has taken it, and the bounds in words.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/MemoryLink.h"
 #include "tests/support/RecordingPlatform.h"
@@ -131,6 +133,75 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         }
         theApp.passingMessage.clear();
     }
+}
+
+// A line is sent once the link has taken all of it: at the end of the connection the lines handed over
+// but still waiting in the program, taken in part or not at all, count as not sent, and the typed keys
+// held behind them are told in the log. Until the link has taken the last line the sending goes on,
+// with no timer running, and ends once it has.
+TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
+    struct Case {
+        const char* what;
+        std::size_t room;  // what the host takes of "line 0\r" ... "line 9\r", seven bytes each
+        int unsent;
+    };
+    const Case cases[] = {
+        {"the host took nothing", 0, 10},
+        {"two lines and a part of the third", 17, 8},
+        {"all but the last byte", 69, 1},
+    };
+    theApp.settings.confirmPaste = false;
+    debugLog.level = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer = MemoryPeer();
+        peer.Connect(theApp.telnet, theApp);
+        peer.room = c.room;
+        std::string text;
+        for (int i = 0; i < 10; ++i) text += "line " + std::to_string(i) + "\n";
+        fake::Rec().now = 1000;
+        Paste(text);
+        At(1500);  // no answer to the first line: the rest goes unpaced
+        Type('K', 0, 'k');
+        EXPECT_TRUE(theApp.pacer.Active());
+        EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 10 of 10");
+        EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
+        theApp.LinkReset();
+        const std::string message =
+            "Sending stopped, the connection ended: " + std::to_string(c.unsent) + " of 10 lines not sent";
+        EXPECT_EQ(theApp.StatusText(), message);
+        const std::string log = home.LogText();
+        EXPECT_NE(log.find(message + "\n1 typed bytes not sent\n"), std::string::npos) << log;
+        theApp.passingMessage.clear();
+    }
+
+    // The host reads the rest: the sending is over, and the keys held behind it go.
+    peer = MemoryPeer();
+    peer.Connect(theApp.telnet, theApp);
+    peer.room = 0;
+    fake::Rec().now = 1000;
+    Paste("a\nb\n");
+    At(1500);
+    Type('K', 0, 'k');
+    peer.Drain(3);
+    EXPECT_TRUE(theApp.pacer.Active());
+    peer.Drain(100);
+    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_EQ(peer.Take(), "a\rb\rk");
+    EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23");
+}
+
+// Typed bytes that wait in the program at the end are told in the log; with no lines being sent there
+// is no passing message for them.
+TEST_F(PacedSending, TypedBytesNotSentAreLogged) {
+    debugLog.level = 1;
+    peer.room = 0;
+    Type('A', 0, 'a');
+    Type('B', 0, 'b');
+    Type('C', 0, 'c');
+    theApp.LinkClosed();
+    EXPECT_NE(home.LogText().find("3 typed bytes not sent\n"), std::string::npos);
+    EXPECT_EQ(theApp.StatusText(), "Connection closed by myhost");
 }
 
 // Any line end asks first, with the count of lines and the host; one line without one asks nothing.

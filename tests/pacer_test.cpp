@@ -26,11 +26,14 @@ std::vector<std::int64_t> SendTimes(const PaceTimes& times, const std::vector<Re
     std::multimap<std::int64_t, std::string> host;
     std::vector<std::int64_t> sent;
     std::int64_t now = 0;
+    std::uint64_t taken = 0;  // a link that takes every line at once
     for (int step = 0; step < 100; ++step) {
         while (pacer.Due(now)) {
             sent.push_back(now);
             for (const Reply& r : replies) host.emplace(now + r.after, r.bytes);
-            pacer.Gone(now);
+            taken += pacer.Next().size();
+            pacer.Gone(now, taken);
+            pacer.LinkTook(taken);
         }
         if (pacer.Done(now)) {
             done = now;
@@ -78,24 +81,41 @@ TEST(Pacer, EachLineGoesWhenTheHostHasAnswered) {
     }
 }
 
-// Progress counts the line going or being answered; a last line without a line end needs no answer.
-TEST(Pacer, ProgressAndALastLineWithoutALineEnd) {
+// Progress counts the line going or being answered; a last line without a line end needs no answer. A
+// line is sent once the link has taken all of it, and the paste is over only then.
+TEST(Pacer, ProgressALastLineWithoutALineEndAndLinesTheLinkHasNotTaken) {
     Pacer pacer;
-    pacer.Start({"a\r", "b"}, PaceTimes{});
+    pacer.Start({"a\r", "bcd"}, PaceTimes{});
     EXPECT_TRUE(pacer.Active());
     EXPECT_EQ(pacer.Current(), 1);
+    pacer.LinkTook(100);  // what the link took before the paste
     ASSERT_TRUE(pacer.Due(0));
-    pacer.Gone(0);
+    pacer.Gone(0, 102);
+    pacer.LinkTook(101);  // the link took "a" of it
     EXPECT_EQ(pacer.Current(), 1);
-    EXPECT_EQ(pacer.Unsent(), 1);
+    EXPECT_EQ(pacer.Sent(), 0);
+    EXPECT_EQ(pacer.Unsent(), 2);
+    EXPECT_EQ(pacer.Left(), 1);
+    EXPECT_EQ(pacer.UntakenBytes(), 1u);
     EXPECT_FALSE(pacer.Due(10));
     const std::string answer = "a\r\n> ";
     pacer.HostBytes(reinterpret_cast<const std::uint8_t*>(answer.data()), static_cast<int>(answer.size()), 10);
     EXPECT_FALSE(pacer.Due(59));
     ASSERT_TRUE(pacer.Due(60));
-    pacer.Gone(60);
+    pacer.Gone(60, 107);  // two bytes of replies waited before it
     EXPECT_EQ(pacer.Current(), 2);
+    EXPECT_EQ(pacer.Left(), 0);
+    EXPECT_EQ(pacer.Unsent(), 2);
+    EXPECT_EQ(pacer.UntakenBytes(), 4u);
+    EXPECT_TRUE(pacer.Answered(60));
+    EXPECT_FALSE(pacer.Done(60));
+    pacer.LinkTook(105);
+    EXPECT_EQ(pacer.Unsent(), 1);
+    EXPECT_EQ(pacer.UntakenBytes(), 2u);
+    EXPECT_FALSE(pacer.Done(60));
+    pacer.LinkTook(107);
     EXPECT_EQ(pacer.Unsent(), 0);
+    EXPECT_EQ(pacer.UntakenBytes(), 0u);
     EXPECT_TRUE(pacer.Done(60));
     pacer.Hold("k", 1);
     EXPECT_EQ(pacer.Held(), "k");

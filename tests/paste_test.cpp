@@ -2,6 +2,7 @@
 // Enter, to the host from the bottom line (whole, through the outgoing queue) or into an earlier line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -120,22 +121,39 @@ TEST_F(PasteTest, TheMiddleButtonPastesThePrimarySelection) {
     EXPECT_EQ(ReadBytes(host->far, 100, 100), "from the selection");
 }
 
-// A paste larger than the socket takes, to a host that stops reading: it arrives whole and in order.
-TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
+// A connection over loopback to a host that reads only when told to: both ends' buffers are small, so
+// that the program's own queue fills soon.
+class PasteToAHost : public testing::Test {
+protected:
+    void SetUp() override {
+        theApp.Init();
+        theApp.hwnd = fake::MainWindow();
+        theApp.settings.confirmPaste = false;
+        debugLog.level = 1;
+        listener = ListenLoopback(port);
+        ShrinkReceiveBuffer(listener, 4096);
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = port;
+        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }, 200, 25));
+        host = AcceptConnection(listener);
+        ASSERT_NE(host, NO_SOCKET);
+        ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+    }
+    void TearDown() override {
+        theApp.Disconnect();
+        if (host != NO_SOCKET) CloseSocket(host);
+        CloseSocket(listener);
+    }
+
     TestHome home;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
-    theApp.settings.confirmPaste = false;
-    int port;
-    const int listener = ListenLoopback(port);
-    ShrinkReceiveBuffer(listener, 4096);
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }, 200, 25));
-    const int host = AcceptConnection(listener);
-    ASSERT_NE(host, NO_SOCKET);
-    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+    int port = 0;
+    int listener = NO_SOCKET;
+    int host = NO_SOCKET;
+};
+
+// A paste larger than the socket takes, to a host that stops reading: it arrives whole and in order.
+TEST_F(PasteToAHost, ThatStopsReadingItArrivesWholeAndInOrder) {
     std::string text, sent;
     for (int i = 0; text.size() < 200 * 1024; ++i) {
         text += "line " + std::to_string(i) + "\n";
@@ -154,9 +172,41 @@ TEST(Paste, ToAHostThatStopsReadingArrivesWholeAndInOrder) {
         idle = got.size() > before ? 0 : idle + 1;
     }
     EXPECT_EQ(got, sent);
-    theApp.Disconnect();
-    CloseSocket(host);
-    CloseSocket(listener);
+}
+
+// A host that stops reading a large paste and resets: the lines still waiting in the program when the
+// connection ends count as not sent, with those never handed over; the system's buffers may have taken
+// more that the host never read, so the count is at least that.
+TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
+    const std::string line = std::string(99, 'x') + "\n";
+    std::string text;
+    while (text.size() < 1024 * 1024) text += line;
+    const int total = static_cast<int>(text.size() / line.size());
+    fake::Rec().clipboard = text;
+    theApp.OnCommand(CMD_PASTE);
+    fake::Rec().now += theApp.settings.pasteWait;  // no answer to the first line: the rest goes unpaced
+    theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+    for (int round = 0; round < 20; ++round) fake::PumpSockets(5);  // the system's buffers fill
+    ASSERT_TRUE(theApp.pacer.Active());
+    ASSERT_GT(theApp.telnet.Queued(), 100 * line.size());
+    const int queuedLines = static_cast<int>(theApp.telnet.Queued() / line.size());
+    const int atLeast = queuedLines + theApp.pacer.Left();
+    if (ResetsReachThePeer())
+        ResetSocket(host);
+    else
+        CloseSocket(host);
+    host = NO_SOCKET;
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    int unsent = -1, of = -1;
+    ASSERT_EQ(std::sscanf(theApp.StatusText().c_str(), "Sending stopped, the connection ended: %d of %d lines not sent",
+                          &unsent, &of),
+              2)
+        << theApp.StatusText();
+    EXPECT_EQ(of, total);
+    EXPECT_GE(unsent, atLeast);
+    EXPECT_LE(unsent, total);
+    EXPECT_NE(home.LogText().find(theApp.StatusText() + "\n"), std::string::npos);
+    EXPECT_FALSE(theApp.pacer.Active());
 }
 
 }  // namespace

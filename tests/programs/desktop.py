@@ -458,6 +458,29 @@ def check_menu_log(d, session, host, path, typed_path):
     return mark
 
 
+def visible(d, title):
+    """Whether a window with this title is shown now, without waiting for one."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=d.env, timeout=WAIT,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return found.returncode == 0 and found.stdout.split() != []
+
+
+def check_after_the_host_closed(d, session):
+    """The host ends the session: a paste of two lines, a typed key and Enter find no connection to send
+    to. None of them asks a question or tells of sending."""
+    d.type("logout")
+    d.keys("Return")
+    wait_for("the host's close", lambda: d.title().endswith("(closed)"))
+    d.set_clipboard("HELP\nLIST\n")
+    d.keys("ctrl+shift+v")
+    d.type("x")
+    d.keys("Return")
+    time.sleep(1.5)  # a box would have come by now
+    assert not visible(d, "^pelorin - paste$"), "a paste into a closed session asked to be sent"
+    assert d.title().endswith("(closed)") and "sending" not in d.title(), d.title()
+    assert d.relay.sent(session).endswith(b"logout\r"), d.relay.sent(session)[-40:]
+
+
 def check_connect_dialog(d, session, settings, line_end):
     """File > Connect... twice, as connections `session` and the one after it: each saves the default
     connection (`settings` reads the file), the second replacing the first, host and all."""

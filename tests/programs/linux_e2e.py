@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
-find, the session log from the command line and from the File menu, and the connect dialog saving the
-default connection.
+find, the session log from the command line and from the File menu, the connect dialog saving the
+default connection, and a paste after the host closed the session.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
@@ -40,6 +40,7 @@ def run(d, program_path):
     settings = os.path.join(d.home, "config", "pelorin.ini")
     desktop.check_connect_dialog(d, 1, lambda: open(settings, "rb").read() if os.path.exists(settings) else b"",
                                  b"\n")
+    desktop.check_after_the_host_closed(d, 2)
     d.quit(program)
 
 

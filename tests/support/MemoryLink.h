@@ -64,9 +64,12 @@ struct MemoryPeer : MemoryLink::Peer {
     }
     // The host reads up to n more bytes: room for them, and the session told while it waits for room.
     void Drain(std::size_t n) {
-        room = (room == std::numeric_limits<std::size_t>::max() ? 0 : room) + n;
+        DrainUntold(n);
         if (wantWrites && events) events->LinkWritable();
     }
+    // Room for n more bytes that the session is not told of, as a socket that frees too little of its
+    // send buffer to count as writable.
+    void DrainUntold(std::size_t n) { room = (room == std::numeric_limits<std::size_t>::max() ? 0 : room) + n; }
     std::string Take() {
         std::string out;
         out.swap(written);

@@ -73,7 +73,12 @@ TEST_F(WinReplyBound, TheDrainWaitsWhileReadsAreHeldAndGoesOnOnceTheHostReads) {
     EXPECT_EQ(theApp.connected, 1);
 }
 
+// The replies' timer ticks each second while reads are held; the tick after ten seconds in which the
+// host took nothing closes the connection (the wait is moved back rather than waited for).
 TEST_F(WinReplyBound, AHostThatNeverReadsIsClosed) {
+    theApp.OnTimer(theApp.hwnd, TIMER_REPLIES);
+    EXPECT_EQ(theApp.connected, 1);
+    theApp.replyDrainAt -= REPLY_WAIT;
     theApp.OnTimer(theApp.hwnd, TIMER_REPLIES);
     EXPECT_EQ(theApp.connected, 0);
     EXPECT_EQ(WindowText(window), L"pelorin - 127.0.0.1:" + std::to_wstring(port) + L" (closed)");

@@ -1,0 +1,162 @@
+// The end of a connection, whatever ends it (a reset, a failure, a close, a TLS failure, a time-out,
+// Disconnect): every timer of the connection and its attempt stops (the attempts', the handshake's,
+// the keepalive's, the wait for unread replies and the pacing of sent lines), and the cursor blink, the
+// macro and a passing message go on; a tick that outlived its timer changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/net_fixture.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/MemoryLink.h"
+
+namespace {
+
+const int CONNECTION_TIMERS[] = {TIMER_ATTEMPT, TIMER_HANDSHAKE, TIMER_KEEPALIVE, TIMER_REPLIES, TIMER_PACE};
+
+bool Running(int id) { return fake::Rec().timers.count(id) > 0; }
+
+class Ends : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        theApp.settings.macros["login"] = "me\\r";
+        theApp.commandLine = "-m:login";
+        theApp.OnCreate(theApp.hwnd);
+        theApp.settings.keepAlive = 5;
+        theApp.settings.confirmPaste = false;
+        listener = ListenLoopback(port);
+    }
+    void TearDown() override {
+        NetFixture::TearDown();
+        if (host != NO_SOCKET) CloseSocket(host);
+        CloseSocket(listener);
+    }
+
+    // A session in memory with the keepalive running, a paste waiting for its first line's answer and
+    // reads held for option replies that the host leaves unread.
+    void SessionWithItsTimers() {
+        peer = MemoryPeer();
+        peer.Connect(theApp.telnet, theApp);
+        peer.room = 0;
+        fake::Rec().clipboard = "one\ntwo\n";
+        theApp.OnCommand(CMD_PASTE);
+        for (int i = 0; i < 100 && !theApp.telnet.ReadsHeld(); ++i) peer.Deliver(Requests());
+        ASSERT_TRUE(Running(TIMER_KEEPALIVE));
+        ASSERT_TRUE(Running(TIMER_PACE));
+        ASSERT_TRUE(Running(TIMER_REPLIES));
+    }
+    static std::string Requests() {
+        std::string s;
+        for (int i = 0; i < 682; ++i) s += Str({TN_IAC, TN_WILL, TOPT_BINARY});
+        return s;
+    }
+
+    // A TLS handshake with a host that took the connection and does not answer the hello.
+    void HandshakeUnderWay() {
+        theApp.secure = true;
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = port;
+        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        ASSERT_TRUE(Running(TIMER_ATTEMPT));
+        if (host == NO_SOCKET) host = AcceptConnection(listener);
+        ASSERT_NE(host, NO_SOCKET);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return Running(TIMER_HANDSHAKE); }));
+    }
+
+    void ExpectOnlyTheOthersRun() {
+        for (int id : CONNECTION_TIMERS) EXPECT_FALSE(Running(id)) << "timer " << id;
+        EXPECT_TRUE(Running(TIMER_BLINK));
+        EXPECT_TRUE(Running(TIMER_MACRO));
+        EXPECT_TRUE(Running(TIMER_MESSAGE));
+    }
+
+    MemoryPeer peer;
+    int port = 0;
+    int listener = NO_SOCKET;
+    int host = NO_SOCKET;
+};
+
+struct End {
+    const char* what;
+    void (*end)();
+};
+
+const End ENDS[] = {
+    {"a reset", [] { theApp.LinkReset(); }},
+    {"a failure", [] { theApp.LinkFailed(1); }},
+    {"a close", [] { theApp.LinkClosed(); }},
+    {"a TLS failure", [] { theApp.LinkTlsFailed("the stream was damaged"); }},
+    {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }},
+};
+
+TEST_F(Ends, EveryEndOfASessionStopsItsTimersAndNoOthers) {
+    for (const End& e : ENDS) {
+        SCOPED_TRACE(e.what);
+        SessionWithItsTimers();
+        theApp.ShowPassingMessage("a passing message");
+        e.end();
+        ExpectOnlyTheOthersRun();
+        const std::string title = fake::Rec().title;
+        for (int id : CONNECTION_TIMERS) theApp.OnTimer(theApp.hwnd, id);
+        EXPECT_EQ(fake::Rec().title, title);
+        EXPECT_EQ(peer.Take(), "");
+    }
+}
+
+// An end while the handshake is under way stops its timer: the end stays what it was, and a reconnect's
+// wait is not doubled by a time-out that came after it.
+TEST_F(Ends, EveryEndDuringTheHandshakeStopsItsTimer) {
+    for (const End& e : ENDS) {
+        SCOPED_TRACE(e.what);
+        theApp.ShowPassingMessage("a passing message");
+        HandshakeUnderWay();
+        e.end();
+        ExpectOnlyTheOthersRun();
+        const LinkState state = theApp.link.state;
+        theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
+        EXPECT_EQ(theApp.link.state, state);
+        CloseSocket(host);
+        host = NO_SOCKET;
+        theApp.Disconnect();
+    }
+}
+
+// The host resets the connection in the middle of the handshake (it ends it, where resets do not reach
+// the peer): that end stays, never a time-out, and the reconnect waits as long as one end asks, not
+// twice as long.
+TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
+    theApp.settings.autoReconnect = true;
+    theApp.reconnectDelay = 2;  // as after failed tries
+    theApp.ShowPassingMessage("a passing message");
+    HandshakeUnderWay();
+    ASSERT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(host) > 0; }));  // the hello came
+    if (ResetsReachThePeer())
+        ResetSocket(host);
+    else
+        CloseSocket(host);
+    host = NO_SOCKET;
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state == LinkState::Reconnecting; }));
+    const std::string title = "pelorin - 127.0.0.1:" + std::to_string(port) + " (TLS) (reconnecting in 4 s)";
+    EXPECT_EQ(fake::Rec().title, title);
+    for (int id : CONNECTION_TIMERS) EXPECT_FALSE(Running(id)) << "timer " << id;
+    theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
+    EXPECT_EQ(fake::Rec().title, title);
+    EXPECT_EQ(theApp.reconnectDelay, 4);
+    EXPECT_EQ(home.LogText().find("timed out"), std::string::npos);
+}
+
+// A connect under way: Disconnect closes the attempts and stops their ticks.
+TEST_F(Ends, DisconnectDuringTheAttemptsStopsTheirTicks) {
+    theApp.ShowPassingMessage("a passing message");
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    ASSERT_TRUE(Running(TIMER_ATTEMPT));
+    theApp.OnCommand(CMD_DISCONNECT);
+    ExpectOnlyTheOthersRun();
+    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    EXPECT_EQ(fake::Rec().title, "pelorin");
+}
+
+}  // namespace
