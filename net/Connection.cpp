@@ -294,7 +294,6 @@ bool PelorinApp::SendText(const char* text, int n) {
 
 bool PelorinApp::Refuse(const std::string& why) {
     plat::Beep();
-    LogPrintf("%s", why.c_str());
     ShowPassingMessage(why);
     return false;
 }

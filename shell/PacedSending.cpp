@@ -86,7 +86,6 @@ void PelorinApp::StopSending() {
     if (!pacer.Active()) return;
     const std::string message = "Sending stopped: " + NotSent(pacer.Left(), pacer);
     const std::string held = EndPacing();
-    LogPrintf("%s", message.c_str());
     ShowPassingMessage(message);
     if (!held.empty()) SendText(held.data(), static_cast<int>(held.size()));
 }
@@ -100,7 +99,6 @@ void PelorinApp::SendingEnded() {
         typed = typed - pacer.UntakenBytes() + pacer.Held().size();
         const std::string message = "Sending stopped, the connection ended: " + NotSent(pacer.Unsent(), pacer);
         EndPacing();
-        LogPrintf("%s", message.c_str());
         ShowPassingMessage(message);
     }
     if (typed > 0) LogPrintf("%s typed bytes not sent", std::to_string(typed).c_str());

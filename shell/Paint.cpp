@@ -142,7 +142,7 @@ std::string PelorinApp::StatusText() const { return StatusMessage().Whole(); }
 
 // A message that the status row may show shortened goes to the debug log whole.
 void PelorinApp::ShowPassingMessage(const std::string& text) {
-    if (Fitted(MessageWords(text), MESSAGE_COLS_BESIDE) != text) LogPrintf("%s", text.c_str());
+    LogPrintf("%s", text.c_str());  // whole, however much of it the row has room for
     passingMessage = text;
     plat::StartTimer(hwnd, TIMER_MESSAGE, MESSAGE_PERIOD);
     Repaint();

@@ -92,7 +92,7 @@ public:
     void InternalError(const char* message, const char* sourceFile, int line);
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
-    void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds
+    void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds, and in the log
     StatusWords StatusMessage() const;                 // what the status row says first, in parts
     std::string StatusText() const;                    // and whole
 
