@@ -42,6 +42,7 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Reconnecting: return base + HostPort(l) + " (reconnecting in " + std::to_string(l.wait) + " s)";
     case LinkState::TlsFailed: return base + HostPort(l) + " (" + LowerFirst(l.detail) + ")";
     case LinkState::Untrusted: return base + HostPort(l) + " (not trusted)";
+    case LinkState::CertificateChanged: return base + HostPort(l) + " (certificate changed)";
     }
     return "pelorin";
 }
@@ -63,6 +64,7 @@ std::string LinkText(const LinkStatus& l) {
     case LinkState::RepliesUnread: return "Closed: the host sends requests but does not read the replies";
     case LinkState::Reconnecting: return "Reconnecting to " + HostAndPort(l) + " in " + std::to_string(l.wait) + " s";
     case LinkState::Untrusted: return "Not connected: the certificate of " + Host(l) + " was not trusted";
+    case LinkState::CertificateChanged: return "The host presented another certificate during the session";
     }
     return {};
 }
@@ -70,5 +72,5 @@ std::string LinkText(const LinkStatus& l) {
 bool FailedState(LinkState state) {
     return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::BadPort || state == LinkState::TimedOut ||
            state == LinkState::Failed || state == LinkState::Reset || state == LinkState::Broken ||
-           state == LinkState::RepliesUnread || state == LinkState::TlsFailed;
+           state == LinkState::RepliesUnread || state == LinkState::TlsFailed || state == LinkState::CertificateChanged;
 }

@@ -351,6 +351,7 @@ TEST_F(WinConnectDialog, CertificateBoxShowsItsButtonsAndAnswersTheChoice) {
                 EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDC_CERT_REPLACE)) != 0, c.changed);
                 EXPECT_EQ(FieldA(dialog, IDC_CERT_ONCE), "Connect &once");
                 EXPECT_EQ(FieldA(dialog, IDC_CERT_ALWAYS), "&Always trust this certificate");
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_REPLACE), "&Replace the stored certificate");
                 EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDCANCEL);
                 SendMessageW(GetDlgItem(dialog, c.press), BM_CLICK, 0, 0);
             });
