@@ -235,7 +235,7 @@ void TlsTestHost::Converse(void* session, int s) {
 }
 
 // The HelloRequest goes out; the client's handshake then runs inside the host's reads, which wait a
-// little at a time until it has ended (or failed: false).
+// little at a time until it has ended (or failed, or a few seconds passed: false).
 bool TlsTestHost::Renegotiate(void* session, int s, bool another) {
     SSL* ssl = static_cast<SSL*>(session);
     if (another) {
@@ -245,7 +245,7 @@ bool TlsTestHost::Renegotiate(void* session, int s, bool another) {
     if (SSL_renegotiate(ssl) != 1 || SSL_do_handshake(ssl) != 1) return false;
     SetReadLimit(s, 100);
     char buffer[4096];
-    for (int i = 0; i < 100 && SSL_renegotiate_pending(ssl); ++i) {
+    for (int i = 0; i < 30 && SSL_renegotiate_pending(ssl); ++i) {
         const int got = SSL_read(ssl, buffer, sizeof buffer);
         if (got > 0) {
             received.append(buffer, static_cast<std::size_t>(got));

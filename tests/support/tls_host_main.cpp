@@ -4,8 +4,10 @@
 // of FOLDER: "port", that many connections, each sent IAC DO TERMINAL-TYPE and "hello", then read until
 // IAC WILL TERMINAL-TYPE and "x" came; "plain.port", one connection of a telnet host that speaks no TLS
 // (IAC WILL ECHO IAC DO SUPPRESS-GO-AHEAD, and then it waits); "renegotiate.port", one connection that
-// is renegotiated with the same certificate and then with another (HostPlay::Renegotiate). It ends with
-// 0 when exactly ANSWERS of the first port's connections sent their answer.
+// is renegotiated with the same certificate and then with another (HostPlay::Renegotiate);
+// "nulname.port", two connections with a certificate whose only name is the common name
+// "localhost\0.evil.example". It ends with 0 when exactly ANSWERS of the first port's connections sent
+// their answer.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,8 +40,12 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/authority.pem") << TestAuthorityPem();
     TlsTestHost plain(recipe, "\xff\xfb\x01\xff\xfd\x03", "", HostPlay::Plain);
     TlsTestHost renegotiating(recipe, "\xff\xfd\x18hello\r\n", answer, HostPlay::Renegotiate);
+    CertRecipe nulName;
+    nulName.commonName = std::string("localhost\0.evil.example", 23);
+    TlsTestHost nul(nulName, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, 2);
     TlsTestHost host(recipe, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, connections);
     WritePort(folder, "plain.port", plain.Port());
+    WritePort(folder, "nulname.port", nul.Port());
     WritePort(folder, "renegotiate.port", renegotiating.Port());
     WritePort(folder, "port", host.Port());
     std::string all = host.Received();
