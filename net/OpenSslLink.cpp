@@ -397,27 +397,28 @@ public:
             TellSocketEvent(to, event, error);
             return;
         }
+        // The host's bytes are read before a waiting write is tried again: the library takes the
+        // stream's records only in a read, and a renegotiation's in either.
         const std::shared_ptr<bool> live = alive;
         bool readable = event == SN_READ;
         if (event == SN_WRITE && readWaitsForWrite) {
             readWaitsForWrite = false;
             readable = true;
         }
-        if (event == SN_WRITE || writeWaitsForRead) {
+        if (readable && readsWanted) {
+            to.LinkReadable();
+            // Bytes decrypted and kept by the library are no longer waiting on the socket.
+            while (*live && readsWanted && !Ending() && SSL_pending(ssl) > 0) to.LinkReadable();
+            if (!*live) return;
+        }
+        if (!Ending() && (event == SN_WRITE || (readable && writeWaitsForRead))) {
             writeWaitsForRead = false;
             Rewatch();
             to.LinkWritable();
             if (!*live) return;
         }
-        if (readable && readsWanted && !Ending()) {
-            to.LinkReadable();
-            // Bytes decrypted and kept by the library are no longer waiting on the socket.
-            while (*live && readsWanted && !Ending() && SSL_pending(ssl) > 0) to.LinkReadable();
-        }
-        if (*live) {
-            Rewatch();
-            TellEnd(to);
-        }
+        Rewatch();
+        TellEnd(to);
     }
 
 private:
