@@ -6,7 +6,7 @@
 // (IAC WILL ECHO IAC DO SUPPRESS-GO-AHEAD, and then it waits); "renegotiate.port", one connection that
 // is renegotiated with the same certificate and then with another (HostPlay::Renegotiate);
 // "nulname.port", two connections with a certificate whose only name is the common name
-// "localhost\0.evil.example". It ends with 0 when exactly ANSWERS of the first port's connections sent
+// "localhost\0.evil.example"; "close.port", one connection closed in the middle of the handshake. It ends with 0 when exactly ANSWERS of the first port's connections sent
 // their answer.
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +42,12 @@ int main(int argc, char** argv) {
     TlsTestHost renegotiating(recipe, "\xff\xfd\x18hello\r\n", answer, HostPlay::Renegotiate);
     CertRecipe nulName;
     nulName.commonName = std::string("localhost\0.evil.example", 23);
+    TlsTestHost closing(recipe, "", "", HostPlay::CloseInHandshake);
     TlsTestHost nul(nulName, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, 2);
     TlsTestHost host(recipe, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, connections);
     WritePort(folder, "plain.port", plain.Port());
     WritePort(folder, "nulname.port", nul.Port());
+    WritePort(folder, "close.port", closing.Port());
     WritePort(folder, "renegotiate.port", renegotiating.Port());
     WritePort(folder, "port", host.Port());
     std::string all = host.Received();

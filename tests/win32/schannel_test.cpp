@@ -1,7 +1,8 @@
 // The TLS link on Schannel against the loopback TLS hosts that pelorin-tlshost runs beside wine, its
 // authority in CAFile: by name and by IP literal, the session's options and typed bytes both ways;
-// without CAFile the certificate box, with nothing sent; a host that speaks no TLS, told from its first
-// byte; and a host that renegotiates into another certificate.
+// without CAFile the certificate box, with nothing sent; names with a NUL; a host that speaks no TLS,
+// told from its first byte; one that closes in the handshake; and one that renegotiates into another
+// certificate.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,6 +145,21 @@ TEST(SchannelLink, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
     ASSERT_TRUE(PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000));
     EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
     EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
+}
+
+TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {
+    const int port = HostPort("close.port");
+    ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
+    WinHome home;
+    home.Start();
+    theApp.secure = true;
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = port;
+    theApp.ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000));
+    EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
+    EXPECT_EQ(LinkText(theApp.link),
+              "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host closed the connection during the TLS handshake");
 }
 
 // The host renegotiates with its certificate and then with another one. Schannel on Windows goes on
