@@ -2,6 +2,7 @@
 // a damaged block is told and passed over while the blocks after it still count.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/TlsLink.h"
@@ -24,6 +25,7 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // whole base64.
 std::string Decode(const std::string& body, std::vector<std::uint8_t>& bytes) {
     std::string digits;
+    digits.reserve(body.size());
     for (char c : body)
         if (!Blank(c)) digits += c;
     std::size_t end = digits.size();
@@ -48,50 +50,50 @@ std::string Decode(const std::string& body, std::vector<std::uint8_t>& bytes) {
 
 // The label of a BEGIN or END line ("-----BEGIN CERTIFICATE-----" is CERTIFICATE), blanks after the
 // line aside; false for any other line.
-bool Boundary(const std::string& line, const std::string& word, std::string& label) {
-    const std::string head = "-----" + word + " ", tail = "-----";
-    std::size_t end = line.size();
-    while (end > 0 && Blank(line[end - 1])) --end;
-    if (end < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
-        line.compare(end - tail.size(), tail.size(), tail) != 0)
+bool Boundary(std::string_view line, std::string_view head, std::string_view& label) {
+    constexpr std::string_view tail = "-----";
+    while (!line.empty() && Blank(line.back())) line.remove_suffix(1);
+    if (line.size() < head.size() + tail.size() || line.substr(0, head.size()) != head ||
+        line.substr(line.size() - tail.size()) != tail)
         return false;
-    label = line.substr(head.size(), end - tail.size() - head.size());
+    label = line.substr(head.size(), line.size() - tail.size() - head.size());
     return true;
 }
 
 }  // namespace
 
-std::vector<PemBlock> PemCertificates(const std::string& text) {
+std::vector<PemBlock> PemCertificates(const std::string& whole) {
+    const std::string_view text = whole;
     std::vector<PemBlock> blocks;
     int number = 0;
     bool inside = false;
-    std::string label, body;
+    std::string_view label;
+    std::string body;
     auto cutOff = [&] {
         if (inside && label == "CERTIFICATE") blocks.push_back({number, {}, "it has no END line"});
     };
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t stop = text.find('\n', at);
-        if (stop == std::string::npos) stop = text.size();
-        const std::string line = text.substr(at, stop - at);
+        if (stop == std::string_view::npos) stop = text.size();
+        const std::string_view line = text.substr(at, stop - at);
         at = stop + 1;
-        std::string found;
-        if (Boundary(line, "BEGIN", found)) {
+        std::string_view found;
+        if (Boundary(line, "-----BEGIN ", found)) {
             cutOff();
             inside = true;
             label = found;
             body.clear();
             ++number;
-        } else if (inside && Boundary(line, "END", found) && found == label) {
+        } else if (inside && Boundary(line, "-----END ", found) && found == label) {
             inside = false;
             if (label != "CERTIFICATE") continue;
             PemBlock block{number, {}, {}};
             block.fault = Decode(body, block.der);
             if (!block.fault.empty()) block.der.clear();
             blocks.push_back(std::move(block));
-        } else if (inside) {
-            body += line;
-            body += '\n';
+        } else if (inside && label == "CERTIFICATE") {
+            body.append(line);
         }
     }
     cutOff();

@@ -248,7 +248,8 @@ std::shared_ptr<const TlsAuthorities> MakeAuthorities(std::vector<PemBlock>& blo
     if (!authorities->store) return nullptr;
     for (PemBlock& block : blocks) {
         if (!block.fault.empty()) continue;
-        PCCERT_CONTEXT ca = CryptApi().createContext(X509_ASN_ENCODING, block.der.data(), static_cast<DWORD>(block.der.size()));
+        const DWORD size = static_cast<DWORD>(block.der.size());
+        PCCERT_CONTEXT ca = CryptApi().createContext(X509_ASN_ENCODING, block.der.data(), size);
         if (!ca) {
             block.fault = "it is no certificate: " + SystemWords(static_cast<long>(GetLastError()));
             continue;
@@ -321,8 +322,8 @@ void Check(PCCERT_CONTEXT cert, const std::string& host, const TlsAuthorities* a
         const bool checked = c.verifyPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) != 0;
         // A common name with a control in it (a NUL, say) is no match, whatever the policy made of it.
         const bool taintedName = !literal && !HasDnsNames(cert) && UnmatchableName(CommonName(cert));
-        const bool wrongName = literal ? !HasAddress(cert, host)
-                                       : taintedName || (checked && result.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH));
+        const bool noMatch = checked && result.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH);
+        const bool wrongName = literal ? !HasAddress(cert, host) : taintedName || noMatch;
         if (wrongName && (o.fault == CertFault::None || o.fault > CertFault::WrongName)) {
             o.fault = CertFault::WrongName;
             o.faultText = "the name does not match";
@@ -555,8 +556,8 @@ private:
             (info.dwProtocol & SP_PROT_TLS1_3_CLIENT))
             return;
         PCCERT_CONTEXT cert = nullptr;
-        const bool same = Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) == SEC_E_OK && cert &&
-                          SameBytes(cert, decided);
+        const bool got = Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) == SEC_E_OK;
+        const bool same = got && cert && SameBytes(cert, decided);
         if (cert) CryptApi().freeContext(cert);
         if (!same) changed = true;
     }

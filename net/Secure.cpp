@@ -1,5 +1,6 @@
 // The TLS side of the connection: the handshake started on the connected socket, the decision on the
 // host's certificate and the TLS failures in words.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -42,8 +43,9 @@ std::shared_ptr<const TlsAuthorities> ReadAuthorities(const std::string& path) {
     std::FILE* f = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
     FileStamp stamp;
     if (!f || !StampOf(f, stamp)) {
+        const bool missing = !f && errno == ENOENT;
         if (f) std::fclose(f);
-        LogPrintf("CAFile %s: %s", path.c_str(), reason.empty() ? "cannot be read" : reason.c_str());
+        LogPrintf("CAFile %s: %s", path.c_str(), missing ? "not found" : reason.empty() ? "cannot be read" : reason.c_str());
         last = CaFileRead{};
         return nullptr;
     }
@@ -68,7 +70,8 @@ std::shared_ptr<const TlsAuthorities> ReadAuthorities(const std::string& path) {
     std::vector<PemBlock> blocks = PemCertificates(text);
     last.authorities = MakeAuthorities(blocks);
     for (const PemBlock& block : blocks)
-        if (!block.fault.empty()) LogPrintf("CAFile %s: block %d is damaged: %s", path.c_str(), block.number, block.fault.c_str());
+        if (!block.fault.empty())
+            LogPrintf("CAFile %s: block %d is damaged: %s", path.c_str(), block.number, block.fault.c_str());
     return last.authorities;
 }
 

@@ -82,8 +82,8 @@ std::string FaultSentence(const TlsOutcome& o, const std::string& rawHost) {
 }
 
 std::string Details(const PeerCertificate& c) {
-    return "Subject: " + ShownName(c.subject) + "\nIssuer: " + ShownName(c.issuer) + "\nValid from " + c.notBefore + " to " + c.notAfter +
-           "\nSHA-256 fingerprint: " + c.fingerprint;
+    return "Subject: " + ShownName(c.subject) + "\nIssuer: " + ShownName(c.issuer) + "\nValid from " + c.notBefore +
+           " to " + c.notAfter + "\nSHA-256 fingerprint: " + c.fingerprint;
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ TEST_F(TlsLinkTest, AHostThatEndsTheHandshakeIsToldInWords) {
         const std::string port = std::to_string(host.Port());
         EXPECT_EQ(theApp.link.state, c.state);
         const std::string text = LinkText(theApp.link);
-        EXPECT_EQ(text, c.state == LinkState::TlsFailed ? "Cannot connect to 127.0.0.1 port " + port + ": " + c.text : c.text);
+        const std::string before = c.state == LinkState::TlsFailed ? "Cannot connect to 127.0.0.1 port " + port + ": " : "";
+        EXPECT_EQ(text, before + c.text);
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) " + c.title);
         EXPECT_EQ(home.LogText().find("Success"), std::string::npos) << home.LogText();
         theApp.Disconnect();
@@ -286,7 +287,8 @@ TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
     EXPECT_EQ(wakeups, 0);
     EXPECT_EQ(fake::Rec().watched.at(theApp.telnet.Socket()), plat::WATCH_READ);
     host.Release();
-    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return theApp.telnet.Queued() == 0 && (host.Finished() || theApp.connected == 0); }));
+    EXPECT_TRUE(
+        fake::PumpSocketsUntil([&] { return theApp.telnet.Queued() == 0 && (host.Finished() || theApp.connected == 0); }));
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
 }
 
@@ -364,7 +366,8 @@ TEST_F(TlsLinkTest, ACaFileOverItsLimitIsNotRead) {
     TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL);
     ConnectTls("localhost", host.Port());
     EXPECT_EQ(Sentence(), "No trusted authority signed this certificate");
-    EXPECT_NE(home.LogText().find("CAFile " + path + ": larger than 16 MiB, not read"), std::string::npos) << home.LogText();
+    const std::string log = home.LogText();
+    EXPECT_NE(log.find("CAFile " + path + ": larger than 16 MiB, not read"), std::string::npos) << log;
 }
 
 // A host that takes the connection and never answers the hello is given up after the connect's time.

@@ -94,7 +94,8 @@ TEST(TrustDecision, NamesAreShownEscaped) {
     };
     for (const auto& [name, shown] : cases) {
         EXPECT_EQ(ShownName(name), shown);
-        EXPECT_EQ(UnmatchableName(name), name.find_first_of(std::string("\0\x1b\x7f\t\n", 5)) != std::string::npos) << shown;
+        const bool control = name.find_first_of(std::string("\0\x1b\x7f\t\n", 5)) != std::string::npos;
+        EXPECT_EQ(UnmatchableName(name), control) << shown;
     }
     TlsOutcome o = Outcome(CertFault::WrongName);
     o.certificate.name = std::string("h.example\0.evil", 15);
@@ -145,7 +146,8 @@ TEST(TrustDecision, TheLogsOutcomeIsTheBoxsSentence) {
     EXPECT_EQ(OutcomeText(Outcome(CertFault::None), "h.example"), "verified");
     for (CertFault fault : {CertFault::SelfSigned, CertFault::UnknownAuthority, CertFault::WrongName, CertFault::Expired,
                             CertFault::NotYetValid, CertFault::Other})
-        EXPECT_EQ(OutcomeText(Outcome(fault), "h.example"), BoxFor(TrustQuestion::Unverified, Outcome(fault), "h.example", "").sentence);
+        EXPECT_EQ(OutcomeText(Outcome(fault), "h.example"),
+                  BoxFor(TrustQuestion::Unverified, Outcome(fault), "h.example", "").sentence);
 }
 
 TEST(TrustDecision, KeysAndHandshakeFailuresInWords) {
