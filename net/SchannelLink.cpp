@@ -38,7 +38,6 @@ struct Crypt {
     decltype(&CertFreeCertificateChain) freeChain;
     decltype(&CertFreeCertificateContext) freeContext;
     decltype(&CertCreateCertificateContext) createContext;
-    decltype(&CryptStringToBinaryA) stringToBinary;
     decltype(&CertOpenStore) openStore;
     decltype(&CertCloseStore) closeStore;
     decltype(&CertAddStoreToCollection) addToCollection;
@@ -60,7 +59,6 @@ const Crypt& CryptApi() {
                 Function<decltype(c.freeChain)>(m, "CertFreeCertificateChain"),
                 Function<decltype(c.freeContext)>(m, "CertFreeCertificateContext"),
                 Function<decltype(c.createContext)>(m, "CertCreateCertificateContext"),
-                Function<decltype(c.stringToBinary)>(m, "CryptStringToBinaryA"),
                 Function<decltype(c.openStore)>(m, "CertOpenStore"),
                 Function<decltype(c.closeStore)>(m, "CertCloseStore"),
                 Function<decltype(c.addToCollection)>(m, "CertAddStoreToCollection"),
@@ -69,7 +67,7 @@ const Crypt& CryptApi() {
                 Function<decltype(c.findExtension)>(m, "CertFindExtension"),
                 Function<decltype(c.decode)>(m, "CryptDecodeObjectEx"),
                 Function<decltype(c.hash)>(m, "CryptHashCertificate2")};
-        c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext && c.stringToBinary &&
+        c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext &&
                c.openStore && c.closeStore && c.addToCollection && c.addToStore && c.nameToString && c.findExtension &&
                c.decode && c.hash;
         return c;
