@@ -160,13 +160,14 @@ void PelorinApp::SetLink(LinkState state, int error, int wait, const std::string
 
 // The link stays until Disconnect, except for a connection this end closed. A session the host ended
 // is connected again where the settings ask for it, and so is a reconnect that failed; a failed first
-// connect and a close for unread replies are not.
+// connect, a close for unread replies and a host that changed its certificate are not.
 void PelorinApp::Ended(LinkState state, int error, const std::string& detail) {
     const bool wasConnected = connected != 0;
     EndConnection();
     SessionLogEnded();
     SetLink(state, error, 0, detail);
-    if (state != LinkState::RepliesUnread && (wasConnected || reconnectDelay > 0)) ScheduleReconnect();
+    if (state != LinkState::RepliesUnread && state != LinkState::CertificateChanged && (wasConnected || reconnectDelay > 0))
+        ScheduleReconnect();
     Repaint();
 }
 

@@ -32,6 +32,9 @@ public:
     // or written until the one told resumes the link's reads and writes or closes it.
     virtual void LinkSecured(const TlsOutcome& outcome) = 0;
     virtual void LinkTlsFailed(const std::string& reason) = 0;  // the handshake or the TLS stream failed
+    // A later handshake of a TLS session presented another certificate than the one decided on; the
+    // link has read and written nothing after it.
+    virtual void LinkCertificateChanged() = 0;
 };
 
 class Link {

@@ -48,6 +48,7 @@ std::string LinkTitle(const LinkStatus& l) {
     case LinkState::Reconnecting: return base + HostPort(l) + " (reconnecting in " + std::to_string(l.wait) + " s)";
     case LinkState::TlsFailed: return base + HostPort(l) + " (" + LowerFirst(l.detail) + ")";
     case LinkState::Untrusted: return base + HostPort(l) + " (not trusted)";
+    case LinkState::CertificateChanged: return base + HostPort(l) + " (certificate changed)";
     }
     return "pelorin";
 }
@@ -70,6 +71,7 @@ StatusWords LinkWords(const LinkStatus& l) {
     case LinkState::RepliesUnread: return MessageWords("Closed: the host sends requests but does not read the replies");
     case LinkState::Reconnecting: return {"Reconnecting to ", host, port, " in " + std::to_string(l.wait) + " s", ""};
     case LinkState::Untrusted: return {"Not connected: the certificate of ", host, "", " was not trusted", ""};
+    case LinkState::CertificateChanged: return MessageWords("The host presented another certificate during the session");
     }
     return {};
 }
@@ -102,5 +104,5 @@ std::string Fitted(const StatusWords& w, std::size_t room) {
 bool FailedState(LinkState state) {
     return state == LinkState::Refused || state == LinkState::NotFound || state == LinkState::BadPort || state == LinkState::TimedOut ||
            state == LinkState::Failed || state == LinkState::Reset || state == LinkState::Broken ||
-           state == LinkState::RepliesUnread || state == LinkState::TlsFailed;
+           state == LinkState::RepliesUnread || state == LinkState::TlsFailed || state == LinkState::CertificateChanged;
 }

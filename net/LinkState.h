@@ -19,6 +19,7 @@ enum class LinkState {
     Reconnecting,   // waiting to connect again after the host ended the session
     TlsFailed,      // the TLS handshake failed: the reason in detail
     Untrusted,      // the user did not trust the host's certificate
+    CertificateChanged,  // a later TLS handshake presented another certificate: ended, not retried
 };
 
 struct LinkStatus {

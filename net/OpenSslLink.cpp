@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "net/SocketEvents.h"
 #include "net/SocketLink.h"
@@ -21,34 +22,67 @@
 
 namespace {
 
-// The socket under OpenSSL through the program's own socket calls, so that a host gone away fails a
-// send instead of raising a signal.
+// The socket under OpenSSL, with what its reads found: the host's first byte, the end of its stream and
+// the socket's error, so that a failure is told in words and never as the words of "no error".
+struct Carrier {
+    int fd = NO_SOCKET;
+    bool started = false;  // a first byte came
+    bool notTls = false;   // it cannot begin a TLS record
+    bool eof = false;      // the host ended its stream
+    int error = 0;         // the socket's error, other than that it cannot give or take bytes now
+};
+
+Carrier& CarrierOf(BIO* bio) { return *static_cast<Carrier*>(BIO_get_data(bio)); }
+
+// Through the program's own socket calls, so that a host gone away fails a send instead of raising a
+// signal.
 int BioWrite(BIO* bio, const char* data, int n) {
     BIO_clear_retry_flags(bio);
-    const int sent = SendSocket(static_cast<int>(BIO_get_fd(bio, nullptr)), data, n);
-    if (sent < 0 && WouldBlock(SocketError())) BIO_set_retry_write(bio);
+    Carrier& c = CarrierOf(bio);
+    const int sent = SendSocket(c.fd, data, n);
+    if (sent < 0) {
+        const int error = SocketError();
+        if (WouldBlock(error))
+            BIO_set_retry_write(bio);
+        else
+            c.error = error;
+    }
     return sent;
 }
 
+// The host's first byte decides at once whether it speaks TLS: a telnet host's first bytes would
+// otherwise be waited on as the start of a long record.
 int BioRead(BIO* bio, char* buffer, int n) {
     BIO_clear_retry_flags(bio);
-    const int got = RecvSocket(static_cast<int>(BIO_get_fd(bio, nullptr)), buffer, n);
-    if (got < 0 && WouldBlock(SocketError())) BIO_set_retry_read(bio);
+    Carrier& c = CarrierOf(bio);
+    if (c.notTls) return -1;
+    const int got = RecvSocket(c.fd, buffer, n);
+    if (got < 0) {
+        const int error = SocketError();
+        if (WouldBlock(error))
+            BIO_set_retry_read(bio);
+        else
+            c.error = error;
+    } else if (got == 0) {
+        c.eof = true;
+    } else if (!c.started) {
+        c.started = true;
+        if (!StartsTls(static_cast<std::uint8_t>(buffer[0]))) {
+            c.notTls = true;
+            return -1;
+        }
+    }
     return got;
 }
 
-long BioControl(BIO* bio, int command, long number, void* pointer) {
+long BioControl(BIO* bio, int command, long, void* pointer) {
     switch (command) {
-    case BIO_C_SET_FD:
-        BIO_set_init(bio, 1);
-        BIO_set_shutdown(bio, number != 0);
-        BIO_set_data(bio, reinterpret_cast<void*>(static_cast<long>(*static_cast<int*>(pointer))));
-        return 1;
     case BIO_C_GET_FD: {
-        const int fd = static_cast<int>(reinterpret_cast<long>(BIO_get_data(bio)));
+        const int fd = CarrierOf(bio).fd;
         if (pointer) *static_cast<int*>(pointer) = fd;
         return fd;
     }
+    case BIO_CTRL_EOF: return CarrierOf(bio).eof ? 1 : 0;
     case BIO_CTRL_FLUSH: return 1;
     default: return 0;
     }
@@ -71,9 +105,10 @@ std::string BioText(BIO* bio) {
     return n > 0 ? std::string(data, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The name as UTF-8, its control characters left as they are: the box escapes what it shows.
 std::string NameText(const X509_NAME* name) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-    X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+    X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB & ~ASN1_STRFLGS_ESC_CTRL);
     return BioText(bio.get());
 }
 
@@ -119,9 +154,23 @@ std::string FirstName(X509* cert) {
     }
     GENERAL_NAMES_free(names);
     if (!name.empty()) return name;
-    char common[256] = "";
-    X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, common, sizeof common);
-    return common;
+    // The common name whole, with any NUL in it: never cut where a C string would end.
+    const X509_NAME* subject = X509_get_subject_name(cert);
+    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    unsigned char* utf8 = nullptr;
+    const int n = at < 0 ? -1 : ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
+    if (n >= 0) name.assign(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n));
+    OPENSSL_free(utf8);
+    return name;
+}
+
+std::vector<unsigned char> DerOf(X509* cert) {
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(cert, &der);
+    std::vector<unsigned char> bytes;
+    if (n > 0) bytes.assign(der, der + n);
+    OPENSSL_free(der);
+    return bytes;
 }
 
 PeerCertificate Describe(X509* cert) {
@@ -152,32 +201,48 @@ struct Faults {
     std::string text;
 };
 
-int verifyIndex = -1;  // the SSL's slot for its Faults
+// What a link's handshakes found of the host's certificate.
+struct PeerCheck {
+    Faults faults;                       // of the first handshake
+    std::vector<unsigned char> decided;  // the first handshake's certificate, once it ended
+    bool changed = false;                // a later handshake presented another one
+};
 
-// Every fault of the check is noted and the check goes on, so that the handshake ends and the user
-// can be asked; the fault that comes first in CertFault's order is kept.
+int checkIndex = -1;  // the SSL's slot for its PeerCheck
+
+PeerCheck& CheckOf(X509_STORE_CTX* store) {
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    return *static_cast<PeerCheck*>(SSL_get_ex_data(ssl, checkIndex));
+}
+
+// Every fault of the first check is noted and the check goes on, so that the handshake ends and the
+// user can be asked; the fault that comes first in CertFault's order is kept.
 int NoteFault(int ok, X509_STORE_CTX* store) {
     if (ok) return 1;
-    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* faults = static_cast<Faults*>(SSL_get_ex_data(ssl, verifyIndex));
+    Faults& faults = CheckOf(store).faults;
     const int error = X509_STORE_CTX_get_error(store);
     const CertFault fault = FaultOf(error, X509_STORE_CTX_get_error_depth(store));
-    if (faults->first == CertFault::None || fault < faults->first) {
-        faults->first = fault;
-        faults->text = X509_verify_cert_error_string(error);
+    if (faults.first == CertFault::None || fault < faults.first) {
+        faults.first = fault;
+        faults.text = X509_verify_cert_error_string(error);
     }
     return 1;
 }
 
-void AddAuthorities(SSL_CTX* ctx, const std::string& pem) {
-    if (pem.empty()) return;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
-        X509_free(cert);
+// The check of each handshake's chain. The first one is checked in full, and its faults are left to
+// the user's decision; every later one must present the certificate decided on, byte for byte, or
+// its handshake fails here, before the host's Finished and so before any byte after it.
+int CheckChain(X509_STORE_CTX* store, void*) {
+    PeerCheck& check = CheckOf(store);
+    if (check.decided.empty()) {
+        X509_verify_cert(store);
+        return 1;
     }
-    ERR_clear_error();  // the end of the text reads as an error
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    if (leaf && DerOf(leaf) == check.decided) return 1;
+    check.changed = true;
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
 }
 
 std::string VersionText(const SSL* ssl) {
@@ -202,25 +267,59 @@ HandshakeFault HandshakeFaultOf(int reason) {
 }
 
 // The library's words for the error of a call that failed, and the queue emptied.
-std::string FailureText(int result, bool handshake) {
+std::string LibraryText(int result, HandshakeFault& fault) {
     const unsigned long error = ERR_peek_last_error();
-    std::string words;
-    HandshakeFault fault = HandshakeFault::Other;
-    if (error != 0) {
-        const char* reason = ERR_reason_error_string(error);
-        words = reason ? reason : "TLS error";
-        fault = HandshakeFaultOf(ERR_GET_REASON(error));
-    } else {
-        words = result == SSL_ERROR_SYSCALL ? SocketErrorText(SocketError()) : "TLS error";
+    ERR_clear_error();
+    if (error == 0) return result == SSL_ERROR_SYSCALL ? "the connection failed" : "TLS error";
+    if (ERR_GET_REASON(error) == SSL_R_UNEXPECTED_EOF_WHILE_READING) fault = HandshakeFault::Closed;
+    else fault = HandshakeFaultOf(ERR_GET_REASON(error));
+    const char* reason = ERR_reason_error_string(error);
+    return reason ? reason : "TLS error";
+}
+
+}  // namespace
+
+// The extra authorities in a store of their own beside the system's, shared by the links' contexts.
+class TlsAuthorities {
+public:
+    explicit TlsAuthorities(X509_STORE* s) : store(s) {}
+    ~TlsAuthorities() { X509_STORE_free(store); }
+    TlsAuthorities(const TlsAuthorities&) = delete;
+    TlsAuthorities& operator=(const TlsAuthorities&) = delete;
+
+    X509_STORE* store;
+};
+
+std::shared_ptr<const TlsAuthorities> MakeAuthorities(std::vector<PemBlock>& blocks) {
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return nullptr;
+    X509_STORE_set_default_paths(store);
+    for (PemBlock& block : blocks) {
+        if (!block.fault.empty()) continue;
+        ERR_clear_error();
+        const unsigned char* at = block.der.data();
+        X509* cert = d2i_X509(nullptr, &at, static_cast<long>(block.der.size()));
+        if (!cert) {
+            HandshakeFault ignored = HandshakeFault::Other;
+            block.fault = "it is no certificate: " + LibraryText(SSL_ERROR_SSL, ignored);
+        } else if (at != block.der.data() + block.der.size()) {
+            block.fault = "bytes follow its certificate";
+        } else {
+            X509_STORE_add_cert(store, cert);
+        }
+        X509_free(cert);
     }
     ERR_clear_error();
-    return handshake ? HandshakeFailureText(fault, words) : HandshakeFailureText(HandshakeFault::Other, words);
+    return std::make_shared<const TlsAuthorities>(store);
 }
+
+namespace {
 
 class OpenSslLink : public SocketLink {
 public:
-    OpenSslLink(int s, SSL_CTX* context, SSL* session) : SocketLink(s), ctx(context), ssl(session) {
-        SSL_set_ex_data(ssl, verifyIndex, &faults);
+    OpenSslLink(int s, SSL_CTX* context, SSL* session, std::unique_ptr<Carrier> socket)
+        : SocketLink(s), ctx(context), ssl(session), carrier(std::move(socket)) {
+        SSL_set_ex_data(ssl, checkIndex, &check);
         WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
     ~OpenSslLink() override {
@@ -230,46 +329,59 @@ public:
     }
 
     int Read(std::uint8_t* buffer, int n) override {
-        if (!established || n <= 0) return 0;
+        if (!established || n <= 0 || Ending()) return 0;
+        ERR_clear_error();
         const int got = SSL_read(ssl, buffer, n);
         if (got > 0) return got;
         const int error = SSL_get_error(ssl, got);
         if (error == SSL_ERROR_ZERO_RETURN) {
             ended = true;
-        } else if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-            failure = FailureText(error, false);
+        } else if (error == SSL_ERROR_WANT_WRITE) {
+            readWaitsForWrite = true;
+            Rewatch();
+        } else if (error != SSL_ERROR_WANT_READ) {
+            Broke(error);
         }
         return 0;
     }
 
+    // A write that has to read first (a renegotiation under way) waits for the host's bytes: room to
+    // write, which is always there, would only ask again at once.
     int Write(const std::uint8_t* data, int n) override {
-        if (!established || !failure.empty()) return -1;
+        if (!established || Ending()) return -1;
         if (n <= 0) return 0;
+        ERR_clear_error();
         const int sent = SSL_write(ssl, data, n);
         if (sent > 0) return sent;
         const int error = SSL_get_error(ssl, sent);
-        if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) return 0;
-        failure = FailureText(error, false);
+        if (error == SSL_ERROR_WANT_WRITE) return 0;
+        if (error == SSL_ERROR_WANT_READ) {
+            writeWaitsForRead = true;
+            Rewatch();
+            return 0;
+        }
+        Broke(error);
         return -1;
     }
 
     void WantWrites(bool on) override {
-        if (established) WatchWrites(sock, on);
+        writesWanted = on;
+        if (established) Rewatch();
     }
     void WantReads(bool on) override {
         readsWanted = on;
-        SocketLink::WantReads(on);
+        Rewatch();
     }
 
     void Close() override {
-        if (established && failure.empty()) SSL_shutdown(ssl);  // the close notice, sent if it fits
+        if (established && !Ending()) SSL_shutdown(ssl);  // the close notice, sent if it fits
         SocketLink::Close();
     }
 
     // Until the handshake ends every notification moves it on. The one told may close the link, so
     // nothing of the link is touched after a telling unless it is still alive.
     void SocketEvent(LinkEvents& to, int event, int error) override {
-        if (error != 0 || (established && event == SN_CLOSE)) {
+        if (error != 0) {
             TellSocketEvent(to, event, error);
             return;
         }
@@ -277,24 +389,46 @@ public:
             Handshake(to);
             return;
         }
-        if (event == SN_WRITE) {
-            to.LinkWritable();
+        if (Ending()) {
+            TellEnd(to);
             return;
         }
+        if (event == SN_CLOSE) {
+            TellSocketEvent(to, event, error);
+            return;
+        }
+        // The host's bytes are read before a waiting write is tried again: the library takes the
+        // stream's records only in a read, and a renegotiation's in either.
         const std::shared_ptr<bool> live = alive;
-        to.LinkReadable();
-        // Bytes decrypted and kept by the library are no longer waiting on the socket.
-        while (*live && readsWanted && failure.empty() && !ended && SSL_pending(ssl) > 0) to.LinkReadable();
-        if (*live) TellEnd(to);
+        bool readable = event == SN_READ;
+        if (event == SN_WRITE && readWaitsForWrite) {
+            readWaitsForWrite = false;
+            readable = true;
+        }
+        if (readable && readsWanted) {
+            to.LinkReadable();
+            // Bytes decrypted and kept by the library are no longer waiting on the socket.
+            while (*live && readsWanted && !Ending() && SSL_pending(ssl) > 0) to.LinkReadable();
+            if (!*live) return;
+        }
+        if (!Ending() && (event == SN_WRITE || (readable && writeWaitsForRead))) {
+            writeWaitsForRead = false;
+            Rewatch();
+            to.LinkWritable();
+            if (!*live) return;
+        }
+        Rewatch();
+        TellEnd(to);
     }
 
 private:
     void Handshake(LinkEvents& to) {
+        ERR_clear_error();
         const int result = SSL_connect(ssl);
         if (result == 1) {
             established = true;
-            WatchWrites(sock, false);
             TlsOutcome outcome = Outcome();
+            Rewatch();
             to.LinkSecured(outcome);
             return;
         }
@@ -303,19 +437,56 @@ private:
             WatchWrites(sock, error == SSL_ERROR_WANT_WRITE);
             return;
         }
-        const std::string why = FailureText(error, true);
+        if (carrier->error != 0 && IsReset(carrier->error)) {
+            to.LinkReset();
+            return;
+        }
+        const std::string why = HandshakeFailure(error);
         to.LinkTlsFailed(why);
+    }
+
+    std::string HandshakeFailure(int error) {
+        HandshakeFault fault = HandshakeFault::Other;
+        std::string words = LibraryText(error, fault);
+        if (carrier->notTls) return HandshakeFailureText(HandshakeFault::NotTls, words);
+        if (carrier->eof) return HandshakeFailureText(HandshakeFault::Closed, words);
+        if (carrier->error != 0) words = SocketErrorText(carrier->error);
+        return HandshakeFailureText(fault, words);
+    }
+
+    // A failed read or write of the stream. A host that ended its stream without a close notice
+    // closed the session, as a plain one does; a changed certificate is told as such.
+    void Broke(int error) {
+        HandshakeFault fault = HandshakeFault::Other;
+        std::string words = LibraryText(error, fault);
+        if (check.changed) return;
+        if (carrier->eof) {
+            ended = true;
+            return;
+        }
+        if (carrier->error != 0) words = SocketErrorText(carrier->error);
+        failure = HandshakeFailureText(HandshakeFault::Other, words);
+    }
+
+    bool Ending() const { return check.changed || !failure.empty() || ended; }
+
+    // Reads are watched while wanted or while a write waits for them; writes while the session has
+    // bytes waiting that the library can take, while a read waits for room, and while an end is still
+    // to be told, so that its notification comes at once.
+    void Rewatch() {
+        WatchReads(sock, readsWanted || writeWaitsForRead);
+        if (established) WatchWrites(sock, (writesWanted && !writeWaitsForRead) || readWaitsForWrite || Ending());
     }
 
     TlsOutcome Outcome() {
         TlsOutcome o;
         o.version = VersionText(ssl);
         o.cipher = SSL_CIPHER_standard_name(SSL_get_current_cipher(ssl));
-        o.fault = faults.first;
-        o.faultText = faults.text;
-        if (X509* cert = SSL_get1_peer_certificate(ssl)) {
+        o.fault = check.faults.first;
+        o.faultText = check.faults.text;
+        if (X509* cert = SSL_get0_peer_certificate(ssl)) {
             o.certificate = Describe(cert);
-            X509_free(cert);
+            check.decided = DerOf(cert);
         } else if (o.fault == CertFault::None) {
             o.fault = CertFault::Other;
             o.faultText = "no certificate";
@@ -323,9 +494,13 @@ private:
         return o;
     }
 
-    // The host's close notice ends the session; a failure of the stream breaks it.
+    // Another certificate ends the session; so does the host's close notice, and a failure of the
+    // stream breaks it.
     void TellEnd(LinkEvents& to) {
-        if (!failure.empty()) {
+        if (check.changed) {
+            ForgetSocket(sock);
+            to.LinkCertificateChanged();
+        } else if (!failure.empty()) {
             const std::string why = failure;
             to.LinkTlsFailed(why);
         } else if (ended) {
@@ -336,9 +511,13 @@ private:
 
     SSL_CTX* ctx;
     SSL* ssl;
-    Faults faults;
+    std::unique_ptr<Carrier> carrier;
+    PeerCheck check;
     bool established = false;
     bool readsWanted = true;
+    bool writesWanted = false;
+    bool writeWaitsForRead = false;  // the library must read before it can write
+    bool readWaitsForWrite = false;  // the library must write before it can read
     bool ended = false;
     std::string failure;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -346,26 +525,35 @@ private:
 
 }  // namespace
 
+// The system's authorities, with CAFile's when there are any. Each handshake's chain goes to
+// CheckChain, and a later handshake's failure there ends it: hence SSL_VERIFY_PEER.
 std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& why) {
-    if (verifyIndex < 0) verifyIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    if (checkIndex < 0) checkIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL* ssl = nullptr;
+    auto carrier = std::make_unique<Carrier>();
+    carrier->fd = s;
     BIO* bio = ctx ? BIO_new(SocketMethod()) : nullptr;
     if (bio) {
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_default_verify_paths(ctx);
-        AddAuthorities(ctx, config.authoritiesPem);
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, NoteFault);
+        if (config.authorities)
+            SSL_CTX_set1_cert_store(ctx, config.authorities->store);
+        else
+            SSL_CTX_set_default_verify_paths(ctx);
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, NoteFault);
+        SSL_CTX_set_cert_verify_callback(ctx, CheckChain, nullptr);
         SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         ssl = SSL_new(ctx);
     }
     if (!ssl) {
-        why = FailureText(SSL_ERROR_SSL, false);
+        HandshakeFault ignored = HandshakeFault::Other;
+        why = HandshakeFailureText(HandshakeFault::Other, LibraryText(SSL_ERROR_SSL, ignored));
         BIO_free(bio);
         SSL_CTX_free(ctx);
         return nullptr;
     }
-    BIO_set_fd(bio, s, BIO_NOCLOSE);
+    BIO_set_data(bio, carrier.get());
+    BIO_set_init(bio, 1);
     SSL_set_bio(ssl, bio, bio);
     SocketAddress numeric;
     if (NumericAddress(config.host, 0, numeric)) {
@@ -374,7 +562,7 @@ std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& w
         SSL_set_tlsext_host_name(ssl, config.host.c_str());
         SSL_set1_host(ssl, config.host.c_str());
     }
-    return std::make_unique<OpenSslLink>(s, ctx, ssl);
+    return std::make_unique<OpenSslLink>(s, ctx, ssl, std::move(carrier));
 }
 
 #endif

@@ -21,6 +21,8 @@
 #include "net/SocketLink.h"
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
+#include "net/TrustDecision.h"
+#include "shell/WideText.h"
 
 namespace {
 
@@ -36,7 +38,6 @@ struct Crypt {
     decltype(&CertFreeCertificateChain) freeChain;
     decltype(&CertFreeCertificateContext) freeContext;
     decltype(&CertCreateCertificateContext) createContext;
-    decltype(&CryptStringToBinaryA) stringToBinary;
     decltype(&CertOpenStore) openStore;
     decltype(&CertCloseStore) closeStore;
     decltype(&CertAddStoreToCollection) addToCollection;
@@ -58,7 +59,6 @@ const Crypt& CryptApi() {
                 Function<decltype(c.freeChain)>(m, "CertFreeCertificateChain"),
                 Function<decltype(c.freeContext)>(m, "CertFreeCertificateContext"),
                 Function<decltype(c.createContext)>(m, "CertCreateCertificateContext"),
-                Function<decltype(c.stringToBinary)>(m, "CryptStringToBinaryA"),
                 Function<decltype(c.openStore)>(m, "CertOpenStore"),
                 Function<decltype(c.closeStore)>(m, "CertCloseStore"),
                 Function<decltype(c.addToCollection)>(m, "CertAddStoreToCollection"),
@@ -67,7 +67,7 @@ const Crypt& CryptApi() {
                 Function<decltype(c.findExtension)>(m, "CertFindExtension"),
                 Function<decltype(c.decode)>(m, "CryptDecodeObjectEx"),
                 Function<decltype(c.hash)>(m, "CryptHashCertificate2")};
-        c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext && c.stringToBinary &&
+        c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext &&
                c.openStore && c.closeStore && c.addToCollection && c.addToStore && c.nameToString && c.findExtension &&
                c.decode && c.hash;
         return c;
@@ -84,25 +84,11 @@ PSecurityFunctionTableW Sspi() {
     return table;
 }
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide;
-    for (unsigned char c : text) wide += static_cast<wchar_t>(c);  // host names and addresses are ASCII
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
 std::string SystemWords(long code) {
     wchar_t text[256] = L"";
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code), 0,
                    text, 256, nullptr);
-    std::string words = Narrow(text);
+    std::string words = ToUtf8(text);
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' || words.back() == ' '))
         words.pop_back();
     char number[16];
@@ -110,30 +96,39 @@ std::string SystemWords(long code) {
     return words.empty() ? std::string("error ") + number : words + " (" + number + ")";
 }
 
-// The certificates of a PEM text, each as its DER bytes.
-std::vector<std::vector<BYTE>> PemCertificates(const std::string& pem) {
-    std::vector<std::vector<BYTE>> certs;
-    const std::string begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
-    for (std::size_t at = pem.find(begin); at != std::string::npos; at = pem.find(begin, at + 1)) {
-        const std::size_t stop = pem.find(end, at);
-        if (stop == std::string::npos) break;
-        const std::string block = pem.substr(at, stop + end.size() - at);
-        DWORD n = 0;
-        if (!CryptApi().stringToBinary(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr, &n,
-                                       nullptr, nullptr))
-            continue;
-        std::vector<BYTE> der(n);
-        if (CryptApi().stringToBinary(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
-                                      &n, nullptr, nullptr))
-            certs.push_back(std::move(der));
-    }
-    return certs;
+// The name whole, as the system writes it out, with any NUL in a value: never cut where a C string
+// would end.
+std::string NameText(CERT_NAME_BLOB* name) {
+    const DWORD n = CryptApi().nameToString(X509_ASN_ENCODING, name, CERT_X500_NAME_STR, nullptr, 0);
+    if (n <= 1) return {};
+    std::vector<wchar_t> text(n);
+    const DWORD got = CryptApi().nameToString(X509_ASN_ENCODING, name, CERT_X500_NAME_STR, text.data(), n);
+    return got > 1 ? ToUtf8(text.data(), static_cast<int>(got - 1)) : std::string();
 }
 
-std::string NameText(CERT_NAME_BLOB* name) {
-    wchar_t text[512] = L"";
-    CryptApi().nameToString(X509_ASN_ENCODING, name, CERT_X500_NAME_STR, text, 512);
-    return Narrow(text);
+// The subject's first common name whole, from the decoded name (its values with their lengths).
+std::string CommonName(PCCERT_CONTEXT cert) {
+    CERT_NAME_INFO* info = nullptr;
+    DWORD n = 0;
+    const CERT_NAME_BLOB& subject = cert->pCertInfo->Subject;
+    if (!CryptApi().decode(X509_ASN_ENCODING, X509_UNICODE_NAME, subject.pbData, subject.cbData, CRYPT_DECODE_ALLOC_FLAG,
+                           nullptr, &info, &n))
+        return {};
+    std::string name;
+    bool found = false;
+    for (DWORD r = 0; r < info->cRDN && !found; ++r) {
+        for (DWORD a = 0; a < info->rgRDN[r].cRDNAttr && !found; ++a) {
+            const CERT_RDN_ATTR& attr = info->rgRDN[r].rgRDNAttr[a];
+            if (std::strcmp(attr.pszObjId, szOID_COMMON_NAME) != 0) continue;
+            found = true;
+            const auto* text = reinterpret_cast<const wchar_t*>(attr.Value.pbData);
+            int units = static_cast<int>(attr.Value.cbData / sizeof(wchar_t));
+            if (units > 0 && text[units - 1] == L'\0') --units;  // the terminator, which wine counts
+            name = ToUtf8(text, units);
+        }
+    }
+    LocalFree(info);
+    return name;
 }
 
 std::string DateText(const FILETIME& time) {
@@ -180,12 +175,23 @@ std::string FirstName(PCCERT_CONTEXT cert) {
     if (CERT_ALT_NAME_INFO* names = AltNames(cert)) {
         for (DWORD i = 0; i < names->cAltEntry && name.empty(); ++i) {
             const CERT_ALT_NAME_ENTRY& e = names->rgAltEntry[i];
-            if (e.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) name = Narrow(e.pwszDNSName);
+            if (e.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) name = ToUtf8(e.pwszDNSName);
             if (e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS) name = AddressText(e.IPAddress);
         }
         LocalFree(names);
     }
-    return name.empty() ? NameText(&cert->pCertInfo->Subject) : name;
+    return name.empty() ? CommonName(cert) : name;
+}
+
+// Whether the certificate has alternative names of DNS: then its common name is not matched.
+bool HasDnsNames(PCCERT_CONTEXT cert) {
+    bool found = false;
+    if (CERT_ALT_NAME_INFO* names = AltNames(cert)) {
+        for (DWORD i = 0; i < names->cAltEntry; ++i)
+            if (names->rgAltEntry[i].dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) found = true;
+        LocalFree(names);
+    }
+    return found;
 }
 
 // Whether one of the certificate's IP address entries is the address connected to: Schannel's SSL
@@ -217,22 +223,53 @@ bool SameBytes(PCCERT_CONTEXT cert, const std::vector<BYTE>& der) {
     return cert->cbCertEncoded == der.size() && std::memcmp(cert->pbCertEncoded, der.data(), der.size()) == 0;
 }
 
+}  // namespace
+
+// CAFile's authorities in a memory store of their own, and their bytes, by which a root that Windows
+// does not trust is told to be one of them.
+class TlsAuthorities {
+public:
+    TlsAuthorities() : store(CryptApi().openStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr)) {}
+    ~TlsAuthorities() {
+        if (store) CryptApi().closeStore(store, 0);
+    }
+    TlsAuthorities(const TlsAuthorities&) = delete;
+    TlsAuthorities& operator=(const TlsAuthorities&) = delete;
+
+    HCERTSTORE store;
+    std::vector<std::vector<BYTE>> certificates;
+};
+
+std::shared_ptr<const TlsAuthorities> MakeAuthorities(std::vector<PemBlock>& blocks) {
+    if (!CryptApi().ok) return nullptr;
+    auto authorities = std::make_shared<TlsAuthorities>();
+    if (!authorities->store) return nullptr;
+    for (PemBlock& block : blocks) {
+        if (!block.fault.empty()) continue;
+        const DWORD size = static_cast<DWORD>(block.der.size());
+        PCCERT_CONTEXT ca = CryptApi().createContext(X509_ASN_ENCODING, block.der.data(), size);
+        if (!ca) {
+            block.fault = "it is no certificate: " + SystemWords(static_cast<long>(GetLastError()));
+            continue;
+        }
+        CryptApi().addToStore(authorities->store, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        CryptApi().freeContext(ca);
+        authorities->certificates.emplace_back(block.der.begin(), block.der.end());
+    }
+    return authorities;
+}
+
+namespace {
+
 // The chain of the host's certificate checked: with CAFile's authorities beside the certificates the
 // host sent. A root whose only fault is that Windows does not trust it counts as trusted when it is
 // byte for byte one of CAFile's. The name is left to the SSL policy, an IP literal to HasAddress.
-void Check(PCCERT_CONTEXT cert, const std::string& host, const std::string& pem, TlsOutcome& o) {
+void Check(PCCERT_CONTEXT cert, const std::string& host, const TlsAuthorities* authorities, TlsOutcome& o) {
     const Crypt& c = CryptApi();
-    const std::vector<std::vector<BYTE>> extra = PemCertificates(pem);
-    HCERTSTORE authorities = c.openStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    static const std::vector<std::vector<BYTE>> none;
+    const std::vector<std::vector<BYTE>>& extra = authorities ? authorities->certificates : none;
     HCERTSTORE all = c.openStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr);
-    for (const std::vector<BYTE>& der : extra) {
-        PCCERT_CONTEXT ca = c.createContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
-        if (ca) {
-            c.addToStore(authorities, ca, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-            c.freeContext(ca);
-        }
-    }
-    c.addToCollection(all, authorities, 0, 0);
+    if (authorities) c.addToCollection(all, authorities->store, 0, 0);
     if (cert->hCertStore) c.addToCollection(all, cert->hCertStore, 0, 1);
     CERT_CHAIN_PARA para{};
     para.cbSize = sizeof para;
@@ -268,7 +305,7 @@ void Check(PCCERT_CONTEXT cert, const std::string& host, const std::string& pem,
         }
         SocketAddress numeric;
         const bool literal = NumericAddress(host, 0, numeric);
-        std::wstring name = Wide(host);
+        std::wstring name = ToUtf16(host);
         SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
         ssl.cbSize = sizeof ssl;
         ssl.dwAuthType = AUTHTYPE_SERVER;
@@ -281,7 +318,10 @@ void Check(PCCERT_CONTEXT cert, const std::string& host, const std::string& pem,
         CERT_CHAIN_POLICY_STATUS result{};
         result.cbSize = sizeof result;
         const bool checked = c.verifyPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) != 0;
-        const bool wrongName = literal ? !HasAddress(cert, host) : checked && result.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH);
+        // A common name with a control in it (a NUL, say) is no match, whatever the policy made of it.
+        const bool taintedName = !literal && !HasDnsNames(cert) && UnmatchableName(CommonName(cert));
+        const bool noMatch = checked && result.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH);
+        const bool wrongName = literal ? !HasAddress(cert, host) : taintedName || noMatch;
         if (wrongName && (o.fault == CertFault::None || o.fault > CertFault::WrongName)) {
             o.fault = CertFault::WrongName;
             o.faultText = "the name does not match";
@@ -292,7 +332,6 @@ void Check(PCCERT_CONTEXT cert, const std::string& host, const std::string& pem,
         c.freeChain(chain);
     }
     c.closeStore(all, 0);
-    c.closeStore(authorities, 0);
 }
 
 std::string VersionText(DWORD protocol) {
@@ -327,7 +366,6 @@ std::string HandshakeText(SECURITY_STATUS status) {
     }
 }
 
-constexpr const char* CLOSED_TEXT = "The host closed the connection";  // during the handshake
 constexpr int READ_CHUNK = 16 * 1024 + 512;  // one TLS record and then some
 constexpr unsigned long REQUESTS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                    ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
@@ -343,9 +381,10 @@ public:
         Sspi()->FreeCredentialsHandle(&cred);
     }
 
+    // While a later handshake is under way the records that come are its own, not the stream's.
     int Read(std::uint8_t* buffer, int n) override {
-        if (!established || n <= 0) return 0;
-        if (plain.empty()) {
+        if (!established || n <= 0 || Ending()) return 0;
+        if (plain.empty() && !renegotiating) {
             Fill();
             Decrypt();
         }
@@ -356,11 +395,17 @@ public:
     }
 
     // A record once made is sent whole: what the socket does not take now waits in pending and goes
-    // first at the next write.
+    // first at the next write. During a later handshake nothing is written: the write waits for the
+    // host's bytes that end it, not for room to write.
     int Write(const std::uint8_t* data, int n) override {
-        if (!established || !failure.empty()) return -1;
+        if (!established || Ending()) return -1;
         if (!SendPending()) return failure.empty() ? 0 : -1;
         if (n <= 0) return 0;
+        if (renegotiating) {
+            writeWaitsForRead = true;
+            Rewatch();
+            return 0;
+        }
         const int chunk = std::min<int>(n, static_cast<int>(sizes.cbMaximumMessage));
         std::vector<char> record(sizes.cbHeader + static_cast<unsigned>(chunk) + sizes.cbTrailer);
         std::memcpy(record.data() + sizes.cbHeader, data, static_cast<std::size_t>(chunk));
@@ -372,6 +417,7 @@ public:
         const SECURITY_STATUS status = Sspi()->EncryptMessage(&ctx, 0, &desc, 0);
         if (status != SEC_E_OK) {
             failure = SystemWords(status);
+            Rewatch();
             return -1;
         }
         pending.insert(pending.end(), record.data(), record.data() + parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer);
@@ -380,13 +426,16 @@ public:
     }
 
     void WantWrites(bool on) override {
-        if (established) WatchWrites(sock, on || !pending.empty());
+        writesWanted = on;
+        if (established) Rewatch();
     }
     void WantReads(bool on) override {
         readsWanted = on;
-        SocketLink::WantReads(on);
+        Rewatch();
     }
 
+    // The one told may close the link, so nothing of the link is touched after a telling unless it is
+    // still alive.
     void SocketEvent(LinkEvents& to, int event, int error) override {
         if (error != 0) {
             TellSocketEvent(to, event, error);
@@ -396,9 +445,15 @@ public:
             Handshake(to, event);
             return;
         }
+        if (Ending()) {
+            TellEnd(to);
+            return;
+        }
+        const std::shared_ptr<bool> live = alive;
         if (event == SN_WRITE) {
             SendPending();
-            to.LinkWritable();
+            if (!writeWaitsForRead) to.LinkWritable();
+            if (*live) TellEnd(to);
             return;
         }
         // The host's end may follow its last records closely: they are read before it is told.
@@ -406,12 +461,25 @@ public:
             while (Fill()) {
             }
             peerGone = true;
+        } else if (renegotiating) {
+            Fill();
         }
-        const std::shared_ptr<bool> live = alive;
-        to.LinkReadable();
-        // Bytes decrypted, or whole records received, no longer wait on the socket.
-        while (*live && readsWanted && failure.empty() && !ended && (!plain.empty() || Decrypt())) to.LinkReadable();
-        if (*live) TellEnd(to);
+        if (renegotiating) Renegotiate();
+        if (!renegotiating && writeWaitsForRead && !Ending()) {
+            writeWaitsForRead = false;
+            Rewatch();
+            to.LinkWritable();
+            if (!*live) return;
+        }
+        if (readsWanted && !Ending()) {
+            to.LinkReadable();
+            // Bytes decrypted, or whole records received, no longer wait on the socket.
+            while (*live && readsWanted && !Ending() && (!plain.empty() || Decrypt())) to.LinkReadable();
+        }
+        if (*live) {
+            Rewatch();
+            TellEnd(to);
+        }
     }
 
 private:
@@ -426,7 +494,7 @@ private:
 
     // One record of incoming decrypted into plain; false when no whole record waits.
     bool Decrypt() {
-        if (incoming.empty() || !failure.empty() || ended) return false;
+        if (incoming.empty() || Ending() || renegotiating) return false;
         SecBuffer parts[4] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_DATA, incoming.data()},
                               {0, SECBUFFER_EMPTY, nullptr},
                               {0, SECBUFFER_EMPTY, nullptr},
@@ -450,24 +518,52 @@ private:
                 rest.assign(static_cast<char*>(b.pvBuffer), static_cast<char*>(b.pvBuffer) + b.cbBuffer);
         }
         incoming.swap(rest);
-        if (status == SEC_I_RENEGOTIATE) AfterHandshake();
+        if (status == SEC_I_RENEGOTIATE) {
+            renegotiating = true;
+            Renegotiate();
+        }
         return true;
     }
 
-    // A handshake message after the handshake (TLS 1.3's session tickets and key updates): what follows
-    // it goes back to the handshake, whose answer is sent and whose leftover is the stream's again.
-    void AfterHandshake() {
-        const SECURITY_STATUS status = Step();
-        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED && status != SEC_E_INCOMPLETE_MESSAGE)
-            failure = SystemWords(status);
-        else
+    // A handshake after the first: TLS 1.2's renegotiation, or TLS 1.3's session tickets and key
+    // updates, which Schannel reports alike. Its steps take what came until it ends; what follows is
+    // the stream's again, once the host's certificate is found to be the one decided on.
+    void Renegotiate() {
+        while (renegotiating && !Ending()) {
+            const SECURITY_STATUS status = Step();
             SendPending();
+            if (status == SEC_E_OK) {
+                renegotiating = false;
+                CheckCertificate();
+                return;
+            }
+            if (status == SEC_E_INCOMPLETE_MESSAGE) return;
+            if (status != SEC_I_CONTINUE_NEEDED) {
+                failure = SystemWords(status);
+                return;
+            }
+            if (incoming.empty()) return;  // the host's answer is still to come
+        }
+    }
+
+    // After a handshake of TLS 1.2 the certificate must be the first one, byte for byte. TLS 1.3 has
+    // no renegotiation: its messages after the handshake carry no certificate.
+    void CheckCertificate() {
+        SecPkgContext_ConnectionInfo info{};
+        if (Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_CONNECTION_INFO, &info) == SEC_E_OK &&
+            (info.dwProtocol & SP_PROT_TLS1_3_CLIENT))
+            return;
+        PCCERT_CONTEXT cert = nullptr;
+        const bool got = Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) == SEC_E_OK;
+        const bool same = got && cert && SameBytes(cert, decided);
+        if (cert) CryptApi().freeContext(cert);
+        if (!same) changed = true;
     }
 
     // One step of the handshake on what came: its answer waits in pending, and what it left unread of
     // incoming stays there (all of it while the message is incomplete).
     SECURITY_STATUS Step() {
-        std::wstring target = Wide(config.host);
+        std::wstring target = ToUtf16(config.host);
         SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
                            {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
@@ -514,18 +610,27 @@ private:
         return true;
     }
 
-    // Each step takes what came and answers with what the next one needs.
+    // Each step takes what came and answers with what the next one needs. The host's first byte
+    // decides at once whether it speaks TLS: a telnet host's first bytes would otherwise be waited on
+    // as the start of a long record.
     void Handshake(LinkEvents& to, int event) {
         if (event == SN_READ || event == SN_CLOSE) Fill();
+        if (!started && !incoming.empty()) {
+            started = true;
+            if (!StartsTls(static_cast<std::uint8_t>(incoming[0]))) {
+                Fail(to, HandshakeFailureText(HandshakeFault::NotTls, ""));
+                return;
+            }
+        }
         if (!SendPending()) return;
         if (haveContext && incoming.empty()) {
-            if (peerGone) Fail(to, CLOSED_TEXT);
+            if (peerGone) Fail(to, HandshakeFailureText(HandshakeFault::Closed, ""));
             return;
         }
         const SECURITY_STATUS status = Step();
         SendPending();
         if (status == SEC_E_INCOMPLETE_MESSAGE) {
-            if (peerGone) Fail(to, CLOSED_TEXT);
+            if (peerGone) Fail(to, HandshakeFailureText(HandshakeFault::Closed, ""));
             return;
         }
         if (status == SEC_I_CONTINUE_NEEDED) {
@@ -542,7 +647,7 @@ private:
 
     void Secured(LinkEvents& to) {
         established = true;
-        WatchWrites(sock, !pending.empty());
+        Rewatch();
         Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_STREAM_SIZES, &sizes);
         TlsOutcome o;
         SecPkgContext_ConnectionInfo info{};
@@ -550,12 +655,17 @@ private:
             o.version = VersionText(info.dwProtocol);
             o.cipher = CipherText(info);
         }
+        // The suite's name where Schannel gives it (Windows 10 and wine do), as the system writes it.
+        SecPkgContext_CipherInfo suite{};
+        if (Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_CIPHER_INFO, &suite) == SEC_E_OK && suite.szCipherSuite[0])
+            o.cipher = ToUtf8(suite.szCipherSuite);
         PCCERT_CONTEXT cert = nullptr;
         if (Sspi()->QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) == SEC_E_OK && cert) {
             o.certificate = PeerCertificate{NameText(&cert->pCertInfo->Subject), NameText(&cert->pCertInfo->Issuer),
                                             DateText(cert->pCertInfo->NotBefore), DateText(cert->pCertInfo->NotAfter),
                                             Fingerprint(cert), FirstName(cert)};
-            Check(cert, config.host, config.authoritiesPem, o);
+            decided.assign(cert->pbCertEncoded, cert->pbCertEncoded + cert->cbCertEncoded);
+            Check(cert, config.host, config.authorities.get(), o);
             CryptApi().freeContext(cert);
         } else {
             o.fault = CertFault::Other;
@@ -569,8 +679,23 @@ private:
         to.LinkTlsFailed(reason);
     }
 
+    bool Ending() const { return changed || !failure.empty() || ended; }
+
+    // Reads are watched while wanted and while a later handshake or a write waits for them; writes
+    // while a record waits for the socket, while the session has bytes that can be written now, and
+    // while an end is still to be told, so that its notification comes at once.
+    void Rewatch() {
+        WatchReads(sock, readsWanted || renegotiating || writeWaitsForRead);
+        if (established) WatchWrites(sock, !pending.empty() || (writesWanted && !writeWaitsForRead) || Ending());
+    }
+
+    // Another certificate ends the session; so does the host's close notice or its end, and a failure
+    // of the stream breaks it.
     void TellEnd(LinkEvents& to) {
-        if (!failure.empty()) {
+        if (changed) {
+            ForgetSocket(sock);
+            to.LinkCertificateChanged();
+        } else if (!failure.empty()) {
             Fail(to, failure);
         } else if (ended || (peerGone && incoming.empty() && plain.empty())) {
             ForgetSocket(sock);
@@ -583,10 +708,16 @@ private:
     CtxtHandle ctx{};
     bool haveContext = false;
     bool established = false;
+    bool started = false;  // the host's first byte came
     bool readsWanted = true;
+    bool writesWanted = false;
+    bool renegotiating = false;      // a handshake after the first is under way
+    bool writeWaitsForRead = false;  // a write came during it
+    bool changed = false;            // it presented another certificate
     bool ended = false;
     bool peerGone = false;
     SecPkgContext_StreamSizes sizes{};
+    std::vector<BYTE> decided;   // the first handshake's certificate
     std::vector<char> incoming;  // received, not yet decrypted
     std::vector<char> plain;     // decrypted, not yet read
     std::vector<char> pending;   // made, not yet sent

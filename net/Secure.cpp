@@ -1,25 +1,79 @@
 // The TLS side of the connection: the handshake started on the connected socket, the decision on the
 // host's certificate and the TLS failures in words.
-#include "settings/SettingsFile.h"
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
 #include "shell/DebugLog.h"
+#include "shell/Files.h"
 #include "shell/PelorinApp.h"
 
 namespace {
 
-// The text of CAFile, the extra authorities, read whole through the file opener: empty, and logged,
-// when the file is missing or cannot be read.
-std::string ReadAuthorities(const std::string& path) {
-    if (path.empty()) return {};
-    FileContents contents;
-    std::string reason;
-    if (!ReadFileContents(path, contents, reason) || !contents.exists) {
-        LogPrintf("CAFile %s: %s", path.c_str(), reason.empty() ? "not found" : reason.c_str());
-        return {};
-    }
-    return contents.text;
+constexpr long long CA_FILE_LIMIT = 16LL * 1024 * 1024;  // the largest CAFile that is read
+
+// CAFile as last read: its name, its size and time then, and the authorities it gave.
+struct CaFileRead {
+    std::string path;
+    FileStamp stamp;
+    std::shared_ptr<const TlsAuthorities> authorities;
+};
+
+CaFileRead& LastRead() {
+    static CaFileRead last;
+    return last;
 }
 
-const char* FaultWords(const TlsOutcome& o) { return o.fault == CertFault::None ? "verified" : o.faultText.c_str(); }
+std::string WholeText(std::FILE* f, bool& ok) {
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    ok = !std::ferror(f);
+    return text;
+}
+
+// The authorities of CAFile, read through the file opener only when the file's size or time changed
+// since it was last read: every block of it, a damaged one logged and passed over. A file that is
+// missing, cannot be read or is larger than the limit gives none, and says so in the log.
+std::shared_ptr<const TlsAuthorities> ReadAuthorities(const std::string& path) {
+    CaFileRead& last = LastRead();
+    if (path.empty()) return nullptr;
+    std::string reason;
+    std::FILE* f = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
+    FileStamp stamp;
+    if (!f || !StampOf(f, stamp)) {
+        const bool missing = !f && errno == ENOENT;
+        if (f) std::fclose(f);
+        LogPrintf("CAFile %s: %s", path.c_str(), missing ? "not found" : reason.empty() ? "cannot be read" : reason.c_str());
+        last = CaFileRead{};
+        return nullptr;
+    }
+    if (last.path == path && last.stamp == stamp) {
+        std::fclose(f);
+        return last.authorities;
+    }
+    last = CaFileRead{path, stamp, nullptr};
+    if (stamp.size > CA_FILE_LIMIT) {
+        std::fclose(f);
+        LogPrintf("CAFile %s: larger than 16 MiB, not read", path.c_str());
+        return nullptr;
+    }
+    bool ok = false;
+    const std::string text = WholeText(f, ok);
+    std::fclose(f);
+    if (!ok) {
+        LogPrintf("CAFile %s: cannot be read", path.c_str());
+        last = CaFileRead{};
+        return nullptr;
+    }
+    std::vector<PemBlock> blocks = PemCertificates(text);
+    last.authorities = MakeAuthorities(blocks);
+    for (const PemBlock& block : blocks)
+        if (!block.fault.empty())
+            LogPrintf("CAFile %s: block %d is damaged: %s", path.c_str(), block.number, block.fault.c_str());
+    return last.authorities;
+}
 
 }  // namespace
 
@@ -57,8 +111,8 @@ void PelorinApp::EndHandshake() {
 // trust ends the attempt without a reconnect.
 void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
     EndHandshake();
-    LogPrintf("TLS: %s, %s, certificate %s (%s)", outcome.version.c_str(), outcome.cipher.c_str(), FaultWords(outcome),
-              outcome.certificate.fingerprint.c_str());
+    LogPrintf("TLS: %s, %s, certificate: %s (%s)", outcome.version.c_str(), outcome.cipher.c_str(),
+              OutcomeText(outcome, hostName).c_str(), outcome.certificate.fingerprint.c_str());
     const std::string key = PinKey(hostName, hostPort);
     const std::string pinned = settings.PinnedCertificate(key);
     const TrustQuestion question = QuestionFor(outcome, pinned);
@@ -96,6 +150,13 @@ TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
     case plat::CERT_REPLACE: return TrustChoice::Replace;
     default: return TrustChoice::Cancel;
     }
+}
+
+// The session ends as the host's close does, but for good: no reconnect, and no box, as there is
+// nothing left to decide.
+void PelorinApp::LinkCertificateChanged() {
+    Ended(LinkState::CertificateChanged, 0);
+    telnet.CloseLink();
 }
 
 // The end stops the handshake's timer with the connection's others.

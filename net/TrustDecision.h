@@ -9,7 +9,7 @@
 constexpr const char* CERT_CAPTION = "pelorin - certificate";
 constexpr const char* CERT_ONCE_TEXT = "Connect &once";
 constexpr const char* CERT_ALWAYS_TEXT = "&Always trust this certificate";
-constexpr const char* CERT_REPLACE_TEXT = "Replace the stored certificate";
+constexpr const char* CERT_REPLACE_TEXT = "&Replace the stored certificate";
 constexpr const char* CERT_CANCEL_TEXT = "Cancel";
 
 // None: the certificate verified, or it is the one stored for the host: the session goes on.
@@ -34,6 +34,15 @@ struct TrustBox {
     std::string details;
 };
 TrustBox BoxFor(TrustQuestion question, const TlsOutcome& outcome, const std::string& host, const std::string& pinned);
+
+// A name as the box and the log show it: a NUL or another control character escaped as "\x00" or
+// "\x1B", a C1 control or a bidirectional control (such as U+202E) as "\u202E", a byte of no UTF-8
+// as "\xFF", so that nothing the certificate holds can hide or reorder a text around it.
+std::string ShownName(const std::string& name);
+// Whether a name holds a NUL or another control character: such a name never matches the host.
+bool UnmatchableName(const std::string& name);
+// The outcome of the check for the debug log: "verified", or the box's sentence of the fault.
+std::string OutcomeText(const TlsOutcome& outcome, const std::string& host);
 
 // The key a host's certificate is stored under in [Certificates]: "host:port", the host in lower case
 // and an IPv6 address in brackets.

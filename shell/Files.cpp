@@ -209,6 +209,16 @@ bool IsReadOnly(std::FILE* file) {
     return GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
 }
 
+bool StampOf(std::FILE* file, FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    stamp.size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp.written = static_cast<long long>((static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                           info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 #else
 
 namespace {
@@ -329,6 +339,14 @@ std::FILE* OpenFileAs(const std::string& path, FileMode mode, FileLinks links, s
 bool IsReadOnly(std::FILE* file) {
     struct stat st {};
     return fstat(fileno(file), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+bool StampOf(std::FILE* file, FileStamp& stamp) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) return false;
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.written = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
 }
 
 #endif

@@ -25,6 +25,14 @@ enum class FileLinks { Follow, Refuse };
 std::FILE* OpenFileAs(const std::string& path, FileMode mode, FileLinks links, std::string& reason);
 // Whether the opened file has no write permission for its owner (the read-only attribute on Windows).
 bool IsReadOnly(std::FILE* file);
+// The size of the opened file and the time it was last written (in the system's finest unit), by which
+// a change of the file is told; false when the system does not say.
+struct FileStamp {
+    long long size = -1;
+    long long written = 0;
+    bool operator==(const FileStamp& other) const { return size == other.size && written == other.written; }
+};
+bool StampOf(std::FILE* file, FileStamp& stamp);
 // Puts text in place of the file at path, never leaving it half written: a new temporary file beside
 // the file (its folder made when missing, each new folder private to the user) is written, flushed to
 // the disk and renamed over it; the old file's permissions go to the new one. With FileLinks::Follow a

@@ -1,7 +1,10 @@
 // The TLS link against a loopback TLS host with an authority of the test's own: a trusted session both
-// ways, the certificate box for each fault with nothing read or sent before the answer, the stored
-// certificates, and a host that does not speak TLS.
+// ways, the certificate box for each fault with nothing read or sent before the answer, the names it
+// shows, the stored certificates, CAFile's blocks, a host that does not speak TLS or ends the
+// handshake, and a host that renegotiates: with another certificate, and stalling.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "net/SocketEvents.h"
 #include "tests/net_fixture.h"
@@ -44,6 +47,10 @@ protected:
         return fake::PumpSocketsUntil([] { return std::string(theApp.screen, sizeof theApp.screen).find("hello") != std::string::npos; });
     }
 
+    static bool Shows(const char* text) {
+        return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    }
+
     static std::string Sentence() {
         const auto& boxes = fake::Rec().certificateBoxes;
         return boxes.empty() ? std::string() : boxes.back().sentence;
@@ -63,7 +70,7 @@ TEST_F(TlsLinkTest, TrustedHostCarriesOptionsAndTypedBytesBothWays) {
     EXPECT_EQ(LinkText(theApp.link), "Connected to localhost port " + port + ", TLS 1.3");
     const std::string log = home.LogText();
     EXPECT_NE(log.find("TLS: TLS 1.3, TLS_"), std::string::npos) << log;
-    EXPECT_NE(log.find("certificate verified"), std::string::npos) << log;
+    EXPECT_NE(log.find(", certificate: verified (" + host.Fingerprint() + ")"), std::string::npos) << log;
 }
 
 // Each certificate that does not verify stops the session at the box: while it is open nothing of the
@@ -104,6 +111,8 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
         EXPECT_NE(fake::Rec().certificateBoxes[0].details.find("SHA-256 fingerprint: " + host.Fingerprint()),
                   std::string::npos);
         EXPECT_TRUE(quietWhileAsked);
+        EXPECT_NE(home.LogText().find(", certificate: " + Sentence() + " (" + host.Fingerprint() + ")"), std::string::npos)
+            << home.LogText();
         EXPECT_EQ(host.Received(), "");
         EXPECT_TRUE(host.HandshakeDone());  // the box came after a whole handshake
         EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
@@ -182,14 +191,183 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
     }
 }
 
-TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsFailsInWords) {
-    TlsTestHost host({}, GREETING, "", true);
-    ConnectTls("127.0.0.1", host.Port());
-    const std::string port = std::to_string(host.Port());
-    EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + port + ": The host does not speak TLS");
-    EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) (the host does not speak TLS)");
+// The host's first byte decides: a telnet host's first bytes are no TLS record, and the link says so
+// at once instead of waiting for the rest of a record, while the host holds the connection open and
+// the handshake's timer does not run out (the tests' timers run only when told).
+TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
+    const std::string greetings[] = {Str({TN_IAC, TN_WILL, TOPT_ECHO}), Str({TN_IAC, TN_WILL, TOPT_ECHO, TN_IAC, TN_DO}),
+                                     "hello\r\n"};
+    for (const std::string& greeting : greetings) {
+        SCOPED_TRACE(greeting.size());
+        int port = 0;
+        const int listener = ListenLoopback(port);
+        theApp.secure = true;
+        theApp.hostName = "127.0.0.1";
+        theApp.hostPort = port;
+        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        const int peer = AcceptConnection(listener);
+        ASSERT_TRUE(SendAllBytes(peer, greeting));
+        EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+        const std::string portText = std::to_string(port);
+        EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
+        EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
+        EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + portText + " (TLS) (the host does not speak TLS)");
+        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+        CloseSocket(peer);
+        CloseSocket(listener);
+    }
+}
+
+// A host that closes or resets the connection in the middle of the handshake fails the attempt in
+// words, never in those of "no error".
+TEST_F(TlsLinkTest, AHostThatEndsTheHandshakeIsToldInWords) {
+    struct Case {
+        HostPlay play;
+        LinkState state;
+        std::string text;   // after "Cannot connect to 127.0.0.1 port N: ", or whole
+        std::string title;  // after "pelorin - 127.0.0.1:N (TLS) "
+    };
+    const Case cases[] = {
+        {HostPlay::CloseInHandshake, LinkState::TlsFailed, "The host closed the connection during the TLS handshake",
+         "(the host closed the connection during the TLS handshake)"},
+        {HostPlay::ResetInHandshake, LinkState::Reset, "Connection reset by 127.0.0.1", "(reset)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TlsTestHost host({{}, {"127.0.0.1"}}, GREETING, "", c.play);
+        ConnectTls("127.0.0.1", host.Port());
+        const std::string port = std::to_string(host.Port());
+        EXPECT_EQ(theApp.link.state, c.state);
+        const std::string text = LinkText(theApp.link);
+        const std::string before = c.state == LinkState::TlsFailed ? "Cannot connect to 127.0.0.1 port " + port + ": " : "";
+        EXPECT_EQ(text, before + c.text);
+        EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) " + c.title);
+        EXPECT_EQ(home.LogText().find("Success"), std::string::npos) << home.LogText();
+        theApp.Disconnect();
+    }
+}
+
+// A host that renegotiates twice: with the same certificate the session goes on (the host's next line
+// is shown); with another one it ends before any byte after it, without a box and without a reconnect.
+TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
+    theApp.settings.autoReconnect = true;
+    TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL + "x", HostPlay::Renegotiate);
+    ConnectTls("localhost", host.Port());
+    ASSERT_EQ(theApp.connected, 1);
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return Shows("again") || theApp.connected == 0; }));
+    EXPECT_TRUE(Shows("again")) << "the session goes on after the same certificate";
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(theApp.link.state, LinkState::CertificateChanged);
+    EXPECT_EQ(LinkText(theApp.link), "The host presented another certificate during the session");
+    EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(host.Port()) + " (TLS) (certificate changed)");
+    EXPECT_FALSE(Shows("swapped"));
+    EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
+    EXPECT_EQ(fake::Rec().timers.count(TIMER_RECONNECT), 0u);
     EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(host.Renegotiations(), 1);
+    EXPECT_EQ(host.Received(), TTYPE_WILL);
+    EXPECT_NE(home.LogText().find("The host presented another certificate during the session"), std::string::npos);
+}
+
+// After a HelloRequest the host says nothing: a key typed then waits for the host's answer with the
+// socket watched for reads only, so that the wait wakes nothing up; once the host answers, the key
+// goes out.
+TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
+    TlsTestHost host({{"localhost"}, {}}, GREETING, "x", HostPlay::StallRenegotiation);
+    ConnectTls("localhost", host.Port());
+    ASSERT_EQ(theApp.connected, 1);
+    ASSERT_TRUE(GreetingShown());
+    ASSERT_TRUE(fake::PumpSocketsUntil([&] { return host.Stalled(); }));
+    for (int round = 0; round < 40 && fake::PumpSockets(50) > 0; ++round) {
+    }  // the HelloRequest read and the client's hello sent
+    theApp.SendChar('x');
+    EXPECT_GT(theApp.telnet.Queued(), 0u) << "the key waits for the renegotiation";
+    int wakeups = 0;
+    for (int round = 0; round < 50; ++round) wakeups += fake::PumpSockets(10);
+    EXPECT_EQ(wakeups, 0);
+    EXPECT_EQ(fake::Rec().watched.at(theApp.telnet.Socket()), plat::WATCH_READ);
+    host.Release();
+    EXPECT_TRUE(
+        fake::PumpSocketsUntil([&] { return theApp.telnet.Queued() == 0 && (host.Finished() || theApp.connected == 0); }));
+    EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
+}
+
+// The names of a certificate are shown escaped: a NUL or another control character, and the controls
+// that reorder text. A name with a NUL in it is no match for the host it begins with.
+TEST_F(TlsLinkTest, TheBoxShowsTheCertificatesNamesEscaped) {
+    struct Case {
+        std::string commonName;
+        std::string host;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string("127.0.0.1\0.evil.example", 23), "127.0.0.1", "127.0.0.1\\x00.evil.example"},
+        {std::string("localhost\0.evil.example", 23), "localhost", "localhost\\x00.evil.example"},
+        {"host\x1b[2Jname", "localhost", "host\\x1B[2Jname"},
+        {"evil\xe2\x80\xae" "elpmaxe.example", "localhost", "evil\\u202Eelpmaxe.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fake::Rec().certificateBoxes.clear();
+        CertRecipe recipe;
+        recipe.commonName = c.commonName;
+        TlsTestHost host(recipe, GREETING, TTYPE_WILL);
+        ConnectTls(c.host, host.Port());
+        ASSERT_EQ(fake::Rec().certificateBoxes.size(), 1u);
+        EXPECT_EQ(Sentence(), "The certificate is for " + c.shown + ", not for " + c.host);
+        EXPECT_NE(fake::Rec().certificateBoxes[0].details.find("Subject: CN = " + c.shown + "\n"), std::string::npos)
+            << fake::Rec().certificateBoxes[0].details;
+        EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
+        EXPECT_EQ(host.Received(), "");
+    }
+}
+
+// Every block of CAFile is read: a damaged one is logged and passed over, and the authority after it
+// still counts. The file is read again only once it has changed.
+TEST_F(TlsLinkTest, CaFileSkipsADamagedBlockAndIsReadOncePerChange) {
+    const std::string path = home.dir + "/authority.pem";
+    const std::string good = TestAuthorityPem();
+    struct Case {
+        std::string damaged;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"-----BEGIN CERTIFICATE-----\nMIIB*not base64*\n-----END CERTIFICATE-----\n", "it is not base64"},
+        {"-----BEGIN CERTIFICATE-----\nMIIBIjAN\nBg\n-----END CERTIFICATE-----\n", "its base64 is cut short"},
+        {"-----BEGIN CERTIFICATE-----\naGVsbG8gd29ybGQ=\n-----END CERTIFICATE-----\n", "it is no certificate: "},
+        {"-----BEGIN CERTIFICATE-----\nMIIBIjAN\n", "it has no END line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFile(path, "# a bundle\n" + c.damaged + good);
+        const std::string line = "CAFile " + path + ": block 1 is damaged: " + c.reason;
+        const std::size_t before = home.LogText().size();
+        TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL, HostPlay::Tls, 3);
+        for (int connection = 0; connection < 3; ++connection) {
+            if (connection == 2) WriteFile(path, "# a bundle, changed\n" + c.damaged + good);
+            ConnectTls("localhost", host.Port());
+            EXPECT_EQ(theApp.connected, 1) << connection;
+            EXPECT_TRUE(GreetingShown());
+            theApp.Disconnect();
+        }
+        EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
+        const std::string log = home.LogText();
+        std::size_t lines = 0;
+        for (std::size_t at = log.find(line, before); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 2u) << log;
+        EXPECT_EQ(log.find("block 2 is damaged"), std::string::npos) << log;
+    }
+}
+
+TEST_F(TlsLinkTest, ACaFileOverItsLimitIsNotRead) {
+    const std::string path = home.dir + "/authority.pem";
+    WriteFile(path, TestAuthorityPem());
+    std::filesystem::resize_file(path, 16 * 1024 * 1024 + 1);
+    TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL);
+    ConnectTls("localhost", host.Port());
+    EXPECT_EQ(Sentence(), "No trusted authority signed this certificate");
+    const std::string log = home.LogText();
+    EXPECT_NE(log.find("CAFile " + path + ": larger than 16 MiB, not read"), std::string::npos) << log;
 }
 
 // A host that takes the connection and never answers the hello is given up after the connect's time.

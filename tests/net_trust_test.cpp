@@ -76,11 +76,88 @@ TEST(TrustDecision, TheBoxSaysWhatIsWrongInOneSentenceAndShowsTheCertificate) {
     EXPECT_EQ(changed.sentence, "The certificate of h.example has changed: SHA256:bb is stored, SHA256:aa is presented");
 }
 
+// What the box shows of a name: controls and the controls that reorder text escaped, so that no name
+// can end a sentence early or turn it around; a name with a control in it matches nothing.
+TEST(TrustDecision, NamesAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"host.example", "host.example"},
+        {std::string("127.0.0.1\0.evil", 15), "127.0.0.1\\x00.evil"},
+        {"a\x1b[2Jb\x7f", "a\\x1B[2Jb\\x7F"},
+        {"tab\tand\nline", "tab\\x09and\\x0Aline"},
+        {"\xe2\x80\xae" "elpmaxe", "\\u202Eelpmaxe"},
+        {"\xe2\x81\xa6" "iso\xe2\x81\xa9", "\\u2066iso\\u2069"},
+        {"\xe2\x80\x8f" "rlm \xd8\x9c" "alm", "\\u200Frlm \\u061Calm"},
+        {"c1 \xc2\x85", "c1 \\u0085"},
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\xb3" "d\xc5\xba"},  // Łódź as it is
+        {"bad \xff\xc3(", "bad \\xFF\\xC3("},
+        {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},  // an overlong "/"
+    };
+    for (const auto& [name, shown] : cases) {
+        EXPECT_EQ(ShownName(name), shown);
+        const bool control = name.find_first_of(std::string("\0\x1b\x7f\t\n", 5)) != std::string::npos;
+        EXPECT_EQ(UnmatchableName(name), control) << shown;
+    }
+    TlsOutcome o = Outcome(CertFault::WrongName);
+    o.certificate.name = std::string("h.example\0.evil", 15);
+    o.certificate.subject = "CN = h\xe2\x80\xae";
+    const TrustBox box = BoxFor(TrustQuestion::Unverified, o, "h.example", "");
+    EXPECT_EQ(box.sentence, "The certificate is for h.example\\x00.evil, not for h.example");
+    EXPECT_EQ(box.details.rfind("Subject: CN = h\\u202E\nIssuer: CN = ca\n", 0), 0u) << box.details;
+}
+
+// CAFile's text in blocks: every certificate block decoded, a damaged one told by its number and what
+// is wrong, blocks of other kinds passed over but counted, text around the blocks ignored.
+TEST(TrustDecision, PemTextInBlocks) {
+    const std::string text = "# bundle\r\n"
+                             "-----BEGIN CERTIFICATE-----\r\naGVs\r\nbG8=\r\n-----END CERTIFICATE-----\r\n"
+                             "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"
+                             "-----BEGIN CERTIFICATE-----\nhel*lo==\n-----END CERTIFICATE-----\n"
+                             "-----BEGIN CERTIFICATE-----\naGVsbA\n-----END CERTIFICATE-----\n"
+                             "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n"
+                             "-----BEGIN CERTIFICATE-----\naGk=\n"
+                             "-----BEGIN CERTIFICATE-----  \naGk=\n-----END CERTIFICATE-----\n"
+                             "-----BEGIN CERTIFICATE-----\nab=c\n-----END CERTIFICATE-----\n"
+                             "-----BEGIN CERTIFICATE-----\naGk=\n";
+    struct Want {
+        int number;
+        std::string bytes;
+        std::string fault;
+    };
+    const Want want[] = {{1, "hello", ""},
+                         {3, "", "it is not base64"},
+                         {4, "", "its base64 is cut short"},
+                         {5, "", "it holds no data"},
+                         {6, "", "it has no END line"},
+                         {7, "hi", ""},
+                         {8, "", "it is not base64"},
+                         {9, "", "it has no END line"}};
+    const std::vector<PemBlock> blocks = PemCertificates(text);
+    ASSERT_EQ(blocks.size(), std::size(want));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(want[i].number);
+        EXPECT_EQ(blocks[i].number, want[i].number);
+        EXPECT_EQ(std::string(blocks[i].der.begin(), blocks[i].der.end()), want[i].bytes);
+        EXPECT_EQ(blocks[i].fault, want[i].fault);
+    }
+}
+
+// The debug log's outcome of the check is the box's sentence, or "verified".
+TEST(TrustDecision, TheLogsOutcomeIsTheBoxsSentence) {
+    EXPECT_EQ(OutcomeText(Outcome(CertFault::None), "h.example"), "verified");
+    for (CertFault fault : {CertFault::SelfSigned, CertFault::UnknownAuthority, CertFault::WrongName, CertFault::Expired,
+                            CertFault::NotYetValid, CertFault::Other})
+        EXPECT_EQ(OutcomeText(Outcome(fault), "h.example"),
+                  BoxFor(TrustQuestion::Unverified, Outcome(fault), "h.example", "").sentence);
+}
+
 TEST(TrustDecision, KeysAndHandshakeFailuresInWords) {
     EXPECT_EQ(PinKey("Host.Example", 992), "host.example:992");
     EXPECT_EQ(PinKey("::1", 992), "[::1]:992");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NotTls, "wrong version number"), "The host does not speak TLS");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NoCommonVersion, "unsupported protocol"), "No common TLS version");
+    EXPECT_EQ(HandshakeFailureText(HandshakeFault::Closed, "unexpected eof while reading"),
+              "The host closed the connection during the TLS handshake");
+    for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(StartsTls(static_cast<std::uint8_t>(byte)), byte == 0x16 || byte == 0x15);
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::Other, "sslv3 alert handshake failure"), "Sslv3 alert handshake failure");
 }
 
@@ -98,6 +175,8 @@ TEST(TlsTexts, TitleAndStatusRowOfATlsConnection) {
          "Cannot connect to h port 992: The host does not speak TLS"},
         {LinkState::Untrusted, "", "pelorin - h:992 (TLS) (not trusted)", "Not connected: the certificate of h was not trusted"},
         {LinkState::Broken, "Bad record mac", "pelorin - h:992 (TLS) (failed)", "Connection to h port 992 failed: Bad record mac"},
+        {LinkState::CertificateChanged, "", "pelorin - h:992 (TLS) (certificate changed)",
+         "The host presented another certificate during the session"},
     };
     for (const Case& c : cases) {
         LinkStatus l{c.state, "h", 992, 0, 0, true, c.detail};

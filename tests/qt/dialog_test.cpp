@@ -328,11 +328,11 @@ TEST(CertificateBox, ShowsItsButtonsAndAnswersTheChoice) {
         std::vector<std::string> buttons;
     };
     const std::vector<std::string> unverified{"Connect &once", "&Always trust this certificate", "Cancel"};
-    const std::vector<std::string> changed{"Replace the stored certificate", "Cancel"};
+    const std::vector<std::string> changed{"&Replace the stored certificate", "Cancel"};
     const Case cases[] = {{false, "Connect &once", plat::CERT_ONCE, unverified},
                           {false, "&Always trust this certificate", plat::CERT_ALWAYS, unverified},
                           {false, "", plat::CERT_CANCEL, unverified},
-                          {true, "Replace the stored certificate", plat::CERT_REPLACE, changed},
+                          {true, "&Replace the stored certificate", plat::CERT_REPLACE, changed},
                           {true, "Cancel", plat::CERT_CANCEL, changed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.press);

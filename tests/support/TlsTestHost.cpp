@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -39,8 +40,8 @@ X509* NewCertificate(EVP_PKEY* key, const std::string& commonName, long fromDays
     X509_gmtime_adj(X509_getm_notAfter(cert), toDays * 86400L);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.data()),
+                               static_cast<int>(commonName.size()), -1, 0);
     return cert;
 }
 
@@ -79,16 +80,11 @@ std::string Hex(const unsigned char* bytes, unsigned n) {
     return text;
 }
 
-}  // namespace
-
-std::string TestAuthorityPem() { return TheAuthority().pem; }
-
-TlsTestHost::TlsTestHost(const CertRecipe& recipe, std::string greetingBytes, std::string untilBytes, bool plainHost,
-                         int count)
-    : greeting(std::move(greetingBytes)), until(std::move(untilBytes)), plain(plainHost), connections(count) {
+// The host's certificate as the recipe says, for its key.
+X509* MakeCertificate(const CertRecipe& recipe, EVP_PKEY* key) {
     const Authority& authority = TheAuthority();
-    EVP_PKEY* key = NewKey();
-    X509* cert = NewCertificate(key, recipe.names.empty() ? "host" : recipe.names[0], recipe.fromDays, recipe.toDays);
+    const std::string common = !recipe.commonName.empty() ? recipe.commonName : recipe.names.empty() ? "host" : recipe.names[0];
+    X509* cert = NewCertificate(key, common, recipe.fromDays, recipe.toDays);
     std::string alt;
     for (const std::string& n : recipe.names) alt += (alt.empty() ? "DNS:" : ",DNS:") + n;
     for (const std::string& a : recipe.addresses) alt += (alt.empty() ? "IP:" : ",IP:") + a;
@@ -96,6 +92,25 @@ TlsTestHost::TlsTestHost(const CertRecipe& recipe, std::string greetingBytes, st
     X509_set_issuer_name(cert, X509_get_subject_name(issuer));
     if (!alt.empty()) AddExtension(cert, issuer, NID_subject_alt_name, alt);
     X509_sign(cert, recipe.selfSigned ? key : authority.key, EVP_sha256());
+    return cert;
+}
+
+void SetReadLimit(int s, long ms) {
+    timeval limit{ms / 1000, static_cast<suseconds_t>(ms % 1000 * 1000)};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+constexpr long READ_LIMIT_MS = 4000;
+
+}  // namespace
+
+std::string TestAuthorityPem() { return TheAuthority().pem; }
+
+TlsTestHost::TlsTestHost(const CertRecipe& recipe, std::string greetingBytes, std::string untilBytes, HostPlay hostPlay,
+                         int count)
+    : greeting(std::move(greetingBytes)), until(std::move(untilBytes)), play(hostPlay), connections(count) {
+    EVP_PKEY* key = NewKey();
+    X509* cert = MakeCertificate(recipe, key);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned n = 0;
     X509_digest(cert, EVP_sha256(), digest, &n);
@@ -108,18 +123,29 @@ TlsTestHost::TlsTestHost(const CertRecipe& recipe, std::string greetingBytes, st
     SSL_CTX* server = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(server, cert);
     SSL_CTX_use_PrivateKey(server, key);
+    SSL_CTX_set_session_cache_mode(server, SSL_SESS_CACHE_OFF);
     X509_free(cert);
     EVP_PKEY_free(key);
     ctx = server;
+    if (play == HostPlay::Renegotiate) {
+        CertRecipe another = recipe;
+        another.selfSigned = true;
+        EVP_PKEY* anotherKey = NewKey();
+        other = MakeCertificate(another, anotherKey);
+        otherKey = anotherKey;
+    }
     std::signal(SIGPIPE, SIG_IGN);  // the host's library writes to a socket the client may have closed
     listener = ListenLoopback(port);
     thread = std::thread([this] { Serve(); });
 }
 
 TlsTestHost::~TlsTestHost() {
+    released = true;
     if (thread.joinable()) thread.join();
     CloseSocket(listener);
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx));
+    X509_free(static_cast<X509*>(other));
+    EVP_PKEY_free(static_cast<EVP_PKEY*>(otherKey));
 }
 
 std::string TlsTestHost::Received() {
@@ -132,6 +158,13 @@ bool TlsTestHost::HandshakeDone() {
     return handshake;
 }
 
+int TlsTestHost::Renegotiations() {
+    if (thread.joinable()) thread.join();
+    return renegotiations;
+}
+
+void TlsTestHost::Release() { released = true; }
+
 void TlsTestHost::Serve() {
     for (int i = 0; i < connections; ++i) ServeOne();
     finished = true;
@@ -142,13 +175,23 @@ void TlsTestHost::ServeOne() {
     const std::size_t before = received.size();
     const int s = AcceptConnection(listener, 20000);
     if (s == NO_SOCKET) return;
-    timeval limit{4, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    auto read = [this, before] { return !until.empty() && received.find(until, before) != std::string::npos; };
+    SetReadLimit(s, READ_LIMIT_MS);
     char buffer[4096];
-    if (plain) {
+    if (play == HostPlay::ResetInHandshake) {
+        recv(s, buffer, sizeof buffer, 0);  // the start of the client's hello
+        ResetSocket(s);
+        return;
+    }
+    if (play == HostPlay::CloseInHandshake) {
+        SetReadLimit(s, 200);  // all of the hello, so that the close is an end and not a reset
+        while (recv(s, buffer, sizeof buffer, 0) > 0) {
+        }
+        CloseSocket(s);
+        return;
+    }
+    if (play == HostPlay::Plain) {
         SendAllBytes(s, greeting);
-        while (!read()) {
+        while (until.empty() || received.find(until, before) == std::string::npos) {
             const long got = recv(s, buffer, sizeof buffer, 0);
             if (got <= 0) break;
             received.append(buffer, static_cast<std::size_t>(got));
@@ -158,18 +201,70 @@ void TlsTestHost::ServeOne() {
     }
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctx));
     SSL_set_fd(ssl, s);
+    if (play == HostPlay::Renegotiate || play == HostPlay::StallRenegotiation) {
+        SSL_set_max_proto_version(ssl, TLS1_2_VERSION);
+        SSL_set_options(ssl, SSL_OP_NO_TICKET | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    }
     handshake = false;
     if (SSL_accept(ssl) == 1) {
         handshake = true;
         SSL_write(ssl, greeting.data(), static_cast<int>(greeting.size()));
-        while (!read()) {
-            const int got = SSL_read(ssl, buffer, sizeof buffer);
-            if (got <= 0) break;
-            received.append(buffer, static_cast<std::size_t>(got));
-        }
+        Converse(ssl, s);
         SSL_shutdown(ssl);
     }
     ERR_clear_error();
     SSL_free(ssl);
     CloseSocket(s);
+}
+
+void TlsTestHost::Converse(void* session, int s) {
+    SSL* ssl = static_cast<SSL*>(session);
+    const std::size_t before = received.size();
+    if (play == HostPlay::Renegotiate) {
+        const std::string again = "again\r\n", swapped = "swapped\r\n";
+        if (!Renegotiate(ssl, s, false)) return;
+        SSL_write(ssl, again.data(), static_cast<int>(again.size()));
+        if (!Renegotiate(ssl, s, true)) return;
+        SSL_write(ssl, swapped.data(), static_cast<int>(swapped.size()));
+    } else if (play == HostPlay::StallRenegotiation) {
+        if (SSL_renegotiate(ssl) != 1 || SSL_do_handshake(ssl) != 1) return;
+        stalled = true;
+        for (int i = 0; i < 400 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ReadUntil(ssl, before);
+}
+
+// The HelloRequest goes out; the client's handshake then runs inside the host's reads, which wait a
+// little at a time until it has ended (or failed, or a few seconds passed: false).
+bool TlsTestHost::Renegotiate(void* session, int s, bool another) {
+    SSL* ssl = static_cast<SSL*>(session);
+    if (another) {
+        SSL_use_certificate(ssl, static_cast<X509*>(other));
+        SSL_use_PrivateKey(ssl, static_cast<EVP_PKEY*>(otherKey));
+    }
+    if (SSL_renegotiate(ssl) != 1 || SSL_do_handshake(ssl) != 1) return false;
+    SetReadLimit(s, 100);
+    char buffer[4096];
+    for (int i = 0; i < 30 && SSL_renegotiate_pending(ssl); ++i) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got > 0) {
+            received.append(buffer, static_cast<std::size_t>(got));
+        } else if (SSL_get_error(ssl, got) != SSL_ERROR_WANT_READ) {
+            break;
+        }
+    }
+    SetReadLimit(s, READ_LIMIT_MS);
+    if (SSL_renegotiate_pending(ssl)) return false;
+    ++renegotiations;
+    return true;
+}
+
+void TlsTestHost::ReadUntil(void* session, std::size_t from) {
+    SSL* ssl = static_cast<SSL*>(session);
+    char buffer[4096];
+    while (until.empty() || received.find(until, from) == std::string::npos) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
 }

@@ -360,11 +360,54 @@ TEST_F(WinConnectDialog, CertificateBoxShowsItsButtonsAndAnswersTheChoice) {
                 EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, IDC_CERT_REPLACE)) != 0, c.changed);
                 EXPECT_EQ(FieldA(dialog, IDC_CERT_ONCE), "Connect &once");
                 EXPECT_EQ(FieldA(dialog, IDC_CERT_ALWAYS), "&Always trust this certificate");
+                EXPECT_EQ(FieldA(dialog, IDC_CERT_REPLACE), "&Replace the stored certificate");
                 EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDCANCEL);
                 SendMessageW(GetDlgItem(dialog, c.press), BM_CLICK, 0, 0);
             });
         EXPECT_TRUE(shown);
         EXPECT_EQ(result, c.choice);
+    }
+}
+
+// The sentence's label is as tall as its text, as the label draws it: a sentence of one line keeps the
+// template's layout, a long one (two fingerprints after a long host name) grows the label, and the
+// details and the buttons move down with it, all of them within the box and none over another.
+TEST_F(WinConnectDialog, TheCertificateBoxShowsItsWholeSentence) {
+    const std::string fingerprint = "SHA256:" + std::string(64, 'a');
+    const std::string sentences[] = {
+        "No trusted authority signed this certificate",
+        "The certificate of a-rather-long-host-name.in.a.long.domain.example has changed: " + fingerprint + " is stored, " +
+            fingerprint + " is presented & shown",
+    };
+    for (const std::string& sentence : sentences) {
+        SCOPED_TRACE(sentence.size());
+        const bool shown = WithModal([&] { plat::AskCertificate(winui::ToHandle(window), true, sentence, "Subject: a"); },
+                                     [&](HWND dialog) {
+            HWND label = GetDlgItem(dialog, IDC_CERT_SENTENCE);
+            EXPECT_EQ(FieldA(dialog, IDC_CERT_SENTENCE), sentence);
+            const Corners place = ClientRectOf(dialog, label);
+            HDC dc = GetDC(label);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+            const std::wstring wide(sentence.begin(), sentence.end());
+            RECT needed{0, 0, place[2] - place[0], 0};
+            DrawTextW(dc, wide.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(label, dc);
+            const Corners templated = Mapped(dialog, 7, 7, 286, 18);
+            EXPECT_GE(place[3] - place[1], needed.bottom);
+            EXPECT_EQ(place[3] - place[1], std::max<LONG>(needed.bottom, templated[3] - templated[1]));
+            RECT client;
+            GetClientRect(dialog, &client);
+            const Corners details = ClientRectOf(dialog, GetDlgItem(dialog, IDC_CERT_DETAILS));
+            EXPECT_GE(details[1], place[3]);
+            for (int id : {IDC_CERT_REPLACE, IDCANCEL}) {
+                const Corners button = ClientRectOf(dialog, GetDlgItem(dialog, id));
+                EXPECT_GE(button[1], details[3]) << id;
+                EXPECT_LE(button[3], client.bottom) << id;
+            }
+            SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        EXPECT_TRUE(shown);
     }
 }
 
