@@ -100,7 +100,10 @@ void CloseSocket(int s) { close(s); }
 
 #endif
 
+// Error 0 is a failure the system gave no error for: its words for 0 ("Success", "The operation
+// completed successfully") would call the failure the opposite of what it is.
 std::string SocketErrorText(int error) {
+    if (error == 0) return "the system gave no reason";
     std::string words = ErrorWords(error);
     if (words.empty()) words = "error " + std::to_string(error);
     return words + " (" + std::to_string(error) + ")";

@@ -28,7 +28,7 @@ bool IsTimedOut(int error);      // the host did not answer the connect
 bool IsReset(int error);         // the host reset the connection
 int TimedOutError();             // the error of a connect given up for taking too long
 // The system's own words for an error, with its number after them: "Connection refused (111)";
-// "error N (N)" where the system has no words for it.
+// "error N (N)" where the system has no words for it; "the system gave no reason" for 0.
 std::string SocketErrorText(int error);
 
 // A numeric address, without a lookup: IPv4 dotted as inet_addr reads it, or IPv6 (a zone after "%"

@@ -133,6 +133,7 @@ TEST(SocketErrorWords, WordsThenTheNumber) {
     EXPECT_EQ(SocketErrorText(ECONNREFUSED), "Connection refused (" + std::to_string(ECONNREFUSED) + ")");
     EXPECT_EQ(SocketErrorText(4242), "Unknown error 4242 (4242)");
 #endif
+    EXPECT_EQ(SocketErrorText(0), "the system gave no reason");  // never the words of success
 }
 
 }  // namespace
