@@ -5,6 +5,7 @@
 # its control fields, lintian, the hardening of its program). VERSION is the CMake project's version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 scripts/setup.sh nsis lintian devscripts dpkg-dev zip unzip icoutils appstream desktop-file-utils man-db
 
 jobs=$(nproc)

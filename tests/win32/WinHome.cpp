@@ -11,12 +11,14 @@
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "shell/WideText.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 
 namespace {
 
 constexpr UINT POLL_MS = 5;
+constexpr UINT GUARD_MS = 100;
 constexpr DWORD MODAL_DEADLINE_MS = 10000;
 
 std::optional<int> quitCode;
@@ -46,10 +48,25 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
     return FALSE;
 }
 
+// What a box says: its caption and the texts of its static controls.
+std::string BoxWords(HWND box) {
+    std::wstring words = L"\"" + WindowText(box) + L"\"";
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == L"Static" && GetWindowTextLengthW(child) > 0) words += L": " + WindowText(child);
+    return ToUtf8(words.c_str());
+}
+
+// A box that no test waits for would wait for a click that never comes: the test fails with its words
+// and the box is closed, so that the run goes on.
 void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog || !watch) return;
+    if (!dialog) return;
+    if (!watch) {
+        ADD_FAILURE() << "a box came up that the test did not wait for: " << BoxWords(dialog);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
     if (!watch->acted) {
         watch->acted = true;
         watch->act(dialog);
@@ -124,6 +141,8 @@ std::optional<int> PostedQuit() {
     quitCode.reset();
     return code;
 }
+
+void CloseUnexpectedBoxes() { SetTimer(nullptr, 0, GUARD_MS, PollModal); }
 
 bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act) {
     ModalWatch current{act, GetTickCount()};
