@@ -2,6 +2,7 @@
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
+#include "win32/SystemLibrary.h"
 #include "shell/WideText.h"
 
 #include <shlobj.h>
@@ -195,9 +196,13 @@ void SetFindStatus(WindowHandle, const std::string& text) { winui::SetFindBarSta
 // A program of the GUI subsystem has no terminal of its own.
 bool PrintToTerminal(const std::string&, bool) { return false; }
 
+// SHELL32 is taken from System32 as the program runs: imported, it would load before the DLL search is
+// limited, and bring in DLLs that a folder beside the program could supply.
 std::string AppDataFolder() {
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    static const auto getFolderPath = winui::SystemFunction<GetFolderPath>(L"shell32.dll", "SHGetFolderPathW");
     wchar_t path[PATH_CHARS];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    if (!getFolderPath || FAILED(getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
     return ToUtf8(path);
 }
 
