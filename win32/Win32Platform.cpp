@@ -57,12 +57,12 @@ RECT WorkArea(HWND window) {
 
 UINT BoxFlags(plat::BoxStyle style) {
     switch (style) {
-    case plat::BOX_USAGE: return MB_ICONERROR | MB_OK;
     case plat::BOX_INTERNAL_ERROR: return MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1;
     case plat::BOX_ABOUT: return MB_OK;
     case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
     case plat::BOX_ERROR: return MB_ICONERROR | MB_OK;
-    case plat::BOX_INFORMATION: return MB_ICONINFORMATION | MB_OK;
+    case plat::BOX_USAGE:
+    case plat::BOX_INFORMATION: break;  // a box of their own, for the fixed font
     }
     return MB_OK;
 }
@@ -87,6 +87,10 @@ void StartTimer(WindowHandle w, int id, int periodMs) {
 void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id)); }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
+    if (style == BOX_USAGE || style == BOX_INFORMATION) {
+        winui::ShowUsageBox(winui::ToHwnd(owner), text, caption, style == BOX_USAGE);
+        return BOX_OK;
+    }
     int answer = MessageBoxW(winui::ToHwnd(owner), ToUtf16(text).c_str(), ToUtf16(caption).c_str(),
                              BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "net/Sockets.h"
+#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
@@ -182,6 +183,11 @@ std::wstring WindowText(HWND window) {
     wchar_t text[1024] = L"";
     GetWindowTextW(window, text, 1024);
     return text;
+}
+
+std::wstring BoxText(HWND box) {
+    HWND usage = GetDlgItem(box, IDC_USAGE_TEXT);
+    return WindowText(usage ? usage : GetDlgItem(box, 0xFFFF));  // the message box's text
 }
 
 std::wstring ClassOf(HWND window) {

@@ -64,4 +64,6 @@ void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctr
 bool Greyed(HWND window, UINT command);
 
 std::wstring WindowText(HWND window);
+// The text of a message box, or of the usage box.
+std::wstring BoxText(HWND box);
 std::wstring ClassOf(HWND window);
