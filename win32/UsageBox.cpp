@@ -77,8 +77,10 @@ void Lay(HWND dialog, Usage& usage) {
     RECT around = monitor.rcWork;
     if (owner) GetWindowRect(owner, &around);
     const RECT& work = monitor.rcWork;
-    const int x = std::clamp<int>((around.left + around.right - cx) / 2, work.left, std::max<int>(work.left, work.right - cx));
-    const int y = std::clamp<int>((around.top + around.bottom - cy) / 2, work.top, std::max<int>(work.top, work.bottom - cy));
+    const int x = std::clamp<int>((around.left + around.right - cx) / 2, work.left,
+                                  std::max<int>(work.left, work.right - cx));
+    const int y = std::clamp<int>((around.top + around.bottom - cy) / 2, work.top,
+                                  std::max<int>(work.top, work.bottom - cy));
     SetWindowPos(dialog, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -113,7 +115,8 @@ void ShowUsageBox(HWND owner, const std::string& text, const std::string& captio
                                           reinterpret_cast<LPARAM>(&usage));
     if (usage.font) DeleteObject(usage.font);
     // Without its dialog, the text is still said, in a message box.
-    if (shown == -1) MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), (error ? MB_ICONERROR : MB_ICONINFORMATION) | MB_OK);
+    if (shown == -1)
+        MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), (error ? MB_ICONERROR : MB_ICONINFORMATION) | MB_OK);
 }
 
 }  // namespace winui
