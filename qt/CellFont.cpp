@@ -47,16 +47,6 @@ QString FixedFamily(const std::string& face) {
     return system;
 }
 
-QFont FixedFace(const std::string& face) {
-    QFont font(FixedFamily(face));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setKerning(false);
-    // Stems on whole pixels, so that text is crisp in the configured colour.
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
 int CellHeightAt(QFont font, int pixelSize) {
     font.setPixelSize(pixelSize);
     return QFontMetrics(font).height();
@@ -78,6 +68,16 @@ int FitPixelSize(const QFont& font, int heightPx) {
 }
 
 }  // namespace
+
+QFont FixedFace(const std::string& face) {
+    QFont font(FixedFamily(face));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setKerning(false);
+    // Stems on whole pixels, so that text is crisp in the configured colour.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
 
 CellFont MakeCellFont(int heightPx, const std::string& face) {
     int height = heightPx > 0 ? std::min(heightPx, MAX_CELL_HEIGHT) : DEFAULT_CELL_HEIGHT;

@@ -24,8 +24,9 @@ struct CellFont {
 constexpr int DEFAULT_CELL_HEIGHT = 16;  // used for a height of 0 or less
 constexpr int MAX_CELL_HEIGHT = 1024;
 
-// The face when it exists and is fixed-pitch, else the system's fixed font; its largest size whose
-// ascent and descent fit heightPx.
+// The face when it exists and is fixed-pitch, else the system's fixed font, at the toolkit's size.
+QFont FixedFace(const std::string& face);
+// That face at its largest size whose ascent and descent fit heightPx.
 CellFont MakeCellFont(int heightPx, const std::string& face);
 
 plat::FontHandle AddFont(CellFont font);

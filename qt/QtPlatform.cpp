@@ -3,12 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "qt/CellFont.h"
 #include "qt/Desktop.h"
 #include "qt/FindBar.h"
 #include "qt/MainWindow.h"
@@ -99,12 +105,45 @@ QString BoxText(const std::string& text) {
     return s;
 }
 
+// The usage and the help in a box of their own: a message box breaks long lines and has no fixed font.
+// Here the text stands whole, each line on one line, its columns aligned in the screen's fixed face at
+// the toolkit's size, and it can be selected; the icon of the style before it, OK under it.
+void ShowUsageBox(QWidget* owner, const QString& text, const QString& caption, bool error) {
+    QDialog box(owner);
+    box.setWindowTitle(caption);
+    auto* layout = new QGridLayout(&box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* icon = new QLabel(&box);
+    icon->setObjectName(QStringLiteral("usage_icon"));
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    icon->setPixmap(box.style()
+                        ->standardIcon(error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation,
+                                       nullptr, &box)
+                        .pixmap(side, side));
+    auto* label = new QLabel(&box);
+    label->setObjectName(QStringLiteral("usage_text"));
+    QFont fixed = qtui::FixedFace(theApp.settings.fontFace);
+    if (label->font().pointSizeF() > 0) fixed.setPointSizeF(label->font().pointSizeF());
+    else fixed.setPixelSize(label->font().pixelSize());
+    label->setFont(fixed);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setText(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    layout->addWidget(label, 0, 1);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    if (qtui::AutoCloseBoxes()) QTimer::singleShot(0, &box, &QDialog::accept);
+    box.exec();
+}
+
 void StyleBox(QMessageBox& box, plat::BoxStyle style) {
     switch (style) {
     case plat::BOX_USAGE:
-        box.setIcon(QMessageBox::Critical);
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
+    case plat::BOX_INFORMATION: break;  // ShowUsageBox's
     case plat::BOX_INTERNAL_ERROR:
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -121,10 +160,6 @@ void StyleBox(QMessageBox& box, plat::BoxStyle style) {
         break;
     case plat::BOX_ERROR:
         box.setIcon(QMessageBox::Critical);
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case plat::BOX_INFORMATION:
-        box.setIcon(QMessageBox::Information);
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
@@ -203,6 +238,10 @@ void StopTimer(WindowHandle w, int id) {
 }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
+    if (style == BOX_USAGE || style == BOX_INFORMATION) {
+        ShowUsageBox(Owner(owner), BoxText(text), QString::fromStdString(caption), style == BOX_USAGE);
+        return BOX_OK;
+    }
     QMessageBox box(Owner(owner));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);

@@ -14,6 +14,9 @@
 #define IDC_CERT_ONCE 1012       // its buttons
 #define IDC_CERT_ALWAYS 1013
 #define IDC_CERT_REPLACE 1014
+#define IDD_USAGE 132            // the box of the usage and of the help
+#define IDC_USAGE_ICON 1020      // its icon
+#define IDC_USAGE_TEXT 1021      // its text, in the fixed font
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -3,6 +3,7 @@
 # pelorin connected to it; the host stops when the window closes. Extra arguments go to pelorin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "pelorin: cannot open a display: run it inside a desktop session or set DISPLAY" >&2
   exit 2

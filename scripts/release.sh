@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release packages into dist/ and checks each of them, failing when a part is missing or
 # wrong: the Windows program as a zip and as an installer for one user (installed and uninstalled
-# silently under wine in a prefix of its own), and the Linux program as a Debian package (its files,
-# its control fields, lintian, the hardening of its program). VERSION is the CMake project's version.
+# silently under wine in a prefix of its own, and refused while the installed program runs), and the
+# Linux program as a Debian package (its files, its control fields, lintian, the hardening of its
+# program). VERSION is the CMake project's version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 scripts/setup.sh nsis lintian devscripts dpkg-dev zip unzip icoutils appstream desktop-file-utils man-db
 
 jobs=$(nproc)
@@ -22,7 +24,9 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$rel/CPackConfi
 rm -rf dist
 mkdir -p dist
 stage=$(mktemp -d "${TMPDIR:-/tmp}/pelorin-release-XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+# The installer's checks run in a wine prefix of the stage's own; what still runs there ends with it.
+prefix=$stage/wine/prefix
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
 
 fail() {
   echo "release: $*" >&2
@@ -50,32 +54,63 @@ listed=$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')
 
 echo "release: $zip_file checked"
 
-# The installer.
+# The installer, and the uninstaller it installs, a program of its own built from the same script.
 setup=dist/pelorin-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DEXE="$exe" -DREADME="$PWD/README.md" -DLICENSE="$PWD/LICENSE" \
-  -DICON="$PWD/resources/pelorin.ico" -DOUTFILE="$PWD/$setup" packaging/pelorin.nsi
+makensis -V2 -DUNINSTALLER -DVERSION="$version" -DICON="$PWD/resources/pelorin.ico" -DOUTFILE="$stage/Uninstall.exe" \
+  packaging/pelorin.nsi
+makensis -V2 -DVERSION="$version" -DEXE="$exe" -DUNINSTALL_EXE="$stage/Uninstall.exe" -DREADME="$PWD/README.md" \
+  -DLICENSE="$PWD/LICENSE" -DICON="$PWD/resources/pelorin.ico" -DOUTFILE="$PWD/$setup" packaging/pelorin.nsi
+# Installed and uninstalled silently; in between, while the installed pelorin runs, a silent uninstall
+# and a silent install over it each fail with a non-zero exit code and leave everything as it was.
 check_installer() {
-  local prefix=$stage/wine/prefix
   export WINEPREFIX=$prefix WINEDEBUG=-all
   scripts/wine-run.sh "$prefix" cmd /c exit
-  scripts/wine-run.sh "$prefix" "$setup" /S
+  scripts/wine-run.sh "$prefix" "$setup" /S || fail "the silent install ended with $?"
   wineserver -w
   local user
   user=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n 1)
   local dir=$user/AppData/Local/Programs/pelorin
   local link=$user/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/pelorin.lnk
   local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\pelorin'
-  for f in pelorin.exe README.md LICENSE.txt Uninstall.exe; do
+  local uninstaller="C:\\users\\$(basename "$user")\\AppData\\Local\\Programs\\pelorin\\Uninstall.exe"
+  local installed="pelorin.exe README.md LICENSE.txt Uninstall.exe"
+  local f
+  for f in $installed; do
     [ -f "$dir/$f" ] || fail "the installer left no $f in $dir"
   done
   cmp -s "$exe" "$dir/pelorin.exe" || fail "the installed pelorin.exe differs"
   [ -f "$link" ] || fail "the installer made no Start menu shortcut"
   wine reg query "$key" /v UninstallString 2>/dev/null | grep -q 'Programs\\pelorin\\Uninstall.exe' ||
     fail "the installer did not register its uninstaller"
-  # The user's settings, and the debug log of a start from the shortcut, in its folder.
+
+  # pelorin started in its folder, as the shortcut starts it: it makes its debug log there at once.
+  (cd "$dir" && exec wine ./pelorin.exe) >/dev/null 2>&1 &
+  local running=$!
+  local tries
+  for tries in $(seq 100); do
+    [ -f "$dir/pelorin.log" ] && break
+    sleep 0.1
+  done
+  [ -f "$dir/pelorin.log" ] || fail "the installed pelorin did not start within 10 s"
+  printf 'changed here\n' >>"$dir/README.md"
+  local status=0
+  scripts/wine-run.sh "$prefix" "$uninstaller" /S || status=$?
+  [ "$status" -ne 0 ] || fail "the silent uninstall succeeded while pelorin ran"
+  status=0
+  scripts/wine-run.sh "$prefix" "$setup" /S || status=$?
+  [ "$status" -ne 0 ] || fail "the silent install succeeded while pelorin ran"
+  for f in $installed pelorin.log; do
+    [ -f "$dir/$f" ] || fail "a refused uninstall or install removed $f"
+  done
+  tail -n 1 "$dir/README.md" | grep -qx 'changed here' || fail "a refused install replaced README.md"
+  [ -f "$link" ] || fail "a refused uninstall removed the shortcut"
+  wine reg query "$key" >/dev/null 2>&1 || fail "a refused uninstall removed the registration"
+  kill "$running"
+  wait "$running" || true
+
+  # The user's settings stay.
   printf '[Connections]\r\nDefault=127.0.0.1|23\r\n' >"$user/AppData/Roaming/pelorin.ini"
-  : >"$dir/pelorin.log"
-  scripts/wine-run.sh "$prefix" "C:\\users\\$(basename "$user")\\AppData\\Local\\Programs\\pelorin\\Uninstall.exe" /S
+  scripts/wine-run.sh "$prefix" "$uninstaller" /S || fail "the silent uninstall ended with $?"
   wineserver -w
   [ ! -e "$dir" ] || fail "the uninstaller left $dir: $(ls "$dir")"
   [ ! -e "$link" ] || fail "the uninstaller left the shortcut"
@@ -84,7 +119,7 @@ check_installer() {
   wineserver -k 2>/dev/null || true
 }
 check_installer
-echo "release: $setup installed and uninstalled silently under wine"
+echo "release: $setup installed and uninstalled silently under wine, and refused while pelorin ran"
 
 # The Debian package.
 (cd "$rel" && cpack -G DEB >/dev/null)

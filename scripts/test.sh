@@ -4,6 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 scripts/setup.sh
 
 jobs=$(nproc)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in the given prefix (made on first use), for ctest and the test
 # command: pelorin-wine-run PREFIX PROGRAM ARGS... Wine's output goes to files that are printed when it
-# ends, so that no wine process holds the caller's pipes; the exit status is the program's.
+# ends, so that no wine process holds the caller's pipes; the exit status is the program's. Wine runs in
+# a UTF-8 locale, which it needs for file names beyond ASCII.
 set -u
+. "$(dirname "$0")/utf8-locale.sh"
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="

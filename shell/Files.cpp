@@ -60,6 +60,9 @@ std::string TemporaryName(const std::string& path) {
 
 namespace {
 
+constexpr int REPLACE_ATTEMPTS = 20;  // a file held open is waited for up to a second
+constexpr DWORD REPLACE_PAUSE_MS = 50;
+
 // Names are UTF-8 in the program and UTF-16 to the system (ToUtf16, ToUtf8), so that any name the
 // system can hold works, whatever the ANSI code page.
 fs::path NativePath(const std::string& name) { return fs::path(ToUtf16(name)); }
@@ -165,10 +168,19 @@ void KeepPermissions(std::FILE*, const std::string&) {}  // beyond the read-only
 
 bool SyncToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
+// Windows replaces no file that another program has open, however it shares it: a second pelorin that
+// reads the settings file as it starts holds it for a moment, and the rename is tried again meanwhile.
 bool PutInPlace(const std::string& tmp, const std::string& target, std::string& reason) {
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (MoveFileExW(ToUtf16(tmp).c_str(), ToUtf16(target).c_str(), flags)) return true;
-    return FailedBySystem(GetLastError(), reason);
+    const std::wstring from = ToUtf16(tmp), to = ToUtf16(target);
+    DWORD code = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < REPLACE_ATTEMPTS; ++attempt) {
+        if (attempt > 0) Sleep(REPLACE_PAUSE_MS);
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        code = GetLastError();
+        if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
+    }
+    return FailedBySystem(code, reason);
 }
 
 void RemoveName(const std::string& path) { DeleteFileW(ToUtf16(path).c_str()); }

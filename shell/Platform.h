@@ -23,12 +23,12 @@ constexpr Colour STOCK_BLACK_BRUSH = 0x000000;
 constexpr Colour STOCK_GRAY_BRUSH = 0x808080;
 
 enum BoxStyle {
-    BOX_USAGE,           // error icon, OK
+    BOX_USAGE,           // error icon, OK; the text (the usage) in the fixed font, each line whole
     BOX_INTERNAL_ERROR,  // warning icon, OK (default) and Cancel
     BOX_ABOUT,           // no icon, OK
     BOX_CONFIRM,         // question icon, OK (default) and Cancel
     BOX_ERROR,           // error icon, OK: something the user asked for failed
-    BOX_INFORMATION,     // information icon, OK: what the user asked to be told
+    BOX_INFORMATION,     // information icon, OK: the usage the user asked for, as BOX_USAGE shows it
 };
 enum BoxResult { BOX_OK = 1, BOX_CANCEL = 2 };
 

@@ -17,13 +17,6 @@ SocketAddress Loopback4(int port) {
     return a;
 }
 
-// An address that no one answers: the documentation block, routed nowhere.
-SocketAddress Unanswered() {
-    SocketAddress a;
-    EXPECT_TRUE(NumericAddress("192.0.2.1", 23, a));
-    return a;
-}
-
 using Attempts = NetFixture;
 
 TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
@@ -92,11 +85,13 @@ TEST_F(Attempts, ARefusedFirstAddressIsFollowedByTheNext) {
 // An address that does not answer: the next one starts at the next tick, and the first that connects
 // is kept while the other is closed.
 TEST_F(Attempts, TheNextAttemptStartsATickLater) {
+    UnansweredListener unanswered;
+    if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
     int port;
     const int listener = ListenLoopback(port);
     theApp.hostName = "slowfirst";
     theApp.hostPort = port;
-    ASSERT_EQ(theApp.Attempt({Unanswered(), Loopback4(port)}), 1);
+    ASSERT_EQ(theApp.Attempt({Loopback4(unanswered.port), Loopback4(port)}), 1);
     EXPECT_EQ(fake::Rec().timers[TIMER_ATTEMPT], 250);
     theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
@@ -108,15 +103,19 @@ TEST_F(Attempts, TheNextAttemptStartsATickLater) {
 
 // Each attempt is given up after ConnectTimeout seconds of ticks: "timed out" once none is left.
 TEST_F(Attempts, AnAttemptIsGivenUpAfterTheConnectTimeout) {
+    UnansweredListener unanswered;
+    if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
     theApp.settings.connectTimeout = 1;
-    theApp.hostName = "192.0.2.1";
-    theApp.hostPort = 23;
-    if (theApp.ConnectToHost() == 0 || !theApp.attempts.Running()) GTEST_SKIP() << "no route even to try";
+    theApp.hostName = "127.0.0.1";
+    theApp.hostPort = unanswered.port;
+    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    ASSERT_TRUE(theApp.attempts.Running());
     for (int tick = 0; tick < 3; ++tick) theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
-    if (theApp.link.state != LinkState::Connecting) GTEST_SKIP() << "the network answered the attempt";
+    fake::PumpSockets(100);
+    ASSERT_EQ(theApp.link.state, LinkState::Connecting);
     theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
     EXPECT_EQ(theApp.link.state, LinkState::TimedOut);
-    EXPECT_EQ(fake::Rec().title, "pelorin - 192.0.2.1:23 (timed out)");
+    EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(unanswered.port) + " (timed out)");
     EXPECT_TRUE(fake::Rec().watched.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
 }

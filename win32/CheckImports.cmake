@@ -1,11 +1,14 @@
-# Checks a Windows program's headers: an i386 image of the GUI subsystem, relocatable, with a stack that
-# runs no code and aware of terminal servers, that imports only DLLs of Windows itself (none that a
-# folder beside the program could supply in its place, such as VERSION.dll), and none of the functions
-# newer than the oldest Windows it runs on by name: those are looked up as it runs. cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
+# Checks a Windows program's headers: an i386 image of the GUI subsystem, for Windows Vista and later
+# (OS and subsystem version 6.0), relocatable, with a stack that runs no code and aware of terminal
+# servers, that imports only the six DLLs Windows always takes from System32 (KERNEL32, USER32, GDI32,
+# ADVAPI32, WS2_32 and msvcrt): any other would load before the program limits the DLL search, it or the
+# DLLs it brings in found in a folder beside the program. Functions of other DLLs, and those newer than
+# the oldest Windows it runs on, are looked up as it runs, never imported by name.
+# cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
-set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL WS2_32.DLL WSOCK32.DLL SHELL32.DLL COMDLG32.DLL COMCTL32.DLL
-  ADVAPI32.DLL MSVCRT.DLL)
-set(_run_time_only GetDpiForWindow GetDpiForMonitor AdjustWindowRectExForDpi SetDefaultDllDirectories)
+set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL WS2_32.DLL MSVCRT.DLL)
+set(_run_time_only GetDpiForWindow GetDpiForMonitor AdjustWindowRectExForDpi SetDefaultDllDirectories
+  SHGetFolderPathW GetSaveFileNameW)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE _headers RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
@@ -19,6 +22,17 @@ endif()
 if(NOT _headers MATCHES "\nSubsystem[ \t]+0*2[ \t]+\\(Windows GUI\\)")
   list(APPEND _faults "not of the GUI subsystem")
 endif()
+# Windows Vista's version, 6.0, for the OS and the subsystem.
+foreach(_field MajorOSystemVersion:6 MinorOSystemVersion:0 MajorSubsystemVersion:6 MinorSubsystemVersion:0)
+  string(REPLACE ":" ";" _field "${_field}")
+  list(GET _field 0 _name)
+  list(GET _field 1 _value)
+  if(NOT _headers MATCHES "\n${_name}[ \t]+${_value}\n")
+    string(REGEX MATCH "\n${_name}[ \t]+[0-9]+" _found "${_headers}")
+    string(REGEX REPLACE "[^0-9]" "" _found "${_found}")
+    list(APPEND _faults "${_name} is ${_found}, not ${_value}")
+  endif()
+endforeach()
 
 foreach(_flag DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE)
   if(NOT _headers MATCHES "\n[ \t]+${_flag}\n")

@@ -1,5 +1,6 @@
 // The file dialogs on Win32: the seam's ChooseLogFile and ChooseHistoryFile, both the common Save As dialog.
 #include "win32/Win32.h"
+#include "win32/SystemLibrary.h"
 
 #include "shell/WideText.h"
 
@@ -27,7 +28,11 @@ bool SaveDialog(plat::WindowHandle owner, std::string& path, const wchar_t* filt
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = extension;
     dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | flags;
-    if (!GetSaveFileNameW(&dialog)) return false;
+    // COMDLG32 is taken from System32 as the program runs, so that it loads after the DLL search is
+    // limited, it and the DLLs it brings in.
+    using GetSaveFileName = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const auto getSaveFileName = winui::SystemFunction<GetSaveFileName>(L"comdlg32.dll", "GetSaveFileNameW");
+    if (!getSaveFileName || !getSaveFileName(&dialog)) return false;
     path = ToUtf8(file);
     type = dialog.nFilterIndex;
     return true;

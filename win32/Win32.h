@@ -76,6 +76,10 @@ void ResumeReads();
 void PaceRepaint(HWND window);
 void Painted();
 
+// The box of the usage and of the help: text in the fixed font, the error icon or the information icon,
+// and OK (also Enter, Escape and the close box).
+void ShowUsageBox(HWND owner, const std::string& text, const std::string& caption, bool error);
+
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
 // would give a proportional one for it.
 HFONT MakeFixedFont(int heightPx, const std::string& face);

@@ -2,6 +2,7 @@
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
+#include "win32/SystemLibrary.h"
 #include "shell/WideText.h"
 
 #include <shlobj.h>
@@ -56,12 +57,12 @@ RECT WorkArea(HWND window) {
 
 UINT BoxFlags(plat::BoxStyle style) {
     switch (style) {
-    case plat::BOX_USAGE: return MB_ICONERROR | MB_OK;
     case plat::BOX_INTERNAL_ERROR: return MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1;
     case plat::BOX_ABOUT: return MB_OK;
     case plat::BOX_CONFIRM: return MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1;
     case plat::BOX_ERROR: return MB_ICONERROR | MB_OK;
-    case plat::BOX_INFORMATION: return MB_ICONINFORMATION | MB_OK;
+    case plat::BOX_USAGE:
+    case plat::BOX_INFORMATION: break;  // a box of their own, for the fixed font
     }
     return MB_OK;
 }
@@ -86,6 +87,10 @@ void StartTimer(WindowHandle w, int id, int periodMs) {
 void StopTimer(WindowHandle w, int id) { KillTimer(winui::ToHwnd(w), static_cast<UINT_PTR>(id)); }
 
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, BoxStyle style) {
+    if (style == BOX_USAGE || style == BOX_INFORMATION) {
+        winui::ShowUsageBox(winui::ToHwnd(owner), text, caption, style == BOX_USAGE);
+        return BOX_OK;
+    }
     int answer = MessageBoxW(winui::ToHwnd(owner), ToUtf16(text).c_str(), ToUtf16(caption).c_str(),
                              BoxFlags(style));
     return answer == IDCANCEL ? BOX_CANCEL : BOX_OK;
@@ -195,9 +200,13 @@ void SetFindStatus(WindowHandle, const std::string& text) { winui::SetFindBarSta
 // A program of the GUI subsystem has no terminal of its own.
 bool PrintToTerminal(const std::string&, bool) { return false; }
 
+// SHELL32 is taken from System32 as the program runs: imported, it would load before the DLL search is
+// limited, and bring in DLLs that a folder beside the program could supply.
 std::string AppDataFolder() {
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    static const auto getFolderPath = winui::SystemFunction<GetFolderPath>(L"shell32.dll", "SHGetFolderPathW");
     wchar_t path[PATH_CHARS];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    if (!getFolderPath || FAILED(getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
     return ToUtf8(path);
 }
 

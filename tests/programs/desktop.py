@@ -131,6 +131,14 @@ def wait_for(what, condition, seconds=WAIT):
     raise AssertionError("timed out waiting for " + what)
 
 
+def first_line(stream, what, seconds=WAIT):
+    """The first line a child writes to stream (a pipe), or a failure that names what was awaited."""
+    ready, _, _ = select.select([stream], [], [], seconds)
+    if not ready:
+        raise AssertionError("timed out waiting for " + what)
+    return stream.readline()
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -150,7 +158,7 @@ class Desktop:
         self.children = []
         self.main = None
         self.host = self.start([demohost, "--port", "0"], stdout=subprocess.PIPE, text=True)
-        self.relay = Relay(int(self.host.stdout.readline().split()[-1]))
+        self.relay = Relay(int(first_line(self.host.stdout, "the demo host's port").split()[-1]))
 
     def start(self, argv, **kwargs):
         child = subprocess.Popen(argv, env=self.env, **kwargs)
@@ -163,7 +171,7 @@ class Desktop:
                    pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
-            number = f.readline().strip()
+            number = first_line(f, "the display's number").strip()
         if not number:
             raise AssertionError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
@@ -174,8 +182,11 @@ class Desktop:
 
     def window(self, title):
         """The window whose title matches the pattern, given the focus."""
-        ids = self.xdotool("search", "--sync", "--onlyvisible", "--name", title)
-        self.xdotool("windowfocus", "--sync", ids[0])
+        try:
+            ids = self.xdotool("search", "--sync", "--onlyvisible", "--name", title)
+            self.xdotool("windowfocus", "--sync", ids[0])
+        except subprocess.TimeoutExpired:
+            raise AssertionError("timed out waiting for the window %r" % title) from None
         return ids[0]
 
     def focus_main(self):

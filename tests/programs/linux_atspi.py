@@ -20,7 +20,7 @@ def start_bus(d):
     """A session bus of the test's own; the accessibility bus is started from it on demand."""
     bus = d.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                   stderr=subprocess.DEVNULL, text=True)
-    address = bus.stdout.readline().strip()
+    address = desktop.first_line(bus.stdout, "the session bus's address").strip()
     if not address:
         raise AssertionError("dbus-daemon did not start")
     d.env["DBUS_SESSION_BUS_ADDRESS"] = address

@@ -3,11 +3,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/Address.h"
 #include "qt/Desktop.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
@@ -97,19 +104,70 @@ TEST(MainWindow, MacroNamedOnTheCommandLineStartsTheMacroTimer) {
     EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
 }
 
+// What the usage box that open() brings up shows, read before it is closed with OK.
+struct UsageShown {
+    QString caption, text;
+    QImage icon;
+    bool fixed = false;      // the text's font has one width for every character
+    bool whole = false;      // every line stands on one line, all of it inside the box
+};
+
+UsageShown UsageShownBy(const std::function<void()>& open) {
+    UsageShown shown;
+    EXPECT_TRUE(WithModal(open, [&](QWidget* modal) {
+        auto* box = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>("usage_text");
+        auto* icon = box->findChild<QLabel*>("usage_icon");
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(label && icon && buttons);
+        shown.caption = box->windowTitle();
+        shown.text = label->text();
+        shown.icon = icon->pixmap().toImage();
+        shown.fixed = QFontInfo(label->font()).fixedPitch();
+        const QSize text = QFontMetrics(label->font()).size(0, label->text());
+        shown.whole = !label->wordWrap() && label->contentsRect().width() >= text.width() &&
+                      label->contentsRect().height() >= text.height() && box->rect().contains(label->geometry());
+        EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    }));
+    return shown;
+}
+
+QImage StandardIcon(QStyle::StandardPixmap which) {
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    return QApplication::style()->standardIcon(which).pixmap(side, side).toImage();
+}
+
 TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
     DesktopHome home;
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString text = BoxShownBy([&] { home.Start("myhost -x"); }, &caption, &icon);
-    EXPECT_EQ(caption, "pelorin command line error");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_TRUE(text.contains("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\n"))
-        << text.toStdString();
-    EXPECT_FALSE(text.contains('\r'));
+    const UsageShown shown = UsageShownBy([&] { home.Start("myhost -x"); });
+    EXPECT_EQ(shown.caption, "pelorin command line error");
+    EXPECT_EQ(shown.icon, StandardIcon(QStyle::SP_MessageBoxCritical));
+    EXPECT_TRUE(shown.text.contains("Usage: pelorin [-s] [host [port]] [-d:dbglevel] [-m:macname] [-l:logfile]\n"))
+        << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains('\r'));
     EXPECT_EQ(qtui::PostedQuit(), 1);
     EXPECT_FALSE(home.window->TimerRunning(TIMER_BLINK));
     EXPECT_EQ(qtui::RunEventLoop(), 1);
+}
+
+// The usage, rejected or asked for where there is no terminal, in the fixed font and whole: no line
+// broken, none cut off.
+TEST(MainWindow, TheUsageBoxShowsItsColumnsInTheFixedFont) {
+    DesktopHome home;
+    home.Start();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    for (plat::BoxStyle style : {plat::BOX_USAGE, plat::BOX_INFORMATION}) {
+        SCOPED_TRACE(style);
+        const UsageShown shown = UsageShownBy(
+            [&] { plat::ShowMessageBox(theApp.hwnd, usage, "pelorin", style); });
+        EXPECT_EQ(shown.text, QString::fromStdString(usage).replace("\r\n", "\n"));
+        EXPECT_TRUE(shown.fixed);
+        EXPECT_TRUE(shown.whole);
+        EXPECT_EQ(shown.icon, StandardIcon(style == plat::BOX_USAGE ? QStyle::SP_MessageBoxCritical
+                                                                     : QStyle::SP_MessageBoxInformation));
+    }
 }
 
 TEST(MainWindow, ExitCloseBoxAndAltF4EndWithZero) {

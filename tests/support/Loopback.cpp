@@ -38,6 +38,9 @@ sockaddr_in Loopback(int port) {
     return a;
 }
 
+constexpr int MAX_FILLERS = 64;  // connects offered to fill a backlog
+constexpr int ANSWER_MS = 300;   // a loopback connect that the backlog takes is done well within this
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int OpenLoopbackSocket() {
@@ -92,6 +95,32 @@ int AcceptConnection(int listener, int timeoutMs) {
     int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     return s < 0 ? NO_SOCKET : s;
 #endif
+}
+
+// The backlog takes a connect or two; one that is still under way after a while was left waiting.
+UnansweredListener::UnansweredListener() {
+    listener = OpenLoopbackSocket();
+    sockaddr_in a = Loopback(0);
+    socklen_t len = sizeof a;
+    if (listener == NO_SOCKET || bind(N(listener), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(N(listener), 0) != 0 || getsockname(N(listener), reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        std::abort();
+    port = ntohs(a.sin_port);
+    SocketAddress address;
+    NumericAddress("127.0.0.1", port, address);
+    for (int i = 0; i < MAX_FILLERS && !full; ++i) {
+        const int s = OpenSocket(address);
+        if (s == NO_SOCKET || !MakeNonBlocking(s)) std::abort();
+        fillers.push_back(s);
+        if (ConnectSocket(s, address) == 0) continue;
+        std::vector<SocketWait> wait{{s, plat::WATCH_WRITE}};
+        full = WaitSockets(wait, ANSWER_MS) == 0;
+    }
+}
+
+UnansweredListener::~UnansweredListener() {
+    for (int s : fillers) CloseSocket(s);
+    CloseSocket(listener);
 }
 
 int FreeLoopbackPort() {

@@ -10,6 +10,24 @@
 int ListenLoopback(int& port);
 // Listening on ::1 likewise; NO_SOCKET where the machine has no IPv6 loopback.
 int ListenLoopback6(int& port);
+// A listener on 127.0.0.1 that never accepts, its backlog filled by connects of its own: a further
+// connect to it is neither taken nor refused, as by a host that does not answer, and nothing leaves the
+// machine. Full() is false where the system took every connect offered.
+class UnansweredListener {
+public:
+    UnansweredListener();
+    ~UnansweredListener();
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+    bool Full() const { return full; }
+    int port = 0;
+
+private:
+    int listener = NO_SOCKET;
+    std::vector<int> fillers;
+    bool full = false;
+};
 // A listener whose connections take at most about this many bytes before their reader reads: the
 // receive buffer is set before they are accepted, so that they start with it.
 void ShrinkReceiveBuffer(int listener, int bytes);

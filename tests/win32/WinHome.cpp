@@ -8,15 +8,18 @@
 #include <new>
 
 #include "net/Sockets.h"
+#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "shell/WideText.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 
 namespace {
 
 constexpr UINT POLL_MS = 5;
+constexpr UINT GUARD_MS = 100;
 constexpr DWORD MODAL_DEADLINE_MS = 10000;
 
 std::optional<int> quitCode;
@@ -46,10 +49,25 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
     return FALSE;
 }
 
+// What a box says: its caption and the texts of its static controls.
+std::string BoxWords(HWND box) {
+    std::wstring words = L"\"" + WindowText(box) + L"\"";
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == L"Static" && GetWindowTextLengthW(child) > 0) words += L": " + WindowText(child);
+    return ToUtf8(words.c_str());
+}
+
+// A box that no test waits for would wait for a click that never comes: the test fails with its words
+// and the box is closed, so that the run goes on.
 void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog || !watch) return;
+    if (!dialog) return;
+    if (!watch) {
+        ADD_FAILURE() << "a box came up that the test did not wait for: " << BoxWords(dialog);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
     if (!watch->acted) {
         watch->acted = true;
         watch->act(dialog);
@@ -125,6 +143,8 @@ std::optional<int> PostedQuit() {
     return code;
 }
 
+void CloseUnexpectedBoxes() { SetTimer(nullptr, 0, GUARD_MS, PollModal); }
+
 bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act) {
     ModalWatch current{act, GetTickCount()};
     ModalWatch* outer = watch;
@@ -163,6 +183,11 @@ std::wstring WindowText(HWND window) {
     wchar_t text[1024] = L"";
     GetWindowTextW(window, text, 1024);
     return text;
+}
+
+std::wstring BoxText(HWND box) {
+    HWND usage = GetDlgItem(box, IDC_USAGE_TEXT);
+    return WindowText(usage ? usage : GetDlgItem(box, 0xFFFF));  // the message box's text
 }
 
 std::wstring ClassOf(HWND window) {

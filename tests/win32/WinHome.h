@@ -45,6 +45,9 @@ bool PumpUntil(const std::function<bool()>& done, int deadlineMs = 5000);
 // The code of a quit message posted since the last call, after handling what is in the queue.
 std::optional<int> PostedQuit();
 
+// From now on, a box of this thread that comes up while no WithModal waits for it fails the test with
+// its words and is closed (checked in every message loop, a tenth of a second apart).
+void CloseUnexpectedBoxes();
 // Runs open(), which brings up a modal dialog or message box of this thread and returns when it
 // closes; as soon as it is up, act(dialog) runs (from a timer of the modal loop) and must close it. A
 // box still open after a generous deadline is ended and the test fails, so that a fault cannot hang the
@@ -61,4 +64,6 @@ void PressKey(HWND window, HACCEL accelerators, WPARAM key, bool shift, bool ctr
 bool Greyed(HWND window, UINT command);
 
 std::wstring WindowText(HWND window);
+// The text of a message box, or of the usage box.
+std::wstring BoxText(HWND box);
 std::wstring ClassOf(HWND window);

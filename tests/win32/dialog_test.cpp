@@ -2,6 +2,7 @@
 // and the Connect command that runs it with the default connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr int NO_ID = 0xFFFF;  // a static text's number in the template
+
+// The port field in the template, in dialog units: wider than five digits need at every DPI.
+struct Place {
+    int x, y, w, h;
+};
+constexpr Place PORT_FIELD{82, 44, 30, 12};
 
 std::string FieldA(HWND dialog, int id) {
     char text[1024] = "";
@@ -76,8 +83,9 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         {"host label", L"Static", NO_ID, L"Hostname:", 11, 31, 65, 8, SS_RIGHT},
         {"host", L"Edit", 1000, L"oldhost", 82, 30, 87, 12, WS_TABSTOP | ES_AUTOHSCROLL},
         {"port label", L"Static", NO_ID, L"Port:", 35, 45, 41, 9, SS_RIGHT},
-        {"port", L"Edit", 1001, L"23", 82, 44, 26, 12, WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
-        {"secure", L"Button", 1002, L"&Secure (TLS)", 114, 45, 66, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"port", L"Edit", 1001, L"23", PORT_FIELD.x, PORT_FIELD.y, PORT_FIELD.w, PORT_FIELD.h,
+         WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
+        {"secure", L"Button", 1002, L"&Secure (TLS)", 118, 45, 62, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
         {"OK", L"Button", 1, L"OK", 34, 74, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"Cancel", L"Button", 2, L"Cancel", 107, 74, 50, 14, WS_TABSTOP},
     };
@@ -138,6 +146,78 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     EXPECT_EQ(result, 2);
+}
+
+// The dialog's font at a DPI, and its dialog units as Windows takes them from it: a quarter of the
+// average width of the letters, an eighth of the height.
+struct DialogFont {
+    HFONT font;
+    int unitX, unitY;  // pixels in 4 and 8 dialog units
+};
+
+DialogFont DialogFontAt(HWND dialog, int dpi) {
+    LOGFONTW face{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof face, &face);
+    face.lfHeight = -MulDiv(8, dpi, 72);
+    HFONT font = CreateFontIndirectW(&face);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return {font, (letters.cx / 26 + 1) / 2, static_cast<int>(metrics.tmHeight)};
+}
+
+// The widest port's digits in the field's font.
+int WidestPortPx(HWND field, HFONT font) {
+    HDC dc = GetDC(field);
+    HGDIOBJ old = SelectObject(dc, font);
+    int widest = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+        const std::wstring five(5, digit);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, five.c_str(), 5, &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(field, dc);
+    return widest;
+}
+
+// Five digits fit the port field's text area, at 96 DPI and at 144 (where the dialog is made with its
+// font at that DPI); the check box stands clear of it, and every control inside the dialog with a margin.
+TEST_F(WinConnectDialog, ThePortFieldShowsFiveDigitsAtEveryDpiAndTheControlsFitTheDialog) {
+    RunDialog(window, host, port, [&](HWND dialog) {
+        HWND field = GetDlgItem(dialog, IDC_PORT);
+        EXPECT_LT(ClientRectOf(dialog, field)[2], ClientRectOf(dialog, GetDlgItem(dialog, IDC_SECURE))[0]);
+        const Corners inside = Mapped(dialog, 4, 4, 187 - 8, 95 - 8);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const Corners at = ClientRectOf(dialog, child);
+            EXPECT_TRUE(at[0] >= inside[0] && at[1] >= inside[1] && at[2] <= inside[2] && at[3] <= inside[3])
+                << "control " << GetDlgCtrlID(child);
+        }
+        for (int dpi : {96, 144}) {
+            SCOPED_TRACE(dpi);
+            const DialogFont at = DialogFontAt(dialog, dpi);
+            if (dpi == 96) {  // the units as the dialog manager made them here
+                EXPECT_EQ(Mapped(dialog, 0, 0, 4, 8)[2], at.unitX);
+                EXPECT_EQ(Mapped(dialog, 0, 0, 4, 8)[3], at.unitY);
+            }
+            SetWindowPos(field, nullptr, 0, 0, MulDiv(PORT_FIELD.w, at.unitX, 4), MulDiv(PORT_FIELD.h, at.unitY, 8),
+                         SWP_NOMOVE | SWP_NOZORDER);
+            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(at.font), TRUE);
+            RECT text{};
+            SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+            EXPECT_GE(text.right - text.left, WidestPortPx(field, at.font))
+                << "text area " << text.right - text.left << " px";
+            SendMessageW(field, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+            DeleteObject(at.font);
+        }
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
 }
 
 TEST_F(WinConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {

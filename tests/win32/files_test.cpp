@@ -1,10 +1,12 @@
 // The file opener on Windows, under wine where it can make the case: devices refused, the read-only
-// attribute, and the link rule over a symbolic link (a reparse point).
+// attribute, the link rule over a symbolic link (a reparse point), and a replace while another program
+// reads the file.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "shell/Files.h"
 #include "tests/support/TempFolder.h"
@@ -79,6 +81,32 @@ TEST(WinFileOpener, ALinkIsFollowedOrRefusedAsTheUseSays) {
     EXPECT_EQ(ReadWholeFile("target"), "new\n");
     EXPECT_FALSE(ReplaceWholeFile("link", "other\n", FileLinks::Refuse, reason));
     EXPECT_EQ(ReadWholeFile("target"), "new\n");
+}
+
+// Windows replaces no file that is open, however it is shared: a replace while another program (a
+// second pelorin starting) reads the file for a moment waits for it, and one held for good fails in
+// words, leaving the old file.
+TEST(WinFileOpener, AReplaceWaitsForAReaderThatHoldsTheFileAMoment) {
+    WorkFolder home("pelorin-winfiles");
+    ASSERT_TRUE(WriteWholeFile("settings", "old\n"));
+    std::string reason;
+    std::FILE* reader = OpenFileAs("settings", FileMode::Read, FileLinks::Follow, reason);
+    ASSERT_NE(reader, nullptr) << reason;
+    std::thread later([reader] {
+        Sleep(300);
+        std::fclose(reader);
+    });
+    const bool replaced = ReplaceWholeFile("settings", "new\n", FileLinks::Follow, reason);
+    later.join();
+    EXPECT_TRUE(replaced) << reason;
+    EXPECT_EQ(ReadWholeFile("settings"), "new\n");
+
+    reader = OpenFileAs("settings", FileMode::Read, FileLinks::Follow, reason);
+    ASSERT_NE(reader, nullptr) << reason;
+    EXPECT_FALSE(ReplaceWholeFile("settings", "other\n", FileLinks::Follow, reason));
+    EXPECT_TRUE(reason == std::strerror(EACCES) || reason == "in use by another program") << reason;
+    std::fclose(reader);
+    EXPECT_EQ(ReadWholeFile("settings"), "new\n");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(WinResources, ManifestIsResourceOne) {
     for (const char* entry : {
              R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
              ">PerMonitorV2, PerMonitor</dpiAwareness>",
-             ">true</dpiAware>",
+             ">true/pm</dpiAware>",  // per monitor on 8.1 and on 10 before 1607 too
              R"(<requestedExecutionLevel level="asInvoker")",
              R"(name="pelorin" version="0.4.5.0")",
              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7

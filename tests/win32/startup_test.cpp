@@ -1,13 +1,16 @@
 // Start-up and services of the Windows layer: the command line's arguments, the message loop with its
-// accelerators, the message boxes and the settings folder.
+// accelerators, the message boxes, the usage box and the settings folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "net/Address.h"
+#include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
+#include "shell/WideText.h"
 #include "tests/win32/WinHome.h"
 
 namespace {
@@ -60,7 +63,7 @@ void ExpectAboutBox(const std::function<void()>& open, const char* name) {
     std::wstring caption, text;
     bool shown = WithModal(open, [&](HWND box) {
         caption = WindowText(box);
-        text = WindowText(GetDlgItem(box, 0xFFFF));
+        text = BoxText(box);
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr) << name;
         SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         PostQuitMessage(7);
@@ -141,7 +144,7 @@ TEST(WinMessageBoxes, ButtonsDefaultsIconsOwnerAndAnswers) {
                 [&] { answer = plat::ShowMessageBox(winui::ToHandle(owner), "first\r\nsecond", "the caption", c.style); },
                 [&](HWND box) {
                     caption = WindowText(box);
-                    text = WindowText(GetDlgItem(box, 0xFFFF));
+                    text = BoxText(box);
                     EXPECT_EQ(GetWindow(box, GW_OWNER), owner) << c.name;
                     EXPECT_EQ(GetDlgItem(box, IDCANCEL) != nullptr, c.cancel) << c.name;
                     EXPECT_EQ(LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)), IDOK) << c.name;
@@ -156,6 +159,82 @@ TEST(WinMessageBoxes, ButtonsDefaultsIconsOwnerAndAnswers) {
             EXPECT_EQ(text, L"first\r\nsecond") << c.name;
             EXPECT_EQ(answer, c.answer) << c.name;
         }
+    }
+}
+
+// Whether the mapper gave the control a font whose characters are all as wide (TMPF_FIXED_PITCH, despite
+// its name, marks a variable pitch), and how large its text is drawn in it.
+struct Shown {
+    bool fixed = false;
+    SIZE text{};
+};
+
+Shown ShownIn(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    Shown shown;
+    shown.fixed = GetTextMetricsW(dc, &metrics) && !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH);
+    const std::wstring text = WindowText(control);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    shown.text = {r.right - r.left, r.bottom - r.top};
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return shown;
+}
+
+RECT InClient(HWND dialog, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The usage, rejected or asked for, in a dialog of its own: its columns in the fixed font, every line
+// whole (the text's control as large as the text drawn in its font, inside the box, OK under it), the
+// box within the screen, the icon of the style.
+TEST(WinUsageBox, TheUsageStandsWholeInTheFixedFont) {
+    struct Case {
+        const char* name;
+        plat::BoxStyle style;
+        WORD icon;
+    };
+    const Case cases[] = {{"usage", plat::BOX_USAGE, 32513}, {"help", plat::BOX_INFORMATION, 32516}};
+    WinHome home;
+    HWND window = home.Start();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = WithModal([&] { plat::ShowMessageBox(winui::ToHandle(window), usage, "pelorin", c.style); },
+                               [&](HWND box) {
+                                   HWND text = GetDlgItem(box, IDC_USAGE_TEXT);
+                                   ASSERT_NE(text, nullptr);
+                                   EXPECT_EQ(ToUtf8(WindowText(text).c_str()), usage);
+                                   const Shown in = ShownIn(text);
+                                   EXPECT_TRUE(in.fixed);
+                                   const RECT place = InClient(box, text);
+                                   EXPECT_GE(place.right - place.left, in.text.cx);
+                                   EXPECT_GE(place.bottom - place.top, in.text.cy);
+                                   RECT client;
+                                   GetClientRect(box, &client);
+                                   EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right);
+                                   const RECT ok = InClient(box, GetDlgItem(box, IDOK));
+                                   EXPECT_GE(ok.top, place.bottom);
+                                   EXPECT_LE(ok.bottom, client.bottom);
+                                   EXPECT_EQ(LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)), IDOK);
+                                   EXPECT_EQ(reinterpret_cast<HICON>(SendDlgItemMessageW(box, IDC_USAGE_ICON, STM_GETICON, 0, 0)),
+                                             LoadIconW(nullptr, MAKEINTRESOURCEW(c.icon)));
+                                   MONITORINFO monitor{};
+                                   monitor.cbSize = sizeof monitor;
+                                   GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+                                   RECT frame;
+                                   GetWindowRect(box, &frame);
+                                   EXPECT_TRUE(frame.left >= monitor.rcWork.left && frame.top >= monitor.rcWork.top &&
+                                               frame.right <= monitor.rcWork.right && frame.bottom <= monitor.rcWork.bottom);
+                                   PostMessageW(box, WM_COMMAND, IDCANCEL, 0);  // Escape closes it too
+                               });
+        EXPECT_TRUE(shown);
     }
 }
 

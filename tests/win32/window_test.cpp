@@ -157,7 +157,7 @@ TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
     bool shown = WithModal([&] { home.Start("myhost -x"); },
                            [&](HWND box) {
                                caption = WindowText(box);
-                               text = WindowText(GetDlgItem(box, 0xFFFF));
+                               text = BoxText(box);
                                owner = GetWindow(box, GW_OWNER);
                                EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
                                SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
@@ -192,7 +192,7 @@ TEST(WinMainWindow, HelpAndVersionAreBoxesAndQuitWithZero) {
         EXPECT_TRUE(WithModal([&] { home.Start(c.line); },
                               [&](HWND box) {
                                   caption = WindowText(box);
-                                  text = WindowText(GetDlgItem(box, 0xFFFF));
+                                  text = BoxText(box);
                                   for (HWND child = GetWindow(box, GW_CHILD); child && !icon;
                                        child = GetWindow(child, GW_HWNDNEXT))
                                       icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
