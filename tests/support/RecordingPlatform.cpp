@@ -83,8 +83,14 @@ bool DeliverLookup(int timeoutMs) {
     return true;
 }
 
+// Bytes the session's link has read ahead are ready at once, as the platforms read on while they wait.
 int PumpSockets(int timeoutMs) {
     if (theApp.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
+    for (const auto& [fd, watch] : Rec().watched) {
+        if (!BytesWaitInLink(fd)) continue;
+        SocketReady(fd, plat::WATCH_READ);
+        return 1;
+    }
     std::vector<SocketWait> waits;
     for (const auto& [fd, watch] : Rec().watched) waits.push_back({fd, watch});
     if (WaitSockets(waits, timeoutMs) <= 0) return 0;
