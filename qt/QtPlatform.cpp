@@ -89,20 +89,23 @@ void ReadSlice(int fd) {
 }
 
 bool readOnQueued = false;
+int readOnSocket = -1;  // the socket the queued read is for: the last one asked for
 
 // Bytes the link holds while its socket is empty give no notification: they are read on from the
 // event queue, behind what came meanwhile. Asked for after a slice and a notice of room to write
 // that leave bytes in the link, and when reads are watched again, before the read that resumes them.
 void ReadOnLater(int fd) {
+    readOnSocket = fd;
     if (readOnQueued) return;
     readOnQueued = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [fd] {
+        [] {
             readOnQueued = false;
-            if (!ReadsWatched(fd) || !BytesWaitInLink(fd)) return;
-            ReadSlice(fd);
-            if (BytesWaitInLink(fd)) ReadOnLater(fd);
+            const int s = readOnSocket;
+            if (!ReadsWatched(s) || !BytesWaitInLink(s)) return;
+            ReadSlice(s);
+            if (BytesWaitInLink(s)) ReadOnLater(s);
         },
         Qt::QueuedConnection);
 }
