@@ -5,11 +5,13 @@
 # first byte to the client's reply to IAC DO TIMING-MARK sent after it; the frames drawn during the
 # generated stream (X DAMAGE rectangles grouped into frames: a frame is the rectangles within 2 ms of its
 # first; each notice re-armed as it comes); keys typed through XTEST during a flood, timed to their arrival at the host; and the time from
-# one byte after a quiet spell to its first paint. Prints each program's medians and the ratios to the
-# faster peer. Installs the Debian packages it needs.
+# one byte after a quiet spell to its first paint. Prints each program's medians, the ratios to the
+# faster peer and, with a second build of pelorin given, each build's ratio to the other; and the load
+# average of the machine at the start and the end. Installs the Debian packages it needs.
 #
 #   bench/flood_bench.py --pelorin build/qt/pelorin --exe build-win32/win32/pelorin.exe [--rounds 3]
 #       [--mbytes 25] [--only pelorin,putty,xterm,wine] [--memory 200]
+#       [--pelorin-before OTHER/build/qt/pelorin] [--exe-before OTHER/build-win32/win32/pelorin.exe]
 import argparse
 import bisect
 import os
@@ -260,6 +262,7 @@ class Program:
 
 
 def programs(args, port, home, screen):
+    """The programs of --only in turn, each build given with --*-before right after its own."""
     env = dict(os.environ, DISPLAY=screen.name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                QT_QPA_PLATFORM="xcb")
     wine_env = dict(env, WINEPREFIX=os.path.join(home, "wine"), WINEDEBUG="-all",
@@ -270,7 +273,19 @@ def programs(args, port, home, screen):
         "xterm": Program("xterm+telnet", ["xterm", "-e", "telnet", "127.0.0.1", str(port)], env, False),
         "wine": Program("pelorin.exe", ["wine", args.exe, "127.0.0.1", str(port)], wine_env, True),
     }
-    return [found[n] for n in args.only.split(",") if n in found and (n != "wine" or args.exe)]
+    before = {
+        "pelorin": args.pelorin_before and Program(
+            "pelorin before", [args.pelorin_before, "127.0.0.1", str(port)], env, True),
+        "wine": args.exe_before and Program(
+            "pelorin.exe before", ["wine", args.exe_before, "127.0.0.1", str(port)], wine_env, True),
+    }
+    chosen = []
+    for n in args.only.split(","):
+        if n in found and (n != "wine" or args.exe):
+            chosen.append(found[n])
+        if before.get(n):
+            chosen.append(before[n])
+    return chosen
 
 
 def peak_kb(pid):
@@ -323,7 +338,7 @@ def measure(program, listener, screen, streams, memory_bytes):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-        if program.name == "pelorin.exe":
+        if program.name.startswith("pelorin.exe"):
             subprocess.run(["wineserver", "-k"], env=program.env, stderr=subprocess.DEVNULL)
     return result
 
@@ -393,10 +408,15 @@ def main():
     parser.add_argument("--wine-mbytes", type=float, default=None, help="smaller streams for pelorin.exe")
     parser.add_argument("--only", default="pelorin,putty,xterm,wine")
     parser.add_argument("--memory", type=int, default=0, help="MB of a last flood for pelorin's peak memory")
+    parser.add_argument("--pelorin-before", default=None, help="another build of pelorin, measured beside it")
+    parser.add_argument("--exe-before", default=None, help="another build of pelorin.exe, measured beside it")
     args = parser.parse_args()
     install()
     if args.exe and not os.path.exists(args.exe):
         args.exe = None
+    if args.exe_before and not os.path.exists(args.exe_before):
+        args.exe_before = None
+    loads = [os.getloadavg()]
     size = int(args.mbytes * 1e6)
     streams = [("generated", generated_stream(size)), ("licences", licence_stream(size))]
     wine_size = int((args.wine_mbytes or args.mbytes) * 1e6)
@@ -411,12 +431,13 @@ def main():
     results = {}
     try:
         chosen = programs(args, port, home, screen)
-        if any(p.name == "pelorin.exe" for p in chosen):
-            subprocess.run(["wineboot", "-i"], env=chosen[-1].env, stdout=subprocess.DEVNULL,
+        wine = [p for p in chosen if p.name.startswith("pelorin.exe")]
+        if wine:
+            subprocess.run(["wineboot", "-i"], env=wine[0].env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         for r in range(args.rounds):
             for p in chosen:
-                mine = wine_streams if p.name == "pelorin.exe" else streams
+                mine = wine_streams if p.name.startswith("pelorin.exe") else streams
                 memory = args.memory * 1000000 if r == args.rounds - 1 else 0
                 try:
                     got = measure(p, listener, screen, mine, memory)
@@ -427,19 +448,22 @@ def main():
     finally:
         screen.stop()
         shutil.rmtree(home, ignore_errors=True)
+    loads.append(os.getloadavg())
     report(results)
+    print("load average (1, 5, 15 min): %s at the start, %s at the end" % tuple(
+        "%.2f %.2f %.2f" % load for load in loads))
 
 
 def report(results):
     print("\nmedians of %d rounds" % max(len(v) for v in results.values()))
-    print("%-14s %10s %10s %8s %10s %10s %6s %10s %9s" % ("program", "gen MB/s", "lic MB/s", "fps",
+    print("%-19s %10s %10s %8s %10s %10s %6s %10s %9s" % ("program", "gen MB/s", "lic MB/s", "fps",
                                                         "key med", "key max", "lost", "quiet ms", "peak kB"))
     med = {}
     for name, rounds in results.items():
         m = {k: median_of(rounds, k) for k in ("generated", "licences", "fps", "key_median_ms", "key_max_ms",
                                                "keys_lost", "quiet", "peak_kb")}
         med[name] = m
-        print("%-14s %10s %10s %8s %10s %10s %6s %10s %9s" % (
+        print("%-19s %10s %10s %8s %10s %10s %6s %10s %9s" % (
             name, show(m["generated"]), show(m["licences"]), show(m["fps"]), show(m["key_median_ms"]),
             show(m["key_max_ms"]), show(m["keys_lost"]), show(m["quiet"]), show(m["peak_kb"])))
     peers = [n for n in ("putty", "xterm+telnet") if n in med]
@@ -447,9 +471,16 @@ def report(results):
         best = max((med[n][stream] for n in peers if med[n][stream]), default=None)
         if not best:
             continue
-        for name in ("pelorin", "pelorin.exe"):
+        for name in ("pelorin", "pelorin before", "pelorin.exe", "pelorin.exe before"):
             if name in med and med[name][stream]:
                 print("%s %s: %.2fx the faster peer (%.2f MB/s)" % (name, stream, med[name][stream] / best, best))
+    for name in ("pelorin", "pelorin.exe"):
+        before = name + " before"
+        if name not in med or before not in med:
+            continue
+        for key in ("generated", "licences", "fps"):
+            if med[name][key] and med[before][key]:
+                print("%s %s: %.2fx the build before" % (name, key, med[name][key] / med[before][key]))
 
 
 if __name__ == "__main__":

@@ -52,6 +52,13 @@ public:
     virtual void KeepAlive(int seconds) { (void)seconds; }
     // The socket under the link, for the platform's notifications; NO_SOCKET when there is none.
     virtual int Socket() const { return NO_SOCKET; }
+    // Whether bytes the link has read from its socket wait in it, so that a read now gives bytes (or
+    // moves the link on) without the socket: the platform reads on while they do, as the socket
+    // itself may be empty by then.
+    virtual bool Buffered() const { return false; }
+    // The bytes the link has taken from its socket so far. A notification that found the link holding
+    // nothing and took no byte found the socket empty.
+    virtual std::uint64_t Received() const { return 0; }
     // A notification of the socket under the link (SN_CONNECT, SN_READ, SN_WRITE or SN_CLOSE).
     virtual void SocketEvent(LinkEvents& to, int event, int error);
 };

@@ -22,10 +22,12 @@
 
 namespace {
 
-// The socket under OpenSSL, with what its reads found: the host's first byte, the end of its stream and
-// the socket's error, so that a failure is told in words and never as the words of "no error".
+// The socket under OpenSSL, read through the link's receive buffer, with what its reads found: the
+// host's first byte, the end of its stream and the socket's error, so that a failure is told in words
+// and never as the words of "no error".
 struct Carrier {
     int fd = NO_SOCKET;
+    ReceiveBuffer* fromSocket = nullptr;
     bool started = false;  // a first byte came
     bool notTls = false;   // it cannot begin a TLS record
     bool eof = false;      // the host ended its stream
@@ -50,15 +52,16 @@ int BioWrite(BIO* bio, const char* data, int n) {
     return sent;
 }
 
-// The host's first byte decides at once whether it speaks TLS: a telnet host's first bytes would
+// The records are read from the socket in large pieces, and handed to the library as it asks for
+// them. The host's first byte decides at once whether it speaks TLS: a telnet host's first bytes would
 // otherwise be waited on as the start of a long record.
 int BioRead(BIO* bio, char* buffer, int n) {
     BIO_clear_retry_flags(bio);
     Carrier& c = CarrierOf(bio);
     if (c.notTls) return -1;
-    const int got = RecvSocket(c.fd, buffer, n);
+    const int got = c.fromSocket->Receive(c.fd, buffer, n);
     if (got < 0) {
-        const int error = SocketError();
+        const int error = c.fromSocket->Error();
         if (WouldBlock(error))
             BIO_set_retry_read(bio);
         else
@@ -319,6 +322,7 @@ class OpenSslLink : public SocketLink {
 public:
     OpenSslLink(int s, SSL_CTX* context, SSL* session, std::unique_ptr<Carrier> socket)
         : SocketLink(s), ctx(context), ssl(session), carrier(std::move(socket)) {
+        carrier->fromSocket = &fromSocket;
         SSL_set_ex_data(ssl, checkIndex, &check);
         WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
@@ -378,8 +382,16 @@ public:
         SocketLink::Close();
     }
 
-    // Until the handshake ends every notification moves it on. The one told may close the link, so
-    // nothing of the link is touched after a telling unless it is still alive.
+    // Decrypted bytes the library keeps, or records read ahead from the socket; not while a read
+    // waits for room to write, which only the socket's room moves on.
+    bool Buffered() const override {
+        return established && !Ending() && !readWaitsForWrite && (SSL_pending(ssl) > 0 || fromSocket.Holds());
+    }
+
+    // Until the handshake ends every notification moves it on. A read notification is one read of the
+    // session; what is left in the library or the buffer after it is Buffered, and read at the next.
+    // The one told may close the link, so nothing of the link is touched after a telling unless it is
+    // still alive.
     void SocketEvent(LinkEvents& to, int event, int error) override {
         if (error != 0) {
             TellSocketEvent(to, event, error);
@@ -407,8 +419,6 @@ public:
         }
         if (readable && readsWanted) {
             to.LinkReadable();
-            // Bytes decrypted and kept by the library are no longer waiting on the socket.
-            while (*live && readsWanted && !Ending() && SSL_pending(ssl) > 0) to.LinkReadable();
             if (!*live) return;
         }
         if (!Ending() && (event == SN_WRITE || (readable && writeWaitsForRead))) {

@@ -381,10 +381,11 @@ public:
         Sspi()->FreeCredentialsHandle(&cred);
     }
 
-    // While a later handshake is under way the records that come are its own, not the stream's.
+    // While a later handshake is under way the records that come are its own, not the stream's. A
+    // record received whole is decrypted before the socket is read again.
     int Read(std::uint8_t* buffer, int n) override {
         if (!established || n <= 0 || Ending()) return 0;
-        if (plain.empty() && !renegotiating) {
+        if (plain.empty() && !renegotiating && !Decrypt()) {
             Fill();
             Decrypt();
         }
@@ -434,6 +435,13 @@ public:
         Rewatch();
     }
 
+    // Bytes received and not yet taken from the buffer, decrypted bytes, or a whole record; during a
+    // later handshake only the received bytes, which its steps take.
+    bool Buffered() const override {
+        if (!established || Ending()) return false;
+        return fromSocket.Holds() || (!renegotiating && (!plain.empty() || WholeRecord()));
+    }
+
     // The one told may close the link, so nothing of the link is touched after a telling unless it is
     // still alive.
     void SocketEvent(LinkEvents& to, int event, int error) override {
@@ -471,10 +479,11 @@ public:
             to.LinkWritable();
             if (!*live) return;
         }
+        // One read for a notice of the host's bytes: the platform reads on while the link is
+        // Buffered. At the host's end all that is left is read before the end is told.
         if (readsWanted && !Ending()) {
             to.LinkReadable();
-            // Bytes decrypted, or whole records received, no longer wait on the socket.
-            while (*live && readsWanted && !Ending() && (!plain.empty() || Decrypt())) to.LinkReadable();
+            while (event == SN_CLOSE && *live && readsWanted && !Ending() && Buffered()) to.LinkReadable();
         }
         if (*live) {
             Rewatch();
@@ -483,13 +492,23 @@ public:
     }
 
 private:
-    // What the socket has now, after what came before; false when nothing came.
+    // What the socket has now, through the receive buffer, after what came before; false when nothing
+    // came.
     bool Fill() {
         char chunk[READ_CHUNK];
-        const int got = RecvSocket(sock, chunk, sizeof chunk);
+        const int got = fromSocket.Receive(sock, chunk, sizeof chunk);
         if (got > 0) incoming.insert(incoming.end(), chunk, chunk + got);
         if (got == 0) peerGone = true;
         return got > 0;
+    }
+
+    // Whether incoming begins with a whole record: its five bytes of header, and the length they give.
+    bool WholeRecord() const {
+        constexpr std::size_t HEADER = 5;
+        if (incoming.size() < HEADER) return false;
+        const std::size_t length = static_cast<std::size_t>(static_cast<std::uint8_t>(incoming[3])) << 8 |
+                                   static_cast<std::uint8_t>(incoming[4]);
+        return incoming.size() >= HEADER + length;
     }
 
     // One record of incoming decrypted into plain; false when no whole record waits.
@@ -697,7 +716,7 @@ private:
             to.LinkCertificateChanged();
         } else if (!failure.empty()) {
             Fail(to, failure);
-        } else if (ended || (peerGone && incoming.empty() && plain.empty())) {
+        } else if (ended || (peerGone && incoming.empty() && plain.empty() && !fromSocket.Holds())) {
             ForgetSocket(sock);
             to.LinkClosed();
         }

@@ -3,7 +3,9 @@
 //
 // The platform reports level-triggered readiness; this turns it into SN_CONNECT, SN_READ, SN_WRITE and
 // SN_CLOSE for OnSocketEvent, in the order they happen; the outcome of a connect attempt goes to
-// OnConnectEvent. Only the socket the session holds and the attempts get notifications.
+// OnConnectEvent. Only the socket the session holds and the attempts get notifications. The session's
+// link reads its socket in large pieces, so its socket may be empty while bytes still wait in the
+// link: the platform asks BytesWaitInLink and reads on while they do.
 #include "net/SocketEvents.h"
 
 #include <map>
@@ -48,9 +50,10 @@ void ConnectFinished(int fd, Watch& w) {
         theApp.OnSocketEvent(SN_CONNECT, err);
 }
 
-// Readability once connected: data (read by OnSocketEvent), the host's close, or a failure.
+// Readability once connected: data (read by OnSocketEvent), the host's close, or a failure. Bytes the
+// link has read ahead count as data, so that the close comes only after them.
 void ReadReady(int fd) {
-    const int n = PeekSocket(fd);
+    const int n = BytesWaitInLink(fd) ? 1 : PeekSocket(fd);
     if (n > 0) {
         theApp.OnSocketEvent(SN_READ, 0);
         return;
@@ -87,6 +90,12 @@ void WatchReads(int fd, bool on) {
 void ForgetSocket(int fd) {
     watches.erase(fd);
     plat::UnwatchSocket(fd);
+}
+
+bool BytesWaitInLink(int fd) {
+    const auto it = watches.find(fd);
+    return it != watches.end() && it->second.connected && fd == theApp.telnet.Socket() && !theApp.telnet.ReadsHeld() &&
+           !theApp.inErrorBox && theApp.telnet.Buffered();
 }
 
 // After the internal-error box every notification is dropped for good; the socket is no longer

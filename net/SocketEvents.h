@@ -16,3 +16,7 @@ void WatchWrites(int fd, bool on);
 void WatchReads(int fd, bool on);
 // fd is about to be closed or is given up: stops watching it and forgets it.
 void ForgetSocket(int fd);
+// Whether the link of the session's socket fd holds bytes it has read ahead while its reads go on:
+// the platform then goes on calling SocketReady(fd, WATCH_READ) as if fd were readable, since the
+// socket itself may be empty.
+bool BytesWaitInLink(int fd);

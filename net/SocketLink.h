@@ -1,8 +1,36 @@
-// The plain TCP socket as the session's link: reads, writes and the platform's watch of one socket; the
-// TLS links build on it.
+// The plain TCP socket as the session's link: the socket read in large pieces, writes and the platform's
+// watch of one socket; the TLS links build on it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "net/Link.h"
+
+// What the socket gave in one system call, handed out in the pieces asked for. The socket is read only
+// when fewer bytes than asked for wait here, up to 64 KiB at a time: a flood costs one call for many
+// reads, and each read still gets as much as a read of the socket itself would have got.
+class ReceiveBuffer {
+public:
+    static constexpr int SIZE = 64 * 1024;
+
+    // Up to n bytes, those read before first. As recv: 0 at the host's end, -1 when none wait or the
+    // socket failed, with the reason in Error(). A failure met while bytes still waited here is told
+    // once they are taken, and by every read after.
+    int Receive(int socket, void* into, int n);
+    int Error() const { return error; }      // the reason of the last -1
+    int Failure() const { return failure; }  // the socket's failure met while bytes waited, or 0
+    bool Holds() const { return begin < end; }
+    std::uint64_t Taken() const { return taken; }  // bytes read from the socket so far
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(SIZE);
+    int begin = 0;
+    int end = 0;
+    int error = 0;
+    int failure = 0;
+    std::uint64_t taken = 0;
+};
 
 class SocketLink : public Link {
 public:
@@ -14,7 +42,12 @@ public:
     void Close() override;
     void KeepAlive(int seconds) override;
     int Socket() const override;
+    bool Buffered() const override;
+    std::uint64_t Received() const override;
+    // The host's end comes with the failure the link's own read took from the socket, if one did.
+    void SocketEvent(LinkEvents& to, int event, int error) override;
 
 protected:
     int sock;
+    ReceiveBuffer fromSocket;  // the socket's bytes, for the session's reads and under the TLS stream
 };

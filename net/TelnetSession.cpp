@@ -222,6 +222,10 @@ int TelnetSession::ReadLink() {
     return rxCount;
 }
 
+bool TelnetSession::Buffered() const { return link && link->Buffered(); }
+
+std::uint64_t TelnetSession::ReceivedCount() const { return link ? link->Received() : 0; }
+
 void TelnetSession::SocketEvent(LinkEvents& events, int event, int error) {
     if (link)
         link->SocketEvent(events, event, error);

@@ -88,6 +88,10 @@ public:
     void KeepAlive(int seconds);  // the link probes a quiet connection
     // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.
     int ReadLink();
+    // Bytes the link has read ahead wait in it (see Link::Buffered), and the bytes it has taken from
+    // its socket so far.
+    bool Buffered() const;
+    std::uint64_t ReceivedCount() const;
     // A notification of the socket under the link, told to events.
     void SocketEvent(LinkEvents& events, int event, int error);
 

@@ -77,22 +77,51 @@ qtui::ScreenView* View() {
     return main ? main->View() : nullptr;
 }
 
-// Readability: reads, each handled whole as the notification's own, while the socket holds data, the
-// notifier lives, no paint is due and the slice lasts; a paint that is due comes next.
-void ReadSlice(int fd, const QPointer<QSocketNotifier>& notifier) {
+// Whether fd is watched for reading, by a notifier that lives.
+bool ReadsWatched(int fd) {
+    const auto found = Notifiers().find(fd);
+    return found != Notifiers().end() && found->second.read && found->second.read->isEnabled();
+}
+
+// Readability: reads, each handled whole as the notification's own, while the link holds bytes it has
+// read ahead or the socket holds data, the notifier lives, no paint is due and the slice lasts; a
+// paint that is due comes next.
+void ReadSlice(int fd) {
     const std::int64_t end = SteadyMicroseconds() + SLICE_US;
     do SocketReady(fd, plat::WATCH_READ);
-    while (notifier && notifier->isEnabled() && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
-           Readable(fd));
+    while (ReadsWatched(fd) && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
+           (BytesWaitInLink(fd) || Readable(fd)));
     if (View()) View()->PaintInItsSlot();
+}
+
+bool readOnQueued = false;
+int readOnSocket = -1;  // the socket the queued read is for: the last one asked for
+
+// Bytes the link holds while its socket is empty give no notification: they are read on from the
+// event queue, behind what came meanwhile. Asked for after a slice and a notice of room to write
+// that leave bytes in the link, and when reads are watched again, before the read that resumes them.
+void ReadOnLater(int fd) {
+    readOnSocket = fd;
+    if (readOnQueued) return;
+    readOnQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            readOnQueued = false;
+            const int s = readOnSocket;
+            if (!ReadsWatched(s) || !BytesWaitInLink(s)) return;
+            ReadSlice(s);
+            if (BytesWaitInLink(s)) ReadOnLater(s);
+        },
+        Qt::QueuedConnection);
 }
 
 QSocketNotifier* Notifier(QObject* owner, int fd, QSocketNotifier::Type type, int ready) {
     auto* notifier = new QSocketNotifier(fd, type, owner);
-    QPointer<QSocketNotifier> self(notifier);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready, self] {
-        if (ready == plat::WATCH_READ) ReadSlice(fd, self);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready] {
+        if (ready == plat::WATCH_READ) ReadSlice(fd);
         else SocketReady(fd, ready);
+        if (BytesWaitInLink(fd)) ReadOnLater(fd);
     });
     return notifier;
 }
@@ -373,6 +402,7 @@ int WatchSocket(WindowHandle w, int fd, int watch) {
     Retire(slot);
     if (watch & WATCH_READ) slot.read = Notifier(owner, fd, QSocketNotifier::Read, WATCH_READ);
     if (watch & WATCH_WRITE) slot.write = Notifier(owner, fd, QSocketNotifier::Write, WATCH_WRITE);
+    if (watch & WATCH_READ) ReadOnLater(fd);
     return 1;
 }
 

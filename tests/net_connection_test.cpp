@@ -107,6 +107,25 @@ TEST_F(NetConnection, LargeArrivalIsReadInBlocks) {
     CloseSocket(listener);
 }
 
+// The host's last bytes and its close come together: all of them are read, each read at most a block,
+// before the close is told.
+TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
+    int port;
+    int listener = Listen(port);
+    ConnectTo(port);
+    int server = Accept(listener);
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
+    SendAll(server, text);
+    CloseSocket(server);
+    ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(text.size())));
+    DataCapture cap;
+    ASSERT_TRUE(cap.PumpUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(cap.data, text);  // nothing is read once the close is told
+    for (int n : cap.reads) EXPECT_LE(n, RX_SIZE);
+    CloseSocket(listener);
+}
+
 // A refused attempt is closed: with no address left, the connect failed.
 TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
     theApp.hostName = "127.0.0.1";

@@ -8,6 +8,7 @@
 
 #include "net/SocketEvents.h"
 #include "tests/net_fixture.h"
+#include "tests/support/LastBytes.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TlsTestHost.h"
 
@@ -267,6 +268,42 @@ TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
     EXPECT_EQ(host.Renegotiations(), 1);
     EXPECT_EQ(host.Received(), TTYPE_WILL);
     EXPECT_NE(home.LogText().find("The host presented another certificate during the session"), std::string::npos);
+}
+
+// The host's last bytes come in one record, more than two reads of it: all are shown without a further
+// notice, and all before the close notice that follows them ends the session.
+TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownWithoutANotice) {
+    TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
+    ConnectTls("localhost", host.Port());
+    ASSERT_EQ(theApp.connected, 1);
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }));
+    EXPECT_EQ(theApp.connected, 1);
+    theApp.Disconnect();  // the host's wait ends
+}
+
+TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownBeforeItsClose) {
+    TlsTestHost host({{"localhost"}, {}}, LastBytes(), "", HostPlay::TlsThenClose);
+    ConnectTls("localhost", host.Port());
+    ASSERT_EQ(theApp.connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    EXPECT_EQ(theApp.link.state, LinkState::Closed);
+    EXPECT_TRUE(LastBytesShown(theApp.screen, sizeof theApp.screen));
+}
+
+// Reads are held, as for replies that do not fit, while the link keeps decrypted bytes and records it
+// read ahead; once they resume, all of it is read, though the socket has nothing more to tell.
+TEST_F(TlsLinkTest, WhatTheLinkHoldsIsReadOnceHeldReadsResume) {
+    TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
+    ConnectTls("localhost", host.Port());
+    ASSERT_EQ(theApp.connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.telnet.Buffered(); }));
+    theApp.HoldForReplies();
+    EXPECT_EQ(fake::PumpSockets(50), 0) << "nothing is read while reads are held";
+    EXPECT_FALSE(LastBytesShown(theApp.screen, sizeof theApp.screen));
+    EXPECT_EQ(BytesWaiting(theApp.telnet.Socket()), 0);
+    theApp.RepliesDrained();
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }));
+    theApp.Disconnect();  // the host's wait ends
 }
 
 // After a HelloRequest the host says nothing: a key typed then waits for the host's answer with the

@@ -65,11 +65,12 @@ protected:
         ASSERT_NE(peer, NO_SOCKET);
     }
 
-    // The host sends bytes, and the program reads all of them.
+    // The host sends bytes, and the program reads all of them: none wait in the socket or the link.
     void Host(const std::string& bytes) {
         ASSERT_TRUE(SendAllBytes(peer, bytes));
         ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(bytes.size())));
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return BytesWaiting(theApp.telnet.Socket()) == 0; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil(
+            [] { return BytesWaiting(theApp.telnet.Socket()) == 0 && !theApp.telnet.Buffered(); }));
     }
 
     // File > Log to file..., answered with path ("" for Cancel).

@@ -130,7 +130,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SOCKET_EVENT:
         if (IsSessionSocket(wParam)) {
-            if (!TakeSocketNotice(window, wParam, lParam)) theApp.OnSocketEvent(LOWORD(lParam), HIWORD(lParam));
+            TakeSocketNotice(window, wParam, lParam);
         } else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam))) {
             theApp.OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
         }

@@ -4,10 +4,14 @@
 // that keeps FD_READ on posts another notice after every read that leaves data behind, so one would
 // always wait ahead of the keyboard. So on FD_READ the notice is switched off and the socket drained
 // in slices: reads, each one the notification's whole work, while no input waits and a few
-// milliseconds last, with a paint whenever its frame slot has come. The next slice runs from the idle
-// main loop or from a timer, which ranks below input and also fires inside the modal loops of menus,
-// boxes, dialogs and the moving and sizing of the window. Once the socket is empty FD_READ is on again,
-// and a close that came meanwhile is delivered then, after the data before it.
+// milliseconds last, with a paint whenever its frame slot has come. Input is looked for every few
+// reads, not before each: under wine every look is a request to its server. The link reads its socket
+// in large pieces and keeps what the session has not read yet, so the drain ends only when the link
+// holds nothing and a read finds the socket empty: no byte already read waits for a notice that will
+// not come. The next slice runs from the idle main loop or from a timer, which ranks below input and
+// also fires inside the modal loops of menus, boxes, dialogs and the moving and sizing of the window.
+// Once all is read FD_READ is on again, or a close that came meanwhile is delivered then, after the
+// data before it.
 #include "win32/Win32.h"
 
 #include "shell/FramePacer.h"
@@ -16,6 +20,8 @@
 namespace {
 
 constexpr std::int64_t SLICE_US = 8000;
+constexpr int READS_A_LOOK = 16;        // reads between two looks for input at most
+constexpr std::int64_t LOOK_US = 2000;  // and the longest time between them
 constexpr UINT_PTR TIMER_READS = 0x7E01;  // the next slice, below input
 constexpr UINT_PTR TIMER_FRAME = 0x7E02;  // a paint that waits for its slot
 constexpr std::int64_t US_PER_MS = 1000;
@@ -42,30 +48,41 @@ void WaitForTheSlot(HWND window) {
 
 bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
-int Waiting(SOCKET s) {
-    u_long bytes = 0;
-    return ioctlsocket(s, FIONREAD, &bytes) == 0 ? static_cast<int>(bytes) : 0;
-}
-
 void PaintIfDue(HWND window) {
     if (!Frames().Due()) return;
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
 }
 
-// The socket is empty (or gone): its notices as before, and the close that waited.
+bool Draining(SOCKET socket) { return drain.on && drain.socket == socket; }
+
+void BeginDrain(HWND window, SOCKET socket) {
+    drain.on = true;
+    drain.socket = socket;
+    drain.window = window;
+    winui::WatchReads(socket, false);
+}
+
+// All is read: the close that waited, or else the socket's notices as before. A socket the host has
+// closed keeps FD_READ off, as switching it on would post its close again.
 void Drained() {
     KillTimer(drain.window, TIMER_READS);
     const Drain ended = drain;
     drain = Drain{};
-    winui::WatchReads(ended.socket, true);
-    if (ended.closeWaits && theApp.telnet.Socket() == static_cast<int>(ended.socket))
+    if (!ended.closeWaits) {
+        winui::WatchReads(ended.socket, true);
+    } else if (theApp.telnet.Socket() == static_cast<int>(ended.socket)) {
         theApp.OnSocketEvent(SN_CLOSE, ended.closeError);
+    }
 }
 
+// A read that found the link holding nothing and took no byte from the socket found the socket
+// empty: that ends the drain.
 void Slice() {
-    const std::int64_t end = SteadyMicroseconds() + SLICE_US;
-    while (drain.on && !InputWaits()) {
+    const std::int64_t start = SteadyMicroseconds();
+    std::int64_t lookedAt = start;
+    int unlooked = READS_A_LOOK;  // input is looked for before the first read
+    while (drain.on) {
         // The session reads again once its replies drain: till then only the timer looks in, also
         // from the modal loops, and the idle loop waits for messages (ReadsWait).
         if (theApp.telnet.ReadsHeld()) break;
@@ -75,13 +92,24 @@ void Slice() {
             drain = Drain{};
             return;
         }
-        if (Waiting(drain.socket) == 0) {
+        const std::int64_t now = SteadyMicroseconds();
+        if (unlooked >= READS_A_LOOK || now - lookedAt >= LOOK_US) {
+            if (InputWaits()) break;
+            unlooked = 0;
+            lookedAt = now;
+        }
+        const bool held = theApp.telnet.Buffered();
+        const std::uint64_t received = theApp.telnet.ReceivedCount();
+        theApp.OnSocketEvent(SN_READ, 0);
+        ++unlooked;
+        if (!drain.on) return;
+        if (!held && !theApp.telnet.ReadsHeld() && theApp.telnet.ReceivedCount() == received &&
+            theApp.telnet.Socket() == static_cast<int>(drain.socket)) {
             Drained();
             return;
         }
-        theApp.OnSocketEvent(SN_READ, 0);
         PaintIfDue(drain.window);
-        if (SteadyMicroseconds() >= end) break;
+        if (SteadyMicroseconds() - start >= SLICE_US) break;
     }
     if (drain.on) SetTimer(drain.window, TIMER_READS, USER_TIMER_MINIMUM, nullptr);
 }
@@ -90,22 +118,29 @@ void Slice() {
 
 namespace winui {
 
-bool TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
+// A close waits for the drain that runs, and for one it starts while the link still holds bytes. Other
+// notices go to the session at once; one that read (a TLS link's, at room to write) may have left
+// bytes in the link, which are drained as if FD_READ had come.
+void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     const int event = WSAGETSELECTEVENT(notice);
     const int error = WSAGETSELECTERROR(notice);
-    if (event == FD_CLOSE && drain.on && drain.socket == socket) {
-        drain.closeWaits = true;
-        drain.closeError = error;
-        return true;
+    const SOCKET s = static_cast<SOCKET>(socket);
+    const bool close = event == FD_CLOSE && (Draining(s) || theApp.telnet.Buffered());
+    if (close || (event == FD_READ && error == 0)) {
+        const bool running = Draining(s);  // a FD_READ then was posted before the notices went off
+        if (!running) BeginDrain(window, s);
+        if (close) {
+            drain.closeWaits = true;
+            drain.closeError = error;
+        }
+        if (!running) Slice();
+        return;
     }
-    if (event != FD_READ || error != 0) return false;
-    if (drain.on) return true;  // posted before the notices went off
-    drain.on = true;
-    drain.socket = static_cast<SOCKET>(socket);
-    drain.window = window;
-    WatchReads(drain.socket, false);
-    Slice();
-    return true;
+    theApp.OnSocketEvent(event, error);
+    if (!drain.on && theApp.telnet.Socket() == static_cast<int>(s) && theApp.telnet.Buffered()) {
+        BeginDrain(window, s);
+        Slice();
+    }
 }
 
 bool ReadsWait() { return drain.on && !theApp.telnet.ReadsHeld(); }

@@ -63,11 +63,12 @@ void SetFindBarStatus(const std::string& text);
 LRESULT FindBarColours(HDC dc, HWND control);
 bool FindFieldChanged(WPARAM wParam, LPARAM lParam);
 
-// Reading and painting at the host's pace. A socket notice that the pacing takes (FD_READ, and FD_CLOSE
-// while a drain runs) returns true and goes no further; the layer's own timers likewise. FD_READ of a
-// watched socket is switched on or off; a socket given up ends its drain. While reads wait, the idle
-// main loop resumes them. Repaint requests are paced to frames; a paint tells the pacer it ran.
-bool TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice);
+// Reading and painting at the host's pace. Every notice of the session's socket goes to the pacing:
+// FD_READ starts a drain, FD_CLOSE waits for one, the others go to the session. The layer's own timers
+// return true and go no further. FD_READ of a watched socket is switched on or off; a socket given up
+// ends its drain. While reads wait, the idle main loop resumes them. Repaint requests are paced to
+// frames; a paint tells the pacer it ran.
+void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice);
 bool TakeTimer(HWND window, WPARAM id);
 void WatchReads(SOCKET socket, bool on);
 void ForgetReads(SOCKET socket);

@@ -83,13 +83,20 @@ bool DeliverLookup(int timeoutMs) {
     return true;
 }
 
+// A session's link that holds bytes it has read ahead makes its socket ready without a wait, as the
+// platforms read on while it does, whatever the socket itself says.
 int PumpSockets(int timeoutMs) {
     if (theApp.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
     std::vector<SocketWait> waits;
-    for (const auto& [fd, watch] : Rec().watched) waits.push_back({fd, watch});
-    if (WaitSockets(waits, timeoutMs) <= 0) return 0;
+    bool buffered = false;
+    for (const auto& [fd, watch] : Rec().watched) {
+        waits.push_back({fd, watch});
+        buffered = buffered || BytesWaitInLink(fd);
+    }
+    WaitSockets(waits, buffered ? 0 : timeoutMs);
     int ready = 0;
-    for (const SocketWait& w : waits) {
+    for (SocketWait& w : waits) {
+        if (BytesWaitInLink(w.s)) w.ready |= plat::WATCH_READ;
         if (!w.ready || !Rec().watched.count(w.s)) continue;
         ++ready;
         SocketReady(w.s, w.ready);

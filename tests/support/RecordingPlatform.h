@@ -90,7 +90,8 @@ plat::WindowHandle MainWindow();        // a window handle for tests
 // Destroys theApp and constructs it again, as at static initialisation, with a fresh recorder.
 void ResetApp();
 // Waits up to timeoutMs for a watched descriptor to become ready and calls SocketReady for each
-// ready one; returns how many were ready.
+// ready one; returns how many were ready. A session's link that holds bytes it has read ahead makes
+// its socket ready without a wait.
 int PumpSockets(int timeoutMs);
 // Waits up to timeoutMs for the lookup worker's answer and hands it to OnLookupDone; false when none
 // came. PumpSockets does this first while the application awaits a lookup.

@@ -209,7 +209,7 @@ void TlsTestHost::ServeOne() {
     if (SSL_accept(ssl) == 1) {
         handshake = true;
         SSL_write(ssl, greeting.data(), static_cast<int>(greeting.size()));
-        Converse(ssl, s);
+        if (play != HostPlay::TlsThenClose) Converse(ssl, s);
         SSL_shutdown(ssl);
     }
     ERR_clear_error();

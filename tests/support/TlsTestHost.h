@@ -22,6 +22,7 @@ std::string TestAuthorityPem();
 // What the host does with each connection it serves.
 enum class HostPlay {
     Tls,    // the TLS handshake, then the greeting; then it reads
+    TlsThenClose,  // the TLS handshake and the greeting, then its close notice and the end at once
     Plain,  // no TLS at all: the greeting, then it reads
     CloseInHandshake,  // reads the start of the client's hello, then closes the connection
     ResetInHandshake,  // reads the start of the client's hello, then resets the connection

@@ -6,13 +6,16 @@
 // (IAC WILL ECHO IAC DO SUPPRESS-GO-AHEAD, and then it waits); "renegotiate.port", one connection that
 // is renegotiated with the same certificate and then with another (HostPlay::Renegotiate);
 // "nulname.port", two connections with a certificate whose only name is the common name
-// "localhost\0.evil.example"; "close.port", one connection closed in the middle of the handshake. It ends with 0 when exactly ANSWERS of the first port's connections sent
-// their answer.
+// "localhost\0.evil.example"; "close.port", one connection closed in the middle of the handshake;
+// "last.port" and "lastclose.port", one connection each sent the last bytes of the tests of reads, then
+// read until it ends, or closed at once. It ends with 0 when exactly ANSWERS of the first port's
+// connections sent their answer.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "tests/support/LastBytes.h"
 #include "tests/support/TlsTestHost.h"
 
 namespace {
@@ -44,11 +47,15 @@ int main(int argc, char** argv) {
     nulName.commonName = std::string("localhost\0.evil.example", 23);
     TlsTestHost closing(recipe, "", "", HostPlay::CloseInHandshake);
     TlsTestHost nul(nulName, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, 2);
+    TlsTestHost last(recipe, LastBytes(), "never sent");
+    TlsTestHost lastClose(recipe, LastBytes(), "", HostPlay::TlsThenClose);
     TlsTestHost host(recipe, "\xff\xfd\x18hello\r\n", answer, HostPlay::Tls, connections);
     WritePort(folder, "plain.port", plain.Port());
     WritePort(folder, "nulname.port", nul.Port());
     WritePort(folder, "close.port", closing.Port());
     WritePort(folder, "renegotiate.port", renegotiating.Port());
+    WritePort(folder, "last.port", last.Port());
+    WritePort(folder, "lastclose.port", lastClose.Port());
     WritePort(folder, "port", host.Port());
     std::string all = host.Received();
     int answered = 0;

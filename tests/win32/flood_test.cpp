@@ -126,10 +126,15 @@ TEST_F(WinFlood, AKeyTypedDuringTheFloodReachesTheHostWhileTheFloodGoesOn) {
     EXPECT_TRUE(PumpUntil([&] { return LastFloodLine() > atKey + LINES_A_WHILE; }, KEY_DEADLINE_MS));
 }
 
+// A good while of the flood, as long as a few frames take at least: the window reads on and is painted
+// meanwhile.
 TEST_F(WinFlood, TheWindowIsPaintedDuringTheFlood) {
+    constexpr int FRAMES_MS = 200;
     const int before = paints;
     const long long from = LastFloodLine();
-    ASSERT_TRUE(PumpUntil([&] { return LastFloodLine() > from + 4 * LINES_A_WHILE; }, 20000));
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return LastFloodLine() > from + 4 * LINES_A_WHILE && GetTickCount() - start >= FRAMES_MS; },
+                          20000));
     EXPECT_GE(paints - before, 3);
 }
 

@@ -1,8 +1,8 @@
 // The TLS link on Schannel against the loopback TLS hosts that pelorin-tlshost runs beside wine, its
 // authority in CAFile: by name and by IP literal, the session's options and typed bytes both ways;
 // without CAFile the certificate box, with nothing sent; names with a NUL; a host that speaks no TLS,
-// told from its first byte; one that closes in the handshake; and one that renegotiates into another
-// certificate.
+// told from its first byte; one that closes in the handshake; one that renegotiates into another
+// certificate; and a host's last bytes, all shown, before its end too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/LastBytes.h"
 #include "tests/win32/WinHome.h"
 
 namespace {
@@ -160,6 +161,31 @@ TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {
     EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
     EXPECT_EQ(LinkText(theApp.link),
               "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host closed the connection during the TLS handshake");
+}
+
+// The host's last bytes come in one record, more than two reads of it: all are shown at once, and all
+// before the close notice that follows them on the other host ends the session.
+TEST(SchannelLink, AHostsLastBytesAreAllShownAtOnceAndBeforeItsEnd) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "then the end" : "then nothing");
+        const int port = HostPort(close ? "lastclose.port" : "last.port");
+        ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
+        WinHome home;
+        home.Start();
+        theApp.settings.caFile = HostFolder() + "\\authority.pem";
+        theApp.secure = true;
+        theApp.hostName = "localhost";
+        theApp.hostPort = port;
+        theApp.ConnectToHost();
+        if (close) {
+            ASSERT_TRUE(PumpUntil([] { return theApp.link.state == LinkState::Closed; }, 20000)) << LinkText(theApp.link);
+            EXPECT_TRUE(LastBytesShown(theApp.screen, sizeof theApp.screen)) << "nothing is read after the end";
+        } else {
+            EXPECT_TRUE(PumpUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }, 20000));
+            EXPECT_EQ(theApp.connected, 1);
+            theApp.Disconnect();  // the host's wait ends
+        }
+    }
 }
 
 // The host renegotiates with its certificate and then with another one. Schannel on Windows goes on
