@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +69,7 @@ void Drain(int fd) {
 }
 
 // A fresh application as at start-up, connected to the wire; the log, when on, goes to the recorded
-// debugger output. The key map is the one thing carried from the application before: it is the same
-// for every application, and only its building writes it, which then finds every entry in place.
+// debugger output.
 void Start(int blocks, bool logging) {
     const Wire& w = GetWire();
     Drain(w.own);
@@ -79,14 +77,7 @@ void Start(int blocks, bool logging) {
     if (debugLog.logFile) std::fclose(debugLog.logFile);
     debugLog.logFile = nullptr;
     debugLog.level = 0;
-    std::map<std::uint32_t, std::int32_t> keys;
-    keys.swap(theApp.keyMap);
-    fake::ResetApp();
-    theApp.keyMap.swap(keys);
-    fake::Rec().appDataFolder = fuzzsupport::Get().config;  // empty: no settings file, the defaults stay
-    theApp.settings.nTextblocks = blocks;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
+    fuzzsupport::FreshApp(blocks);  // no settings file: the defaults stay
     theApp.telnet.AttachSocket(w.own);
     theApp.connected = 1;
     debugLog.level = logging ? 1 : 0;
