@@ -63,10 +63,11 @@ TrustBox BoxFor(TrustQuestion question, const TlsOutcome& outcome, const std::st
     return box;
 }
 
+// No brackets around an IPv6 address: a line that begins with one is a section header to the settings
+// reader. The port after the last colon keeps every key apart.
 std::string PinKey(const std::string& host, int port) {
     std::string lower;
     for (char ch : host) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (lower.find(':') != std::string::npos) lower = "[" + lower + "]";
     return lower + ":" + std::to_string(port);
 }
 

@@ -78,7 +78,7 @@ TEST(TrustDecision, TheBoxSaysWhatIsWrongInOneSentenceAndShowsTheCertificate) {
 
 TEST(TrustDecision, KeysAndHandshakeFailuresInWords) {
     EXPECT_EQ(PinKey("Host.Example", 992), "host.example:992");
-    EXPECT_EQ(PinKey("::1", 992), "[::1]:992");
+    EXPECT_EQ(PinKey("::1", 992), "::1:992");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NotTls, "wrong version number"), "The host does not speak TLS");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NoCommonVersion, "unsupported protocol"), "No common TLS version");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::Other, "sslv3 alert handshake failure"), "Sslv3 alert handshake failure");
@@ -134,6 +134,19 @@ TEST(TlsSettings, DefaultTlsCaFileAndCertificatesReadAndWritten) {
     EXPECT_EQ(again.PinnedCertificate("NEW:992"), "SHA256:bb");
     again.SetDefaultConnection({"h", 23, false});
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find("Default=h|23\nDefaultTLS=0\n"), std::string::npos);
+}
+
+// A certificate stored for an IPv6 host reads back, and so do those stored after it: a key that began
+// with a bracket was a section header to the reader, which lost it and the rest of the section.
+TEST(TlsSettings, AnIpv6HostsCertificateReadsBack) {
+    TestHome home;
+    AppSettings s;
+    s.PinCertificate(PinKey("FE80::1%eth0", 992), "SHA256:aa");
+    s.PinCertificate(PinKey("host.example", 992), "SHA256:bb");
+    AppSettings again;
+    again.ReadSettings();
+    EXPECT_EQ(again.PinnedCertificate(PinKey("fe80::1%eth0", 992)), "SHA256:aa");
+    EXPECT_EQ(again.PinnedCertificate(PinKey("host.example", 992)), "SHA256:bb");
 }
 
 TEST(TlsSettings, TheCheckBoxSwapsOnlyADefaultPort) {
