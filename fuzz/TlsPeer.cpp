@@ -22,6 +22,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "net/TrustDecision.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WholeFile.h"
 
@@ -125,9 +126,7 @@ const Keys& TheKeys() {
         PEM_write_bio_X509(bio, k.authority);
         char* data = nullptr;
         const long n = BIO_get_mem_data(bio, &data);
-        if (!WriteWholeFile(AuthorityPath(), std::string(data, static_cast<std::size_t>(n))) ||
-            !WriteWholeFile(fuzzsupport::Get().config + "/pelorin.ini", "[Options]\nCAFile=" + AuthorityPath() + "\n"))
-            Fail("cannot write the authority and the settings");
+        if (!WriteWholeFile(AuthorityPath(), std::string(data, static_cast<std::size_t>(n)))) Fail("cannot write the authority");
         BIO_free(bio);
         // The replacements of the lookup and the connect are the ones in effect.
         addrinfo* found = nullptr;
@@ -160,14 +159,18 @@ std::string Fingerprint(const std::string& der) {
     return text;
 }
 
-void StartApplication(const std::string& host) {
+void StartApplication(const std::string& host, const std::string& pinned) {
     TheKeys();
     theApp.Disconnect();  // the socket of the input before, if any, let go
     std::remove(LogPath().c_str());
+    // The settings afresh: a certificate stored by the input before is gone.
+    if (!WriteWholeFile(fuzzsupport::Get().config + "/pelorin.ini", "[Options]\nCAFile=" + AuthorityPath() + "\n"))
+        Fail("cannot write the settings");
     fuzzsupport::FreshApp();
     theApp.hostName = host;
     theApp.hostPort = 992;
     theApp.secure = true;
+    if (!pinned.empty()) theApp.settings.certificates[PinKey(host, 992)] = pinned;
     theApp.StartSessionLog(LogPath());
     theApp.ConnectToHost();
     if (theApp.awaitedLookup != 0 && !fake::DeliverLookup(10000)) Fail("no answer from the lookup");

@@ -29,9 +29,10 @@ const Keys& TheKeys();
 std::string Der(X509* cert);
 std::string Fingerprint(const std::string& der);
 
-// A fresh application whose settings trust the authority, a session log (raw) waiting for its
-// connection, and the connection to host:992 over TLS started; the connect reaches the socket pair.
-void StartApplication(const std::string& host);
+// A fresh application whose settings trust the authority (and, when pinned is not empty, store that
+// fingerprint for the host), a session log (raw) waiting for its connection, and the connection to
+// host:992 over TLS started; the connect reaches the socket pair.
+void StartApplication(const std::string& host, const std::string& pinned = {});
 // The session log's data: what the application took from the host, after the log's header.
 std::string LoggedData();
 
