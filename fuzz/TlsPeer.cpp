@@ -186,6 +186,8 @@ Server::Server(int maxVersion, X509* cert, EVP_PKEY* key) : ssl(SSL_new(ServerCo
     hostSocket = -1;
     SSL_set_min_proto_version(ssl, TLS1_2_VERSION);
     SSL_set_max_proto_version(ssl, maxVersion);
+    // A renegotiation is a whole handshake, certificate and all, never the session resumed.
+    SSL_set_options(ssl, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
     if (SSL_use_certificate(ssl, cert) != 1 || SSL_use_PrivateKey(ssl, key) != 1) failed = true;
     in = BIO_new(BIO_s_mem());
     out = BIO_new(BIO_s_mem());
