@@ -105,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              (saved.tls ? " TLS" : "") + what);
     // The connection's own host:port form, typed again, is taken as the same connection, and the
     // dialog offers the connection taken. (A host with a bracket in it has no such form, and is no
-    // name or address either.)
-    if (chosen.host.find_first_of("[]") != std::string::npos) return 0;
-    fake::Rec().dialogAnswers.push_back({1, HostField(chosen.host, chosen.port), "", tls});
+    // name or address either; nor does a form longer than the field takes.)
+    const std::string form = HostField(chosen.host, chosen.port);
+    if (chosen.host.find_first_of("[]") != std::string::npos || form.size() > FIELD) return 0;
+    fake::Rec().dialogAnswers.push_back({1, form, "", tls});
     if (ConnectDialogProc(hMainWnd) != 1) Fail("the connection's own form is not taken" + what);
     const fake::DialogCall& offered = fake::Rec().dialogs.back();
     if (offered.host != chosen.host || offered.port != std::to_string(chosen.port) || offered.secure != tls)

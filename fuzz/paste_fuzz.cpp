@@ -79,6 +79,7 @@ struct Run {
     std::size_t echoed = 0;   // of it, what the host has echoed
     std::vector<std::string> lines;
     std::vector<std::int64_t> goneAt;  // when each line was handed to the link
+    std::size_t handedBytes = 0;       // the bytes of those lines
     std::vector<bool> goneUnpaced;     // and whether the pacer had stopped pacing by then
     bool paced = false;
     bool pacing = false;  // the lines are going
@@ -99,7 +100,11 @@ struct Run {
             held.clear();
         }
         if (!pacing) return;
-        while (goneAt.size() < static_cast<std::size_t>(p.Sent())) {
+        // The lines handed to the link so far: the host got them or they wait in the outgoing queue
+        // (while the lines go, nothing else is handed over).
+        const std::size_t handed = got.size() + theApp.telnet.Queued();
+        while (goneAt.size() < lines.size() && handedBytes + lines[goneAt.size()].size() <= handed) {
+            handedBytes += lines[goneAt.size()].size();
             goneAt.push_back(fake::Rec().now);
             goneUnpaced.push_back(p.Unpaced());
         }
@@ -192,16 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 6: {
-            const Pacer& p = theApp.pacer;
+            // Lines handed over still go; the stop says how many were not, and the host must then get
+            // exactly the others.
             const bool active = run.pacing;
+            const int total = theApp.pacer.Total();
             run.pacing = false;
-            const std::string message = active ? "Sending stopped: " + std::to_string(p.Unsent()) + " of " +
-                                                     std::to_string(p.Total()) + " lines not sent"
-                                               : "";
-            if (active) {
-                linesSent = static_cast<std::size_t>(p.Sent());
-                stopped = true;
-            }
             if (op & 8) {
                 theApp.OnCommand(CMD_STOP_SENDING);
                 if (active) after += held;
@@ -212,7 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (active) {
                 held.clear();
-                if (theApp.passingMessage != message) Fail("the stop says [" + theApp.passingMessage + "], not [" + message + "]");
+                const std::string start = "Sending stopped: ";
+                const std::string end = " of " + std::to_string(total) + " lines not sent";
+                const std::string& m = theApp.passingMessage;
+                const int notSent = std::atoi(m.c_str() + std::min(m.size(), start.size()));
+                if (m != start + std::to_string(notSent) + end || notSent < 0 || notSent > total)
+                    Fail("the stop says [" + m + "]");
+                linesSent = static_cast<std::size_t>(total - notSent);
+                stopped = true;
             }
             break;
         }

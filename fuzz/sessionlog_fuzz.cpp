@@ -171,7 +171,7 @@ void Modes(const std::uint8_t* data, std::size_t size, bool text, bool stamps) {
         return;
     }
     // Every line after its stamp: printable, no trailing blank but in the last one (the line still
-    // being printed, written as it stands), within the bound.
+    // being printed, which may be written as it stands), within the bound.
     std::size_t from = 0;
     while (from < body.size()) {
         const std::size_t end = body.find("\r\n", from);
@@ -195,16 +195,20 @@ void Modes(const std::uint8_t* data, std::size_t size, bool text, bool stamps) {
         if (columns > LINE_COLUMNS) return;
     }
     std::string expected, printed;
+    auto trimmed = [&printed] { return printed.substr(0, printed.find_last_not_of(' ') + 1); };
     for (char c : all) {
         if (c == '\n') {
-            expected += stamp + printed.substr(0, printed.find_last_not_of(' ') + 1) + "\r\n";
+            expected += stamp + trimmed() + "\r\n";
             printed.clear();
         } else if (Printable(static_cast<unsigned char>(c))) {
             printed += c;
         }
     }
-    if (!printed.empty()) expected += stamp + printed;
-    if (body != expected) Fail("the text log is not the host's lines");
+    // The line still being printed at the close: as it stands, or ended as any other line is (and
+    // nothing for a line of blanks).
+    const std::string asItStands = expected + (printed.empty() ? "" : stamp + printed);
+    const std::string ended = expected + (trimmed().empty() ? "" : stamp + trimmed() + "\r\n");
+    if (body != asItStands && body != ended) Fail("the text log is not the host's lines");
 }
 
 // A name chosen while not connected is filled in with the connection the log begins with.

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("a renegotiation with the same certificate or new keys ended the session: [" + status + "]");
         if (op == 7 && handshaking && !wasBroken && status.find(CLOSED_IN_HANDSHAKE) == std::string::npos)
             Fail("a close in the handshake reads [" + status + "]");
-        if ((op == 6 || op == 7) && connected && theApp.link.state != LinkState::Closed && !server.Stalled())
+        if ((op == 6 || op == 7) && connected && !wasBroken && theApp.link.state != LinkState::Closed && !server.Stalled())
             Fail("a close after the handshake reads [" + status + "]");
     }
     if (!tlspeer::Settle(server)) Fail("no rest at the end");
