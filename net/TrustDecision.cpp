@@ -29,13 +29,25 @@ std::string Capitalized(std::string words) {
     return words;
 }
 
+// The name the certificate shows can be the host's own and still not count: an address only in its
+// common name, where an address must stand among its alternative names. Then the box does not say
+// that it is for the host and not for it.
+std::string WrongNameSentence(const std::string& name, const std::string& host) {
+    auto lower = [](std::string text) {
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    if (lower(name) == lower(host)) return "The certificate is not for " + host;
+    return "The certificate is for " + name + ", not for " + host;
+}
+
 std::string FaultSentence(const TlsOutcome& o, const std::string& host) {
     const PeerCertificate& c = o.certificate;
     switch (o.fault) {
     case CertFault::None: return "The certificate verified";
     case CertFault::SelfSigned: return "The certificate is signed by itself, not by a trusted authority";
     case CertFault::UnknownAuthority: return "No trusted authority signed this certificate";
-    case CertFault::WrongName: return "The certificate is for " + c.name + ", not for " + host;
+    case CertFault::WrongName: return WrongNameSentence(c.name, host);
     case CertFault::Expired: return "The certificate expired on " + c.notAfter;
     case CertFault::NotYetValid: return "The certificate is not valid before " + c.notBefore;
     case CertFault::Other: break;

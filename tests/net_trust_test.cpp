@@ -76,6 +76,18 @@ TEST(TrustDecision, TheBoxSaysWhatIsWrongInOneSentenceAndShowsTheCertificate) {
     EXPECT_EQ(changed.sentence, "The certificate of h.example has changed: SHA256:bb is stored, SHA256:aa is presented");
 }
 
+// A certificate for 127.0.0.1 in its common name only does not count for the address 127.0.0.1: the
+// box says it is not for the host, never that it is for the host and not for it.
+TEST(TrustDecision, AWrongNameThatReadsAsTheHostIsNotShownAsTheName) {
+    TlsOutcome o = Outcome(CertFault::WrongName);
+    for (const char* name : {"127.0.0.1", "H.Example"}) {
+        SCOPED_TRACE(name);
+        o.certificate.name = name;
+        const std::string host = name == std::string("H.Example") ? "h.example" : name;
+        EXPECT_EQ(BoxFor(TrustQuestion::Unverified, o, host, "").sentence, "The certificate is not for " + host);
+    }
+}
+
 TEST(TrustDecision, KeysAndHandshakeFailuresInWords) {
     EXPECT_EQ(PinKey("Host.Example", 992), "host.example:992");
     EXPECT_EQ(PinKey("::1", 992), "::1:992");
