@@ -255,6 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!closed) {
         // The host reads everything and answers every line, and the clock moves on, until the lines are over.
         run.peer.Drain(1 << 24);
+        run.Look();
         for (std::size_t round = 0; round <= run.lines.size() + 2 && theApp.pacer.Active(); ++round) {
             run.Echo();
             run.Look();

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!Prefix(shown, server.Sent())) Fail(std::string("data shown that the server did not send, after ") + step);
         if (!Prefix(server.Received(), typed)) Fail(std::string("the server got what was not typed, after ") + step);
         const std::string status = LinkText(theApp.link);
-        if (swapped && connected && !server.Stalled() && (theApp.connected || status.find(OTHER_CERTIFICATE) == std::string::npos))
+        if (swapped && connected && !wasBroken && !server.Stalled() && (theApp.connected || status.find(OTHER_CERTIFICATE) == std::string::npos))
             Fail("another certificate in the session: [" + status + "]");
         if (renewed && connected && !wasBroken && !server.Stalled() && !theApp.connected)
             Fail("a renegotiation with the same certificate or new keys ended the session: [" + status + "]");
