@@ -279,7 +279,8 @@ void Server::Inject(const std::string& bytes) {
 }
 
 bool Server::Renegotiate(X509* cert, EVP_PKEY* key) {
-    if (!handshakeDone || failed || Version() != TLS1_2_VERSION) return false;
+    // One at a time, as hosts renegotiate: a second one within the first is no renegotiation.
+    if (!handshakeDone || failed || Version() != TLS1_2_VERSION || Renegotiating()) return false;
     if (SSL_use_certificate(ssl, cert) != 1 || SSL_use_PrivateKey(ssl, key) != 1 || SSL_renegotiate(ssl) != 1) {
         ERR_clear_error();
         return false;
