@@ -301,11 +301,13 @@ bool Server::KeyUpdate() {
     return done;
 }
 
-void Server::CloseNotify() {
-    if (handshakeDone && !failed) SSL_shutdown(ssl);
+bool Server::CloseNotify() {
+    // Not within a handshake (a renegotiation under way): the library sends none then.
+    const bool noticed = handshakeDone && !failed && !SSL_in_init(ssl) && SSL_shutdown(ssl) >= 0;
     ERR_clear_error();
     std::size_t moved = 0;
     Flush(moved);
+    return noticed;
 }
 
 void Server::Cut() {

@@ -53,7 +53,7 @@ public:
     void Tamper(std::size_t at, std::uint8_t with) { tamperAt = at; tamperWith = with; }  // of what it sends next
     bool Renegotiate(X509* cert, EVP_PKEY* key);  // TLS 1.2: a new handshake, with this certificate
     bool KeyUpdate();                             // TLS 1.3
-    void CloseNotify();
+    bool CloseNotify();                           // false when none could be sent
     void Cut();                                   // the connection ends without a close notice
     void Stall(bool on) { stalled = on; }         // reads nothing while on
 

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool connected = theApp.connected == 1;
         const bool handshaking = theApp.handshaking;
         const bool wasBroken = broken;
-        bool swapped = false, renewed = false;
+        bool swapped = false, renewed = false, noticed = false;
         switch (op) {
         case 0: server.Send(bytes(0, 0xFE)); break;
         case 1: {
@@ -98,7 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             swapped = server.Renegotiate(keys.other, keys.otherKey);
             broken = broken || swapped;
             break;
-        case 6: server.CloseNotify(); broken = true; break;
+        case 6:
+            noticed = server.CloseNotify();
+            broken = true;
+            break;
         case 7: server.Cut(); broken = true; break;
         case 8: server.Stall(true); break;
         case 9: server.Stall(false); break;
@@ -123,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("a renegotiation with the same certificate or new keys ended the session: [" + status + "]");
         if (op == 7 && handshaking && !wasBroken && status.find(CLOSED_IN_HANDSHAKE) == std::string::npos)
             Fail("a close in the handshake reads [" + status + "]");
-        if ((op == 6 || op == 7) && connected && !wasBroken && theApp.link.state != LinkState::Closed && !server.Stalled())
+        if (((op == 6 && noticed) || op == 7) && connected && !wasBroken && theApp.link.state != LinkState::Closed &&
+            !server.Stalled())
             Fail("a close after the handshake reads [" + status + "]");
     }
     if (!tlspeer::Settle(server)) Fail("no rest at the end");
