@@ -1,4 +1,5 @@
-// Support of the fuzz targets: findings, a private folder made once per process, a reference number reader.
+// Support of the fuzz targets: findings, a private folder made once per process, a fresh application, a
+// reference number reader.
 #pragma once
 
 #include <sys/stat.h>
@@ -7,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+
+#include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
 
 namespace fuzzsupport {
 
@@ -47,6 +52,21 @@ inline const Home& Get() {
         return h;
     }();
     return *home;
+}
+
+// A fresh application as at start-up, with a fresh recorder: its settings from the private folder's
+// file (none unless a target writes one), textblocks the pool's size when not 0, the window set. The
+// key map is the one thing carried from the application before: it is the same for every
+// application, and only its building writes it, which then finds every entry in place.
+inline void FreshApp(int textblocks = 0) {
+    std::map<std::uint32_t, std::int32_t> keys;
+    keys.swap(theApp.keyMap);
+    fake::ResetApp();
+    theApp.keyMap.swap(keys);
+    fake::Rec().appDataFolder = Get().config;
+    if (textblocks != 0) theApp.settings.nTextblocks = textblocks;
+    theApp.Init();
+    theApp.hwnd = fake::MainWindow();
 }
 
 // A number read the way atoi reads one: leading white space, an optional sign, the digits that

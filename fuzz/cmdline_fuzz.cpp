@@ -1,6 +1,7 @@
-// Fuzz target for the command line read at window creation: the input is the command line, and the
-// outcome (usage box, host, port, debug level, macro, session log, timers, connection attempt) must be
-// what a small reference parser of the command-line rules says.
+// Fuzz target for the command line read at window creation: the input is the program's arguments,
+// parted by NUL bytes as the system hands them over (so that no argument holds one), joined as the
+// program joins them; the outcome (usage box, host, port, TLS, debug level, macro, session log,
+// timers, connection attempt) must be what a small reference parser of the command-line rules says.
 //
 // A session log's file is made inside the private folder: before the run, every value of a -l switch
 // has its slashes turned into underscores and the folder put in front of it.
@@ -105,14 +106,12 @@ struct Expected {
     bool error = false;
     std::string host;
     int port = 23;
+    bool secure = false;  // -s
     int level = 0;
     std::string macro;
     std::string log;  // the session log's file
     bool answered = false;  // "--help", "-h" or "--version": answered on the terminal, nothing else done
 };
-
-// The C string a NUL byte would end: the debug level and the port are read from C strings.
-std::string CText(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 Expected Reference(const std::string& line) {
     Expected e;
@@ -137,11 +136,13 @@ Expected Reference(const std::string& line) {
             const std::string sw = t.substr(0, colon);
             const std::string value = colon == std::string::npos ? "" : t.substr(colon + 1);
             if (sw == "-d")
-                e.level = ReadNumber(CText(value));
+                e.level = ReadNumber(value);
             else if (sw == "-m")
                 e.macro = value;
             else if (sw == "-l")
                 e.log = value;
+            else if (t == "-s")
+                e.secure = true;
             else
                 e.error = true;
         } else if (++positional == 1) {
@@ -149,10 +150,12 @@ Expected Reference(const std::string& line) {
             const bool bracketed = t.size() >= 2 && t.front() == '[' && t.back() == ']';
             e.host = bracketed ? t.substr(1, t.size() - 2) : t;
         } else if (positional == 2) {
-            e.port = ReadNumber(CText(t));
+            e.port = ReadNumber(t);
             portGiven = true;
         }
     }
+    // TLS has a port of its own, unless one is given.
+    if (e.secure && !portGiven) e.port = 992;
     // A port outside 1 to 65535 rejects the line: no connection is tried.
     if (portGiven && (e.port < 1 || e.port > 65535)) e.error = true;
     return e;
@@ -219,8 +222,8 @@ void CheckConnection(const Expected& e) {
     }
     const in_addr_t ip = inet_addr(e.host.c_str());
     sockaddr_in6 v6{};
-    if (ip == INADDR_NONE && !NumericV6(CText(e.host), v6)) {
-        Require(n.lookups == 1 && n.lookedUp == CText(e.host), "the host name is not looked up");
+    if (ip == INADDR_NONE && !NumericV6(e.host, v6)) {
+        Require(n.lookups == 1 && n.lookedUp == e.host, "the host name is not looked up");
         Require(n.connects == 0, "a connect without an address");
         return;
     }
@@ -252,7 +255,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Net() = NetCalls();
     }
     debugLog.level = 0;
-    const std::string line = Confined(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<std::string> arguments{"pelorin"};
+    arguments.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            arguments.emplace_back();
+        else
+            arguments.back() += static_cast<char>(data[i]);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    const std::string line = Confined(JoinArguments(static_cast<int>(argv.size()), argv.data()));
     theApp.commandLine = line;
     const int result = theApp.OnCreate(fake::MainWindow());
     if (theApp.awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
@@ -285,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(theApp.hostName == e.host, "hostName");
     Require(theApp.hostPort == e.port, "hostPort");
+    Require(theApp.secure == e.secure, "TLS or not");
     Require(debugLog.level == e.level, "debug level");
     {
         std::lock_guard<std::mutex> hold(netLock);
@@ -292,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     theApp.Disconnect();  // closes the socket of an attempt, so that none accumulate
     theApp.StopSessionLog();
-    if (logWanted) std::remove(CText(e.log).c_str());
+    if (logWanted) std::remove(e.log.c_str());
     debugLog.level = 0;
     return 0;
 }

@@ -1,7 +1,10 @@
 // Fuzz target for the whole input pipeline: host reads, keys, typed characters and timer ticks on a
 // fresh application with a small pool, the store and the screen state checked after every event.
 // Every input runs twice, with logging off (host output through the fast path) and with logging on
-// (byte by byte); the whole state and the seam calls must be the same after every event.
+// (byte by byte); the whole state and the seam calls must be the same after every event. The first
+// run keeps a digest of the state after each event and the second compares its own with it; only
+// where they part are both run again to show the two states as text. An input runs at most EVENTS
+// events, so that no input costs more than a few milliseconds.
 //
 // Input: byte 0 picks the pool size (5 to 8 textblocks); then events, each an opcode byte and its
 // operands:
@@ -15,10 +18,13 @@
 //   op % 8 == 7     one of the mapped editing keys, chosen by the next byte
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -32,10 +38,10 @@
 namespace {
 
 using fuzzsupport::Fail;
-using fuzzsupport::Require;
 
 constexpr int LAST_COL = LN_EDITCOLS - 1;
 constexpr int MAX_MARGIN = LN_EDITCOLS - SCR_COLS;
+constexpr std::size_t EVENTS = 128;
 
 // The two ends of the host connection, made once: the application reads and sends on own, the
 // fuzzer writes the host's bytes into peer and throws away what the application sends.
@@ -71,11 +77,7 @@ void Start(int blocks, bool logging) {
     if (debugLog.logFile) std::fclose(debugLog.logFile);
     debugLog.logFile = nullptr;
     debugLog.level = 0;
-    fake::ResetApp();
-    fake::Rec().appDataFolder = fuzzsupport::Get().config;  // empty: no settings file, the defaults stay
-    theApp.settings.nTextblocks = blocks;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
+    fuzzsupport::FreshApp(blocks);  // no settings file: the defaults stay
     theApp.telnet.AttachSocket(w.own);
     theApp.connected = 1;
     debugLog.level = logging ? 1 : 0;
@@ -131,58 +133,162 @@ const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
     return rec;
 }
 
-void CheckState(const char* after) {
-    const std::string where = std::string(" after ") + after;
-    const std::string fault = CheckStore(theApp);
-    Require(fault.empty(), "store: " + fault + where);
-    Require(fake::Rec().boxes.empty(),
-            "internal error box: " + (fake::Rec().boxes.empty() ? "" : fake::Rec().boxes[0].text) + where);
+// The store's invariants and where the top line and the bottom line stand in it: asked again only
+// when the store or those lines moved.
+void CheckStored(const char* after) {
+    auto fail = [after](const std::string& what) { Fail(what + " after " + after); };
     const PelorinApp& a = theApp;
-    Require(a.editCol <= LAST_COL, "editCol " + std::to_string(a.editCol) + where);
-    Require(a.hostCol <= LAST_COL, "hostCol " + std::to_string(a.hostCol) + where);
-    Require(a.editLine.inputCol == LN_NOCOL || a.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
-    Require(a.hostLine.inputCol == LN_NOCOL || a.hostLine.inputCol <= LAST_COL, "hostLine.inputCol" + where);
-    Require(a.leftMargin >= 0 && a.leftMargin <= MAX_MARGIN, "leftMargin " + std::to_string(a.leftMargin) + where);
-    Require(a.editRow >= 0 && a.editRow < SCR_ROWS, "editRow " + std::to_string(a.editRow) + where);
-    Require(a.cursorRow >= 0 && a.cursorRow < SCR_ROWS, "cursorRow " + std::to_string(a.cursorRow) + where);
-    Require(a.cursorCol >= 0 && a.cursorCol <= LAST_COL, "cursorCol " + std::to_string(a.cursorCol) + where);
-    const std::ptrdiff_t rowAt = a.editRowPtr - a.screen;
-    Require(rowAt >= 0 && rowAt <= (SCR_ROWS - 1) * SCR_COLS && rowAt % SCR_COLS == 0, "editRowPtr" + where);
-    for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
-        Require(a.editLine.text[t] == ' ' && a.hostLine.text[t] == ' ', "columns 140 and 141 not blank" + where);
+    const std::string fault = CheckStore(theApp);
+    if (!fault.empty()) fail("store: " + fault);
     IndexEntry* idx = nullptr;
     std::uint8_t* rec = nullptr;
-    Require(IsStored(a.topLine, idx, rec), "topLine is not a stored line" + where);
-    Require(IsStored(a.hostLine.number, idx, rec), "the bottom line is not stored" + where);
+    if (!IsStored(a.topLine, idx, rec)) fail("topLine is not a stored line");
+    if (!IsStored(a.hostLine.number, idx, rec)) fail("the bottom line is not stored");
     const std::uint8_t* limit = TopLimit(idx, rec);
-    Require(theApp.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
-    Require(cmpln(a.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
+    if (theApp.nextln(idx, rec) != 0) fail("the bottom line is not the last stored line");
+    if (cmpln(a.topLine, limit) > 0) fail("topLine below the line 23 above the bottom line");
+}
+
+// The messages are made only for a finding: the checks run after every event.
+void CheckState(const char* after) {
+    auto fail = [after](const std::string& what) { Fail(what + " after " + after); };
+    const PelorinApp& a = theApp;
+    if (!fake::Rec().boxes.empty()) fail("internal error box: " + fake::Rec().boxes[0].text);
+    if (a.editCol > LAST_COL) fail("editCol " + std::to_string(a.editCol));
+    if (a.hostCol > LAST_COL) fail("hostCol " + std::to_string(a.hostCol));
+    if (a.editLine.inputCol != LN_NOCOL && a.editLine.inputCol > LAST_COL) fail("editLine.inputCol");
+    if (a.hostLine.inputCol != LN_NOCOL && a.hostLine.inputCol > LAST_COL) fail("hostLine.inputCol");
+    if (a.leftMargin < 0 || a.leftMargin > MAX_MARGIN) fail("leftMargin " + std::to_string(a.leftMargin));
+    if (a.editRow < 0 || a.editRow >= SCR_ROWS) fail("editRow " + std::to_string(a.editRow));
+    if (a.cursorRow < 0 || a.cursorRow >= SCR_ROWS) fail("cursorRow " + std::to_string(a.cursorRow));
+    if (a.cursorCol < 0 || a.cursorCol > LAST_COL) fail("cursorCol " + std::to_string(a.cursorCol));
+    const std::ptrdiff_t rowAt = a.editRowPtr - a.screen;
+    if (rowAt < 0 || rowAt > (SCR_ROWS - 1) * SCR_COLS || rowAt % SCR_COLS != 0) fail("editRowPtr");
+    for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
+        if (a.editLine.text[t] != ' ' || a.hostLine.text[t] != ' ') fail("columns 140 and 141 not blank");
     if (a.fg_cobl) {
-        Require(cmpln(a.editLine.number, a.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
-        Require(a.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editRow) + where);
+        if (cmpln(a.editLine.number, a.hostLine.number) != 0) fail("cursor on the bottom line, numbers differ");
+        if (a.editRow != SCR_ROWS - 1) fail("cursor on the bottom line, editRow " + std::to_string(a.editRow));
     }
 }
 
-// After an event: the state checked, then taken down whole with the seam calls it made.
-void After(const char* event, golden::Follower& follow, std::vector<std::string>& states) {
-    CheckState(event);
-    states.push_back(std::string(event) + "\n" + golden::StateText() + follow.TakeCalls());
-    fake::Rec().calls.clear();  // the fake's records grow with every event
-    fake::Rec().debugOutput.clear();
-    follow.Skip();
+// A digest of everything the state text holds, taken from the state itself: the text of every event
+// would cost more than the event. Pointers count by their place, so that two runs can agree.
+class Digest {
+public:
+    void Bytes(const void* data, std::size_t n) {
+        Mix(std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), n)));
+    }
+    void Number(std::int64_t n) { Mix(static_cast<std::uint64_t>(n)); }
+    void Place(const void* p) {
+        const PelorinApp& a = theApp;
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        if (b == nullptr) return Number(-1);
+        if (a.textblocks && b >= a.textblocks && b < a.textblocks + a.nTextblocks * TB_SIZE) return Number(b - a.textblocks);
+        const auto* slots = reinterpret_cast<const std::uint8_t*>(a.indexArea);
+        if (b >= slots && b <= slots + sizeof a.indexArea) return Number((1 << 20) + (b - slots));
+        Number(b == a.packedLine ? -2 : -3);
+    }
+    std::uint64_t Value() const { return h; }
+
+private:
+    void Mix(std::uint64_t v) { h = (h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0x100000001b3ULL; }
+    std::uint64_t h = 14695981039346656037ULL;
+};
+
+// What CheckStored reads.
+std::uint64_t StoreDigest() {
+    const PelorinApp& a = theApp;
+    Digest d;
+    for (std::int64_t n : {std::int64_t{a.termLineCount}, std::int64_t{a.editLineCount}, std::int64_t{a.termBlockCount},
+                           std::int64_t{a.editBlockCount}, std::int64_t{a.nTextblocks}, std::int64_t{a.fg_fewlines}})
+        d.Number(n);
+    d.Place(a.termIndex);
+    d.Place(a.indexAreaEnd);
+    d.Bytes(a.topLine, sizeof a.topLine);
+    d.Bytes(a.hostLine.number, sizeof a.hostLine.number);
+    d.Bytes(a.indexArea, sizeof a.indexArea);
+    d.Bytes(a.blockOwner, sizeof a.blockOwner[0] * static_cast<std::size_t>(a.nTextblocks));
+    if (a.textblocks) d.Bytes(a.textblocks, static_cast<std::size_t>(a.nTextblocks) * TB_SIZE);
+    return d.Value();
 }
 
-std::vector<std::string> Run(const std::uint8_t* data, std::size_t size, bool logging) {
-    std::vector<std::string> states;
+// Everything else the state text holds, and the store's digest.
+std::uint64_t StateDigest(std::uint64_t store) {
+    const PelorinApp& a = theApp;
+    Digest d;
+    d.Number(static_cast<std::int64_t>(store));
+    d.Bytes(a.screen, sizeof a.screen);
+    for (std::int64_t n : {std::int64_t{a.cursorCol}, std::int64_t{a.cursorRow}, std::int64_t{a.inputChar},
+                           std::int64_t{a.leftMargin}, std::int64_t{a.editRow}, std::int64_t{a.editRowPtr - a.screen},
+                           std::int64_t{a.bottomRow - a.screen}, std::int64_t{a.editCol}, std::int64_t{a.hostCol},
+                           std::int64_t{a.echoPending}, std::int64_t{a.fg_cobl}, std::int64_t{a.fg_blos},
+                           std::int64_t{a.fg_insert}, std::int64_t{a.fg_dnds}, std::int64_t{a.programMode},
+                           std::int64_t{a.keyDownHandled}, std::int64_t{a.connected}, std::int64_t{a.maxTermBlocks},
+                           std::int64_t{a.tscRowsLeft}, std::int64_t{a.pgCount}, std::int64_t{a.telnet.state},
+                           std::int64_t{a.telnet.sbOption}, std::int64_t{a.telnet.rxCount},
+                           std::int64_t{a.telnet.dataCount}, static_cast<std::int64_t>(a.telnet.Queued())})
+        d.Number(n);
+    d.Bytes(a.pgLimit, sizeof a.pgLimit);
+    for (const void* p : {static_cast<const void*>(a.scrPos.idx), static_cast<const void*>(a.scrPos.rec),
+                          static_cast<const void*>(a.pgTopPos.idx), static_cast<const void*>(a.pgTopPos.rec),
+                          static_cast<const void*>(a.pgEditPos.idx), static_cast<const void*>(a.pgEditPos.rec),
+                          static_cast<const void*>(a.pendingRecord)})
+        d.Place(p);
+    d.Bytes(&a.editLine, sizeof a.editLine);
+    d.Bytes(&a.hostLine, sizeof a.hostLine);
+    // The seam calls of the event: both runs use the same socket, so its number reads the same.
+    for (const std::string& call : fake::Rec().calls) d.Bytes(call.data(), call.size());
+    return d.Value();
+}
+
+constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+// How one run is watched after every event: the state checked, then its digest kept (the first run)
+// or compared with the first run's (the second, which stops where they part); a run that reports a
+// difference takes the whole state down as text at that event.
+struct Watch {
+    std::vector<std::uint64_t> digests;             // the first run's
+    const std::vector<std::uint64_t>* compare = nullptr;
+    std::size_t parted = NONE;                      // the event where the second run parts from the first
+    std::size_t textAt = NONE;                      // the event whose state is taken down as text
+    std::string text;
+    std::size_t events = 0;
+    std::uint64_t storeChecked = 0;  // the store's digest when it was last checked
     golden::Follower follow;
+
+    // False once the run has parted from the first.
+    bool After(const char* event) {
+        CheckState(event);
+        const std::uint64_t store = StoreDigest();
+        if (events == 0 || store != storeChecked) CheckStored(event);
+        storeChecked = store;
+        const std::uint64_t digest = StateDigest(store);
+        if (events == textAt) text = std::string(event) + "\n" + golden::StateText() + follow.TakeCalls();
+        if (!compare) {
+            digests.push_back(digest);
+        } else if (events >= compare->size() || (*compare)[events] != digest) {
+            parted = events;
+        }
+        ++events;
+        fake::Rec().calls.clear();  // the fake's records grow with every event
+        fake::Rec().debugOutput.clear();
+        follow.Skip();
+        return parted == NONE;
+    }
+};
+
+// Runs the events of the input.
+void Run(const std::uint8_t* data, std::size_t size, bool logging, Watch& w) {
     Start(5 + data[0] % 4, logging);
-    follow.Skip();
-    After("start-up", follow, states);
+    w.follow.Skip();
+    if (!w.After("start-up")) return;
     std::size_t at = 1;
     auto next = [&]() -> int { return at < size ? data[at++] : 0; };
     const std::uint8_t* last = nullptr;
     std::size_t lastSize = 0;
-    while (at < size) {
+    bool going = true;
+    while (going && at < size && w.events < EVENTS) {
         const int op = data[at++];
         switch (op % 8) {
         case 0: case 1: case 2: {
@@ -193,39 +299,38 @@ std::vector<std::string> Run(const std::uint8_t* data, std::size_t size, bool lo
             lastSize = take;
             HostRead(last, lastSize);
             at += take;
-            After("a host read", follow, states);
+            going = w.After("a host read");
             break;
         }
         case 3:
-            for (int times = next() % 64 + 1; times > 0 && last; --times) {
+            for (int times = next() % 64 + 1; going && times > 0 && last; --times) {
                 HostRead(last, lastSize);
-                After("a repeated host read", follow, states);
+                going = w.After("a repeated host read");
             }
             break;
         case 4: {
             const int flags = next();
             KeyDown(flags, next());
-            After("a key", follow, states);
+            going = w.After("a key");
             break;
         }
         case 5: {
             const int flags = next();
             theApp.OnChar((flags & 4) != 0, next());
-            After("a typed character", follow, states);
+            going = w.After("a typed character");
             break;
         }
         case 6:
             theApp.OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
-            After("a timer tick", follow, states);
+            going = w.After("a timer tick");
             break;
         default:
             EditKey(next());
-            After("an editing key", follow, states);
+            going = w.After("an editing key");
             break;
         }
     }
     debugLog.level = 0;
-    return states;
 }
 
 }  // namespace
@@ -233,11 +338,19 @@ std::vector<std::string> Run(const std::uint8_t* data, std::size_t size, bool lo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     fuzzsupport::Get();
-    const std::vector<std::string> fast = Run(data, size, false);
-    const std::vector<std::string> byByte = Run(data, size, true);
-    Require(fast.size() == byByte.size(), "the two host-output paths saw a different number of events");
-    for (std::size_t i = 0; i < fast.size(); ++i)
-        Require(fast[i] == byByte[i], "the fast path and the byte-by-byte path part after event " + std::to_string(i) +
-                                          ":\n" + golden::FirstDifference(byByte[i], fast[i]));
-    return 0;
+    Watch fast;
+    Run(data, size, false, fast);
+    Watch byByte;
+    byByte.compare = &fast.digests;
+    Run(data, size, true, byByte);
+    std::size_t at = byByte.parted;
+    if (at == NONE && byByte.events != fast.events) at = std::min(byByte.events, fast.events);
+    if (at == NONE) return 0;
+    // Both runs again, to take the state down as text where they part.
+    Watch fastText, byByteText;
+    fastText.textAt = byByteText.textAt = at;
+    Run(data, size, false, fastText);
+    Run(data, size, true, byByteText);
+    Fail("the fast path and the byte-by-byte path part after event " + std::to_string(at) + ":\n" +
+         golden::FirstDifference(byByteText.text, fastText.text));
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs them side by side for the given seconds (default 600).
 #
-#   fuzz/run.sh [seconds] [target...]      targets by name (pipeline, telnet, ...); default all
+#   fuzz/run.sh [seconds] [target...]      targets by name (pipeline, tls, paste, ...); default all
 #
 # Each target starts from a copy of its committed corpus in a scratch folder, so the committed corpus
-# does not grow. Prints executions and findings per target; the scratch folder (logs, grown corpora,
-# crash inputs) is kept and named at the end. Environment: PELORIN_FUZZ_BUILD, the build folder
-# (default build-fuzz); PELORIN_FUZZ_JOBS, targets run at the same time (default 4).
+# does not grow, and runs on one core with the address, undefined-behaviour and leak sanitizers.
+# Prints executions, their rate, coverage (edges "cov" and features "ft" as libFuzzer counts them),
+# the grown corpus and the findings per target; the scratch folder (logs, grown corpora, finding
+# inputs) is kept and named at the end. Environment: PELORIN_FUZZ_BUILD, the build folder (default
+# build-fuzz); PELORIN_FUZZ_JOBS, targets run at the same time and cores the build takes (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -16,20 +18,17 @@ jobs=${PELORIN_FUZZ_JOBS:-4}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPELORIN_FUZZ=ON -DPELORIN_QT=OFF \
   -DPELORIN_TESTS=OFF -DPELORIN_BENCH=OFF -DPELORIN_WERROR=ON >/dev/null
-cmake --build "$build" -j 4
+cmake --build "$build" -j "$jobs"
 bin=$(realpath "$build")/fuzz
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelorin-fuzz-run-XXXXXX")
-# The pipeline and command-line targets keep the application (its pool and key map) from one input
-# to the next, which the leak check would take for a leak on every input.
-declare -A extra=([pipeline]="-detect_leaks=0" [cmdline]="-detect_leaks=0")
 
 run_one() {
   local name=$1 dir="$scratch/$1"
   mkdir -p "$dir/corpus"
   cp fuzz/corpus/"$name"/* "$dir/corpus/" 2>/dev/null || true
   (cd "$dir" && "$bin/pelorin_${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$dir/" -rss_limit_mb=4096 ${extra[$name]:-} corpus >"$dir/log.txt" 2>&1) || true
+    -artifact_prefix="$dir/" -rss_limit_mb=4096 -timeout=30 corpus >"$dir/log.txt" 2>&1) || true
 }
 
 names=("$@")
@@ -48,14 +47,19 @@ done
 wait
 
 status=0
-printf '%-10s %12s %10s %9s  %s\n' target executions exec/s corpus findings
+printf '%-12s %12s %8s %6s %7s %7s %8s  %s\n' target executions exec/s cov ft corpus rss-MB findings
 for n in "${names[@]}"; do
   log="$scratch/$n/log.txt"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
+  last=$(grep -a ' cov: ' "$log" | tail -1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   units=$(find "$scratch/$n/corpus" -type f | wc -l)
   found=$(ls "$scratch/$n" | grep -cE '^(crash|leak|timeout|oom|slow-unit)-' || true)
-  printf '%-10s %12s %10s %9s  %s\n' "$n" "${execs:-?}" "${rate:-?}" "$units" "$found"
+  printf '%-12s %12s %8s %6s %7s %7s %8s  %s\n' "$n" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$units" \
+    "${rss:-?}" "$found"
   [ "$found" -eq 0 ] && [ -n "$execs" ] || status=1
 done
 echo "logs, corpora and findings: $scratch"

@@ -66,6 +66,18 @@ bool Bidirectional(unsigned code) {
            (code >= 0x2066 && code <= 0x2069);
 }
 
+// The name the certificate shows can be the host's own and still not count: an address only in its
+// common name, where an address must stand among its alternative names. Then the box does not say
+// that it is for the host and not for it.
+std::string WrongNameSentence(const std::string& name, const std::string& host) {
+    auto lower = [](std::string text) {
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    if (lower(name) == lower(host)) return "The certificate is not for " + host;
+    return "The certificate is for " + name + ", not for " + host;
+}
+
 std::string FaultSentence(const TlsOutcome& o, const std::string& rawHost) {
     const PeerCertificate& c = o.certificate;
     const std::string host = ShownName(rawHost);
@@ -73,7 +85,7 @@ std::string FaultSentence(const TlsOutcome& o, const std::string& rawHost) {
     case CertFault::None: return "The certificate verified";
     case CertFault::SelfSigned: return "The certificate is signed by itself, not by a trusted authority";
     case CertFault::UnknownAuthority: return "No trusted authority signed this certificate";
-    case CertFault::WrongName: return "The certificate is for " + ShownName(c.name) + ", not for " + host;
+    case CertFault::WrongName: return WrongNameSentence(ShownName(c.name), host);
     case CertFault::Expired: return "The certificate expired on " + c.notAfter;
     case CertFault::NotYetValid: return "The certificate is not valid before " + c.notBefore;
     case CertFault::Other: break;
@@ -136,10 +148,11 @@ TrustBox BoxFor(TrustQuestion question, const TlsOutcome& outcome, const std::st
     return box;
 }
 
+// No brackets around an IPv6 address: a line that begins with one is a section header to the settings
+// reader. The port after the last colon keeps every key apart.
 std::string PinKey(const std::string& host, int port) {
     std::string lower;
     for (char ch : host) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (lower.find(':') != std::string::npos) lower = "[" + lower + "]";
     return lower + ":" + std::to_string(port);
 }
 

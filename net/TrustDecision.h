@@ -45,5 +45,5 @@ bool UnmatchableName(const std::string& name);
 std::string OutcomeText(const TlsOutcome& outcome, const std::string& host);
 
 // The key a host's certificate is stored under in [Certificates]: "host:port", the host in lower case
-// and an IPv6 address in brackets.
+// (an IPv6 address too, without brackets: "::1:992").
 std::string PinKey(const std::string& host, int port);

@@ -15,7 +15,6 @@ namespace {
 constexpr std::size_t LINE_LIMIT = 64 * 1024;  // a longer line is skipped whole
 constexpr int NTEXTBLOCKS_MIN = 5;
 constexpr int NTEXTBLOCKS_MAX = 250;
-constexpr std::size_t CONNECTION_TEXT = 256;
 constexpr int CONNECT_TIMEOUT_MIN = 1;
 constexpr int CONNECT_TIMEOUT_MAX = 3600;
 constexpr int KEEPALIVE_MAX = 86400;  // a day
@@ -221,18 +220,18 @@ std::string AppSettings::SettingsLocationText() const {
 #endif
 }
 
+// The port follows the last bar: a port holds none, so a host that does keeps all of it.
 bool AppSettings::ParseConnection(const std::string& value, ConnectionInfo& connection) const {
-    std::string host, port;
-    if (!SplitAt(value, '|', host, port)) return false;
-    connection.host = host;
-    connection.port = atoiText(port.c_str());
+    const std::size_t bar = value.rfind('|');
+    if (bar == std::string::npos) return false;
+    connection.host = value.substr(0, bar);
+    connection.port = atoiText(value.c_str() + bar + 1);
     return true;
 }
 
+// Whole, however long the host: a text cut short would lose the port, or read back as another one.
 std::string AppSettings::FormatConnection(const ConnectionInfo& connection) const {
-    char text[CONNECTION_TEXT];
-    std::snprintf(text, sizeof text, "%s|%d", connection.host.c_str(), connection.port);
-    return text;
+    return connection.host + "|" + std::to_string(connection.port);
 }
 
 bool SplitAt(const std::string& text, char separator, std::string& key, std::string& value) {

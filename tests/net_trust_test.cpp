@@ -150,9 +150,22 @@ TEST(TrustDecision, TheLogsOutcomeIsTheBoxsSentence) {
                   BoxFor(TrustQuestion::Unverified, Outcome(fault), "h.example", "").sentence);
 }
 
+
+// A certificate for 127.0.0.1 in its common name only does not count for the address 127.0.0.1: the
+// box says it is not for the host, never that it is for the host and not for it.
+TEST(TrustDecision, AWrongNameThatReadsAsTheHostIsNotShownAsTheName) {
+    TlsOutcome o = Outcome(CertFault::WrongName);
+    for (const char* name : {"127.0.0.1", "H.Example"}) {
+        SCOPED_TRACE(name);
+        o.certificate.name = name;
+        const std::string host = name == std::string("H.Example") ? "h.example" : name;
+        EXPECT_EQ(BoxFor(TrustQuestion::Unverified, o, host, "").sentence, "The certificate is not for " + host);
+    }
+}
+
 TEST(TrustDecision, KeysAndHandshakeFailuresInWords) {
     EXPECT_EQ(PinKey("Host.Example", 992), "host.example:992");
-    EXPECT_EQ(PinKey("::1", 992), "[::1]:992");
+    EXPECT_EQ(PinKey("::1", 992), "::1:992");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NotTls, "wrong version number"), "The host does not speak TLS");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::NoCommonVersion, "unsupported protocol"), "No common TLS version");
     EXPECT_EQ(HandshakeFailureText(HandshakeFault::Closed, "unexpected eof while reading"),
@@ -213,6 +226,19 @@ TEST(TlsSettings, DefaultTlsCaFileAndCertificatesReadAndWritten) {
     EXPECT_EQ(again.PinnedCertificate("NEW:992"), "SHA256:bb");
     again.SetDefaultConnection({"h", 23, false});
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find("Default=h|23\nDefaultTLS=0\n"), std::string::npos);
+}
+
+// A certificate stored for an IPv6 host reads back, and so do those stored after it: a key that began
+// with a bracket was a section header to the reader, which lost it and the rest of the section.
+TEST(TlsSettings, AnIpv6HostsCertificateReadsBack) {
+    TestHome home;
+    AppSettings s;
+    s.PinCertificate(PinKey("FE80::1%eth0", 992), "SHA256:aa");
+    s.PinCertificate(PinKey("host.example", 992), "SHA256:bb");
+    AppSettings again;
+    again.ReadSettings();
+    EXPECT_EQ(again.PinnedCertificate(PinKey("fe80::1%eth0", 992)), "SHA256:aa");
+    EXPECT_EQ(again.PinnedCertificate(PinKey("host.example", 992)), "SHA256:bb");
 }
 
 TEST(TlsSettings, TheCheckBoxSwapsOnlyADefaultPort) {

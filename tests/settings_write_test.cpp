@@ -195,22 +195,32 @@ TEST(DefaultConnection, LineEndsInTheHostCannotAddLines) {
     EXPECT_EQ(again.defaultConnection.host, "evil[Options]FontSize=99");
 }
 
-TEST(DefaultConnection, FormatIsHostBarPortCutTo255) {
+// The connection text is whole and its port follows the last bar: a long host keeps its port, and a
+// host with a bar in it (the connect dialog takes any text) reads back as it was written.
+TEST(DefaultConnection, FormatIsHostBarPortWholeAndReadsBack) {
+    TestHome home;
     AppSettings s;
     EXPECT_EQ(s.FormatConnection({"myhost", 2323}), "myhost|2323");
     EXPECT_EQ(s.FormatConnection({"", 0}), "|0");
     EXPECT_EQ(s.FormatConnection({"h", -5}), "h|-5");
-    std::string text = s.FormatConnection({std::string(300, 'h'), 23});
-    EXPECT_EQ(text, std::string(255, 'h'));
-    EXPECT_EQ(s.FormatConnection({std::string(250, 'h'), 2323}), std::string(250, 'h') + "|2323");
+    EXPECT_EQ(s.FormatConnection({std::string(300, 'h'), 23}), std::string(300, 'h') + "|23");
 
     ConnectionInfo c{"keep", 9};
     EXPECT_FALSE(s.ParseConnection("nobar", c));
     EXPECT_EQ(c.host, "keep");
     EXPECT_EQ(c.port, 9);
     EXPECT_TRUE(s.ParseConnection("a|b|3", c));
-    EXPECT_EQ(c.host, "a");
-    EXPECT_EQ(c.port, 0);
+    EXPECT_EQ(c.host, "a|b");
+    EXPECT_EQ(c.port, 3);
+
+    for (const ConnectionInfo& written : {ConnectionInfo{std::string(250, 'h'), 65535}, ConnectionInfo{"a|b", 2323}}) {
+        SCOPED_TRACE(written.host);
+        theApp.settings.SetDefaultConnection(written);
+        AppSettings again;
+        again.ReadSettings();
+        EXPECT_EQ(again.defaultConnection.host, written.host);
+        EXPECT_EQ(again.defaultConnection.port, written.port);
+    }
 }
 
 }  // namespace
