@@ -1,6 +1,7 @@
 // The loopback TLS host of the tests and its authority, made with OpenSSL.
 #include "tests/support/TlsTestHost.h"
 
+#include <openssl/ecdsa.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -45,6 +46,26 @@ X509* NewCertificate(EVP_PKEY* key, const std::string& commonName, long fromDays
     return cert;
 }
 
+// Signs the certificate, again until both numbers of its signature take the curve's 32 bytes whole.
+// Wine's crypt32 fails a signature whose r or s is shorter (about one signature in 120): a certificate
+// of such a signature, or of an authority with one, is "not signature valid" under wine (chain status
+// 0x00000008) however good it is.
+void Sign(X509* cert, EVP_PKEY* key) {
+    constexpr int WHOLE = 32;  // P-256
+    for (;;) {
+        X509_sign(cert, key, EVP_sha256());
+        const ASN1_BIT_STRING* signature = nullptr;
+        X509_get0_signature(&signature, nullptr, cert);
+        const unsigned char* der = ASN1_STRING_get0_data(signature);
+        ECDSA_SIG* numbers = d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature));
+        if (!numbers) throw std::runtime_error("the signature does not decode");
+        const bool whole =
+            BN_num_bytes(ECDSA_SIG_get0_r(numbers)) == WHOLE && BN_num_bytes(ECDSA_SIG_get0_s(numbers)) == WHOLE;
+        ECDSA_SIG_free(numbers);
+        if (whole) return;
+    }
+}
+
 struct Authority {
     EVP_PKEY* key;
     X509* cert;
@@ -58,7 +79,7 @@ const Authority& TheAuthority() {
         X509_set_issuer_name(a.cert, X509_get_subject_name(a.cert));
         AddExtension(a.cert, a.cert, NID_basic_constraints, "critical,CA:TRUE");
         AddExtension(a.cert, a.cert, NID_key_usage, "critical,keyCertSign,cRLSign");
-        X509_sign(a.cert, a.key, EVP_sha256());
+        Sign(a.cert, a.key);
         BIO* bio = BIO_new(BIO_s_mem());
         PEM_write_bio_X509(bio, a.cert);
         char* data = nullptr;
@@ -91,7 +112,7 @@ X509* MakeCertificate(const CertRecipe& recipe, EVP_PKEY* key) {
     X509* issuer = recipe.selfSigned ? cert : authority.cert;
     X509_set_issuer_name(cert, X509_get_subject_name(issuer));
     if (!alt.empty()) AddExtension(cert, issuer, NID_subject_alt_name, alt);
-    X509_sign(cert, recipe.selfSigned ? key : authority.key, EVP_sha256());
+    Sign(cert, recipe.selfSigned ? key : authority.key);
     return cert;
 }
 

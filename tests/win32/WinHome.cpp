@@ -57,6 +57,13 @@ std::string BoxWords(HWND box) {
     return ToUtf8(words.c_str());
 }
 
+// A box is closed the way Escape closes it, with the answer the box itself gives to Cancel: a number
+// handed to EndDialog means what that box makes of it (2, IDCANCEL, is the certificate box's "Always
+// trust", which would store the certificate in the prefix's settings for the tests that follow).
+void Cancel(HWND box) {
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+}
+
 // A box that no test waits for would wait for a click that never comes: the test fails with its words
 // and the box is closed, so that the run goes on.
 void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
@@ -65,7 +72,7 @@ void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
     if (!dialog) return;
     if (!watch) {
         ADD_FAILURE() << "a box came up that the test did not wait for: " << BoxWords(dialog);
-        EndDialog(dialog, IDCANCEL);
+        Cancel(dialog);
         return;
     }
     if (!watch->acted) {
@@ -73,7 +80,7 @@ void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
         watch->act(dialog);
     } else if (GetTickCount() - watch->started > MODAL_DEADLINE_MS) {
         ADD_FAILURE() << "a modal box stayed open";
-        EndDialog(dialog, IDCANCEL);
+        Cancel(dialog);
     }
 }
 

@@ -1,5 +1,6 @@
 // The connect dialog from its template: controls, layout, font, focus and tab order, limits, its results,
 // and the Connect command that runs it with the default connection.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,6 +448,16 @@ TEST_F(WinConnectDialog, CertificateBoxShowsItsButtonsAndAnswersTheChoice) {
         EXPECT_TRUE(shown);
         EXPECT_EQ(result, c.choice);
     }
+}
+
+// The tests' guard closes a certificate box that no test waits for as Escape would: the answer is
+// Cancel, never a button that trusts the certificate and stores it for the tests that follow.
+TEST_F(WinConnectDialog, ACertificateBoxNoTestWaitsForIsCancelled) {
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(
+        result = plat::AskCertificate(winui::ToHandle(window), false, "No trusted authority", "Subject: a"),
+        "a box came up that the test did not wait for: \"pelorin - certificate\": No trusted authority");
+    EXPECT_EQ(result, plat::CERT_CANCEL);
 }
 
 // The sentence's label is as tall as its text, as the label draws it: a sentence of one line keeps the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,23 +20,34 @@ namespace {
 constexpr auto TEST_DEADLINE = std::chrono::seconds(60);  // far beyond any test's own waits
 
 // Ends the process when one test has run past the deadline, saying which: its output would otherwise be
-// lost with the process that ctest stops at its timeout.
+// lost with the process that ctest stops at its timeout. GoogleTest deletes its listeners among the
+// static destructors at exit, while the process's threads still run: the watch is ended and waited for
+// there, never left to touch a listener that is gone.
 class Deadline : public ::testing::EmptyTestEventListener {
 public:
-    Deadline() {
-        std::thread([this] {
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                std::lock_guard<std::mutex> hold(lock);
-                if (!running || std::chrono::steady_clock::now() - started <= TEST_DEADLINE) continue;
-                std::fprintf(stderr, "%s did not end within %d s: given up\n", name.c_str(),
-                             static_cast<int>(TEST_DEADLINE.count()));
-                std::fflush(stdout);
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
-        }).detach();
+    Deadline()
+        : watch([this] {
+              std::unique_lock<std::mutex> hold(lock);
+              while (!stopping) {
+                  wake.wait_for(hold, std::chrono::milliseconds(200));
+                  if (!running || std::chrono::steady_clock::now() - started <= TEST_DEADLINE) continue;
+                  std::fprintf(stderr, "%s did not end within %d s: given up\n", name.c_str(),
+                               static_cast<int>(TEST_DEADLINE.count()));
+                  std::fflush(stdout);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Deadline() override {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_one();
+        watch.join();
     }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
 
     void OnTestStart(const ::testing::TestInfo& test) override {
         std::lock_guard<std::mutex> hold(lock);
@@ -53,6 +65,9 @@ private:
     std::string name;
     std::chrono::steady_clock::time_point started;
     bool running = false;
+    bool stopping = false;
+    std::condition_variable wake;
+    std::thread watch;  // last, so that it starts once the rest is made
 };
 
 }  // namespace
