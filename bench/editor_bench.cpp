@@ -59,13 +59,13 @@ void BM_HostOutput(benchmark::State& state) {
     const std::vector<std::string> batches = MakeBatches();
     // Fill the pool and recycle it round at least once before measuring.
     std::size_t next = 0;
-    for (int round = 0; round < 2 * theApp.nTextblocks + BATCHES; ++round) Feed(batches[next++ % BATCHES]);
+    for (int round = 0; round < 2 * theApp.store.nTextblocks + BATCHES; ++round) Feed(batches[next++ % BATCHES]);
     const long rssBefore = MaxRssKb();
     for (auto _ : state) Feed(batches[next++ % BATCHES]);
     const long rssAfter = MaxRssKb();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);
-    state.counters["blocks_in_use"] = theApp.termBlockCount;
-    state.counters["lines_stored"] = theApp.termLineCount;
+    state.counters["blocks_in_use"] = theApp.store.termBlockCount;
+    state.counters["lines_stored"] = theApp.store.termLineCount;
     state.counters["maxrss_before_kb"] = static_cast<double>(rssBefore);
     state.counters["maxrss_after_kb"] = static_cast<double>(rssAfter);
     state.counters["maxrss_growth_kb"] = static_cast<double>(rssAfter - rssBefore);

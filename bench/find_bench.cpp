@@ -25,7 +25,7 @@ struct FullHistory {
         theApp.OnPaint(fake::MainWindow());
         const std::string words = " the quick brown fox jumps over the lazy dog, again and again";
         long fed = 0;
-        for (int n = 0; theApp.termBlockCount < TB_MAXBLOCKS || fed < 2L * TB_MAXBLOCKS * TB_SIZE; ++n) {
+        for (int n = 0; theApp.store.termBlockCount < TB_MAXBLOCKS || fed < 2L * TB_MAXBLOCKS * TB_SIZE; ++n) {
             char number[16];
             std::snprintf(number, sizeof number, "%06d", n);
             const std::string line = number + words.substr(0, 20 + n % 40) + "\r\n";
@@ -39,7 +39,7 @@ struct FullHistory {
     // The number at the start of the oldest stored line: a text only that line holds.
     std::string OldestNumber() const {
         LinePos pos{};
-        theApp.findln(theApp.termIndex->first, pos.idx, pos.rec);
+        theApp.findln(theApp.store.termIndex->first, pos.idx, pos.rec);
         char text[LN_COLS];
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         return std::string(text, 6);
@@ -50,8 +50,8 @@ struct FullHistory {
 
 void Report(benchmark::State& state, long made) {
     state.counters["allocs"] = static_cast<double>(made);
-    state.counters["lines"] = theApp.termLineCount;
-    state.counters["blocks"] = theApp.termBlockCount;
+    state.counters["lines"] = theApp.store.termLineCount;
+    state.counters["blocks"] = theApp.store.termBlockCount;
 }
 
 void BM_FindNoMatchFullPool(benchmark::State& state) {
@@ -64,7 +64,7 @@ void BM_FindNoMatchFullPool(benchmark::State& state) {
     }
     const long made = bench::StopCountingAllocations();
     if (theApp.findMatched) state.SkipWithError("a line held the text");
-    state.SetItemsProcessed(state.iterations() * theApp.termLineCount);
+    state.SetItemsProcessed(state.iterations() * theApp.store.termLineCount);
     Report(state, made);
 }
 BENCHMARK(BM_FindNoMatchFullPool)->Unit(benchmark::kMillisecond);

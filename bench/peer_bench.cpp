@@ -134,7 +134,7 @@ double RunPelorin(const std::string& data, long long total) {
         FeedPelorin(p, n);
         fake::Rec().calls.clear();  // the fake's record of repaint requests
     });
-    const std::string fault = CheckStore(theApp);
+    const std::string fault = CheckStore(theApp.store);
     if (!fault.empty()) {
         std::fprintf(stderr, "store: %s\n", fault.c_str());
         std::exit(1);

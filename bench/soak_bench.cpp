@@ -112,7 +112,7 @@ void Report(const Checkpoint& c) {
     const double mbs = c.intervalBytes / c.seconds / MB;
     std::printf("%10.0f MB  %9.1f MB/s  %7.2f ns/byte  VmHWM %7ld kB  VmRSS %7ld kB  store %s\n",
                 static_cast<double>(c.bytes) / MB, mbs, c.seconds * 1e9 / c.intervalBytes, c.hwmKb, c.rssKb,
-                CheckStore(theApp).empty() ? "consistent" : CheckStore(theApp).c_str());
+                CheckStore(theApp.store).empty() ? "consistent" : CheckStore(theApp.store).c_str());
     std::fflush(stdout);
 }
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("soak: %lld bytes through 127.0.0.1:%d, pool of %d textblocks\n", total, host.port,
-                theApp.nTextblocks);
+                theApp.store.nTextblocks);
 
     using Clock = std::chrono::steady_clock;
     std::vector<Checkpoint> seen;

@@ -31,11 +31,11 @@ std::vector<LineBuffer> MixedLines() {
 void StoreLine(LineBuffer& line, const LineBuffer& blank) {
     sumln(theApp.hostLine.number, LN_INCREMENT, theApp.hostLine.number);
     cpyln(theApp.hostLine.number, line.number);
-    theApp.clb2int(blank);
-    cpyln(line.number, theApp.packedLine);
-    theApp.addln(theApp.packedLine, MODE_TERM);
-    theApp.clb2int(line);
-    theApp.addln(theApp.packedLine, MODE_TERM);
+    theApp.store.clb2int(blank);
+    cpyln(line.number, theApp.store.packedLine);
+    theApp.store.addln(theApp.store.packedLine, MODE_TERM);
+    theApp.store.clb2int(line);
+    theApp.store.addln(theApp.store.packedLine, MODE_TERM);
 }
 
 // A store of 250 blocks filled until it recycles.
@@ -43,10 +43,10 @@ struct FullPool {
     FullPool() : lines(MixedLines()), blank(lines[0]) {
         theApp.settings.nTextblocks = TB_MAXBLOCKS;
         theApp.programMode = MODE_TERM;
-        theApp.initpool();
-        theApp.initidx();
+        theApp.store.initpool(theApp.settings.nTextblocks);
+        theApp.store.initidx();
         std::size_t i = 0;
-        while (theApp.termBlockCount < TB_MAXBLOCKS || stored < 20000) {
+        while (theApp.store.termBlockCount < TB_MAXBLOCKS || stored < 20000) {
             StoreLine(lines[i++ % lines.size()], blank);
             ++stored;
         }
@@ -59,7 +59,7 @@ struct FullPool {
 
 void Count(benchmark::State& state, long made) {
     state.counters["allocs"] = static_cast<double>(made);
-    state.counters["lines"] = theApp.termLineCount;
+    state.counters["lines"] = theApp.store.termLineCount;
 }
 
 void BM_StoreTerminalLines(benchmark::State& state) {
@@ -78,12 +78,12 @@ void BM_FindlnFullPool(benchmark::State& state) {
     std::vector<LineBuffer> wanted;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    theApp.findln(theApp.termIndex->first, cursor, record);
+    theApp.findln(theApp.store.termIndex->first, cursor, record);
     do {
         LineBuffer n{};
         cpyln(record, n.number);
         wanted.push_back(n);
-    } while (theApp.nextln(cursor, record));
+    } while (theApp.store.nextln(cursor, record));
     std::shuffle(wanted.begin(), wanted.end(), std::mt19937(3));
     std::size_t i = 0;
     bench::StartCountingAllocations();

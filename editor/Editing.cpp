@@ -65,13 +65,13 @@ void PelorinApp::kbright() {
 
 void PelorinApp::kbup() {
     if (fg_cobl) {
-        if (termLineCount <= 1) return;
+        if (store.termLineCount <= 1) return;
         fg_cobl = 0;
         putbtm();
     }
     LinePos pos{};
     findln(editLine.number, pos.idx, pos.rec);
-    if (pos.rec == nullptr || !prevln(pos.idx, pos.rec)) return;
+    if (pos.rec == nullptr || !store.prevln(pos.idx, pos.rec)) return;
     loadln(pos.rec);
     if (editRow == 0) cpyln(editLine.number, topLine);
     RefreshScreen();
@@ -83,7 +83,7 @@ void PelorinApp::kbdown() {
     findln(editLine.number, pos.idx, pos.rec);
     if (pos.rec == nullptr) return;
     // Past the last stored line there is only the bottom line to go to.
-    if (!nextln(pos.idx, pos.rec) || cmpln(pos.rec, hostLine.number) == 0) {
+    if (!store.nextln(pos.idx, pos.rec) || cmpln(pos.rec, hostLine.number) == 0) {
         gobtm();
         return;
     }
@@ -91,13 +91,13 @@ void PelorinApp::kbdown() {
     if (editRow == SCR_ROWS - 1) {
         LinePos top{};
         findln(topLine, top.idx, top.rec);
-        if (top.rec != nullptr && nextln(top.idx, top.rec)) cpyln(top.rec, topLine);
+        if (top.rec != nullptr && store.nextln(top.idx, top.rec)) cpyln(top.rec, topLine);
     }
     RefreshScreen();
 }
 
 void PelorinApp::kbpgup() {
-    if (termLineCount <= SCR_ROWS) return;
+    if (store.termLineCount <= SCR_ROWS) return;
     if (fg_cobl) {
         putbtm();
         savbtm();
@@ -106,7 +106,7 @@ void PelorinApp::kbpgup() {
     findln(editLine.number, pgEditPos.idx, pgEditPos.rec);
     if (pgTopPos.rec == nullptr || pgEditPos.rec == nullptr) return;
     for (pgCount = PAGE_LINES; pgCount > 0; --pgCount)
-        if (prevln(pgTopPos.idx, pgTopPos.rec)) prevln(pgEditPos.idx, pgEditPos.rec);
+        if (store.prevln(pgTopPos.idx, pgTopPos.rec)) store.prevln(pgEditPos.idx, pgEditPos.rec);
     if (isline(pgTopPos.rec)) cpyln(pgTopPos.rec, topLine);
     if (isline(pgEditPos.rec) && cmpln(pgEditPos.rec, editLine.number) != 0) {
         fg_cobl = 0;
@@ -125,8 +125,8 @@ void PelorinApp::kbpgdn() {
     findln(topLine, pgTopPos.idx, pgTopPos.rec);
     if (pgTopPos.rec == nullptr || pgEditPos.rec == nullptr) return;
     for (pgCount = PAGE_LINES - 1; cmpln(pgTopPos.rec, pgLimit) < 0; --pgCount) {
-        nextln(pgTopPos.idx, pgTopPos.rec);
-        nextln(pgEditPos.idx, pgEditPos.rec);
+        store.nextln(pgTopPos.idx, pgTopPos.rec);
+        store.nextln(pgEditPos.idx, pgEditPos.rec);
         if (pgCount == 0) break;
     }
     if (!isline(pgEditPos.rec) || cmpln(pgEditPos.rec, hostLine.number) == 0) gobtm();

@@ -141,13 +141,13 @@ void PelorinApp::trrlf() {
 // cursor on it, and stepped the top line on: the rows are those of the last composition, one line
 // further on.
 bool PelorinApp::stepshown(const BottomShown& before) {
-    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
+    if (store.lineEdits != before.lineEdits + 1 || store.fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
         cmpln(editLine.number, hostLine.number) != 0 || cmpln(hostLine.number, before.bottom) <= 0 ||
         cmpln(topLine, before.top) <= 0)
         return false;
     cpyln(topLine, bottomShown.top);
     cpyln(hostLine.number, bottomShown.bottom);
-    bottomShown.lineEdits = lineEdits;
+    bottomShown.lineEdits = store.lineEdits;
     return true;
 }
 
@@ -178,10 +178,10 @@ void PelorinApp::trrtab() {
 }
 
 void PelorinApp::addlbtm() {
-    const std::uint8_t fewOnEntry = fg_fewlines;
+    const std::uint8_t fewOnEntry = store.fg_fewlines;
     if (fg_cobl) {
-        clb2int(editLine);
-        addln(packedLine, MODE_TERM);
+        store.clb2int(editLine);
+        store.addln(store.packedLine, MODE_TERM);
     } else {
         savbtm();
     }
@@ -194,13 +194,13 @@ void PelorinApp::addlbtm() {
     }
     if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
     // The top line is most often where the last line feed stepped it, untouched since.
-    LinePos top = topPos;
-    if (!topKnown || cmpln(top.rec, topLine) != 0) findln(topLine, MODE_TERM, top.idx, top.rec);
+    LinePos top = store.topPos;
+    if (!store.topKnown || cmpln(top.rec, topLine) != 0) store.findln(topLine, MODE_TERM, top.idx, top.rec);
     if (top.idx == nullptr) return;  // an empty index: nothing to scroll to
-    if (nextln(top.idx, top.rec)) {
+    if (store.nextln(top.idx, top.rec)) {
         cpyln(top.rec, topLine);
-        topPos = top;
-        topKnown = !ismarker(top.idx);
+        store.topPos = top;
+        store.topKnown = !ismarker(top.idx);
     } else {
         InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
     }
@@ -215,8 +215,8 @@ void PelorinApp::newbtm() {
 }
 
 void PelorinApp::savbtm() {
-    clb2int(hostLine);
-    addln(packedLine, MODE_TERM);
+    store.clb2int(hostLine);
+    store.addln(store.packedLine, MODE_TERM);
 }
 
 void PelorinApp::getbtm() {

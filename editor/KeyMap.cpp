@@ -79,7 +79,7 @@ void PelorinApp::RunAction(int action) {
         action == ACT_DELETE || action == ACT_INSERT)
         EndSelection();
     switch (action) {
-    case ACT_DUMP: DebugDump("from keypress"); break;
+    case ACT_DUMP: store.DebugDump("from keypress"); break;
     case ACT_REFRESH: RefreshScreen(); break;
     case ACT_HOSTCHAR: trrch(); break;
     case ACT_HOSTCR: trrcr(); break;

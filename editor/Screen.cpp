@@ -19,26 +19,29 @@ static_assert(TB_SIZE == 1 << TB_SHIFT, "textblock size");
 
 }  // namespace
 
+int PelorinApp::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
+    return store.findln(number, programMode, cursor, record);
+}
+
+void PelorinApp::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
+    store.findtsc(hostLine.number, programMode, cursor, record);
+}
+
 void PelorinApp::ResetEditorFlags() {
     fg_insert = 0;
     fg_cobl = 0;
-    fg_fewlines = 0;
     fg_blos = 0;
     fg_dnds = 0;
     programMode = MODE_TERM;
     echoPending = 0;
-    editBlockCount = 0;
-    termBlockCount = 0;
-    maxTermBlocks = 0;
-    termLineCount = 0;
-    editLineCount = 0;
+    store.ResetCounts();
     keyDownHandled = 0;
 }
 
 void PelorinApp::InitEditor() {
     bottomRow = screen + BOTTOM * SCR_COLS;
     editRowPtr = bottomRow;
-    initpool();
+    store.initpool(settings.nTextblocks);
     fillmem(screen, sizeof screen, ' ');
     for (LineBuffer* line : {&editLine, &hostLine}) {
         fillmem(line->text, LN_COLS, ' ');
@@ -46,7 +49,7 @@ void PelorinApp::InitEditor() {
         line->zero = 0;
     }
     programMode = MODE_TERM;
-    initidx();
+    store.initidx();
     newbtm();
     char banner[BANNER_SIZE];
     std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", versionString, BUILD_DATE, BUILD_TIME,
@@ -68,7 +71,7 @@ void PelorinApp::RefreshScreen() {
         showbtm();
     } else if (!fg_dnds) {
         LinePos found{};
-        const int moved = findge(topLine, programMode, found.idx, found.rec);
+        const int moved = store.findge(topLine, programMode, found.idx, found.rec);
         if (moved && isline(found.rec)) cpyln(found.rec, topLine);
         if (programMode == MODE_TERM) bldscr();
     }
@@ -78,8 +81,8 @@ void PelorinApp::RefreshScreen() {
 // The bottom line, as the edit line, on the bottom row under 23 stored lines, from the top line on,
 // as the last composition showed them, and no line added to or taken from the store since.
 bool PelorinApp::showsbtm() const {
-    return bottomShown.valid && bottomShown.lineEdits == lineEdits && programMode == MODE_TERM && fg_cobl &&
-           !fg_fewlines && editRow == BOTTOM && cmpln(bottomShown.top, topLine) == 0 &&
+    return bottomShown.valid && bottomShown.lineEdits == store.lineEdits && programMode == MODE_TERM && fg_cobl &&
+           !store.fg_fewlines && editRow == BOTTOM && cmpln(bottomShown.top, topLine) == 0 &&
            cmpln(bottomShown.bottom, hostLine.number) == 0 && cmpln(editLine.number, hostLine.number) == 0;
 }
 
@@ -97,10 +100,10 @@ void PelorinApp::showbtm() {
 void PelorinApp::bldscr() {
     fg_blos = 0;
     bottomShown.valid = false;
-    bool whole = !fg_fewlines && fg_cobl && cmpln(editLine.number, hostLine.number) == 0;  // see BottomShown
+    bool whole = !store.fg_fewlines && fg_cobl && cmpln(editLine.number, hostLine.number) == 0;  // see BottomShown
     int row = 0;
-    if (fg_fewlines) {
-        row = SCR_ROWS - termLineCount;
+    if (store.fg_fewlines) {
+        row = SCR_ROWS - store.termLineCount;
         if (!fg_lazy) fillmem(screen, static_cast<std::size_t>(row) * SCR_COLS, ' ');
     }
     findln(topLine, scrPos.idx, scrPos.rec);
@@ -122,7 +125,7 @@ void PelorinApp::bldscr() {
             editRowPtr = rowPtr;
             shwedt();
             if (row == BOTTOM && whole) {
-                bottomShown = {true, {}, {}, lineEdits};
+                bottomShown = {true, {}, {}, store.lineEdits};
                 cpyln(topLine, bottomShown.top);
                 cpyln(hostLine.number, bottomShown.bottom);
             }
@@ -135,13 +138,13 @@ void PelorinApp::bldscr() {
         if (from[row].rec == nullptr && hint >= 0) ++hint;  // the rows keep their order
         // The next line: in the same block as nextln would find it, else by nextln.
         if (scrPos.idx == nullptr) continue;
-        if (blockEnd == nullptr && !ismarker(scrPos.idx)) blockEnd = recend(blkaddr(scrPos.idx->block));
+        if (blockEnd == nullptr && !ismarker(scrPos.idx)) blockEnd = recend(store.blkaddr(scrPos.idx->block));
         const std::uint8_t* at = scrPos.rec;
         const int len = line ? at[REC_LEN] : 0;
         if (blockEnd != nullptr && line && len >= LN_HDLEN && blockEnd - at >= len && isrec(at + len, blockEnd)) {
             scrPos.rec += len;
         } else {
-            nextln(scrPos.idx, scrPos.rec);
+            store.nextln(scrPos.idx, scrPos.rec);
             blockEnd = nullptr;
         }
     }
@@ -151,7 +154,7 @@ void PelorinApp::bldscr() {
     copymem(screen, composed, sizeof composed);
     copymem(from, composedFrom, sizeof from);
     for (const RowSource& f : from)
-        if (f.rec != nullptr) writtenFrom[(f.rec - textblocks) >> TB_SHIFT] = TB_SIZE;
+        if (f.rec != nullptr) store.writtenFrom[(f.rec - store.textblocks) >> TB_SHIFT] = TB_SIZE;
 }
 
 // The row of the line at scrPos. Output scrolls the screen a row at a time, so the row is most often
@@ -160,12 +163,12 @@ void PelorinApp::bldscr() {
 // of the last composition, each later one where the row before it was found, plus one.
 void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
     const std::uint8_t* rec = scrPos.rec;
-    const std::ptrdiff_t at = rec - textblocks;
+    const std::ptrdiff_t at = rec - store.textblocks;
     int was = -1;
-    if (at >= 0 && at < static_cast<std::ptrdiff_t>(nTextblocks) * TB_SIZE) {
+    if (at >= 0 && at < static_cast<std::ptrdiff_t>(store.nTextblocks) * TB_SIZE) {
         source = {rec, leftMargin};
         const int end = static_cast<int>(at & (TB_SIZE - 1)) + rec[REC_LEN];
-        if (rec[REC_LEN] >= LN_HDLEN && end <= writtenFrom[at >> TB_SHIFT]) {
+        if (rec[REC_LEN] >= LN_HDLEN && end <= store.writtenFrom[at >> TB_SHIFT]) {
             if (hint >= 0) {
                 if (hint < SCR_ROWS && composedFrom[hint] == source) was = hint;
             } else {

@@ -121,19 +121,19 @@ void EditKey(int pick) {
 }
 
 bool IsStored(const std::uint8_t* number, IndexEntry*& idx, std::uint8_t*& rec) {
-    return theApp.findln(number, MODE_TERM, idx, rec) == 1;
+    return theApp.store.findln(number, MODE_TERM, idx, rec) == 1;
 }
 
 // The line 23 lines above the bottom line, or the first line when fewer precede it.
 const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
-    for (int rows = SCR_ROWS - 1; rows > 0 && theApp.prevln(idx, rec); --rows) {
+    for (int rows = SCR_ROWS - 1; rows > 0 && theApp.store.prevln(idx, rec); --rows) {
     }
     return rec;
 }
 
 void CheckState(const char* after) {
     const std::string where = std::string(" after ") + after;
-    const std::string fault = CheckStore(theApp);
+    const std::string fault = CheckStore(theApp.store);
     Require(fault.empty(), "store: " + fault + where);
     Require(fake::Rec().boxes.empty(),
             "internal error box: " + (fake::Rec().boxes.empty() ? "" : fake::Rec().boxes[0].text) + where);
@@ -155,7 +155,7 @@ void CheckState(const char* after) {
     Require(IsStored(a.topLine, idx, rec), "topLine is not a stored line" + where);
     Require(IsStored(a.hostLine.number, idx, rec), "the bottom line is not stored" + where);
     const std::uint8_t* limit = TopLimit(idx, rec);
-    Require(theApp.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
+    Require(theApp.store.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
     Require(cmpln(a.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
     if (a.fg_cobl) {
         Require(cmpln(a.editLine.number, a.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);

@@ -90,7 +90,7 @@ bool PelorinApp::FindLine(const LineNumber from, bool older, LineNumber found, i
     bool step = stored || older || !isline(pos.rec);
     for (;;) {
         if (step) {
-            const int moved = older ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec);
+            const int moved = older ? store.prevln(pos.idx, pos.rec) : store.nextln(pos.idx, pos.rec);
             if (!moved || !isline(pos.rec)) return false;
         }
         step = true;
@@ -112,7 +112,7 @@ void PelorinApp::GoToLine(const LineNumber target, int col) {
     LinePos pos{};
     findln(editLine.number, pos.idx, pos.rec);
     while (isline(pos.rec) && cmpln(pos.rec, target) != 0) {
-        if (!(up ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec))) break;
+        if (!(up ? store.prevln(pos.idx, pos.rec) : store.nextln(pos.idx, pos.rec))) break;
         ++presses;
     }
     for (int i = 0; i < presses; ++i) OnKeyDown(0, 0, 0, up ? VK_UP : VK_DOWN);

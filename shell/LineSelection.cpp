@@ -43,7 +43,7 @@ bool PelorinApp::SelectedLines(LineNumber from, LineNumber to) {
     cpyln(anchorFirst ? linesAnchor : editLine.number, from);
     cpyln(anchorFirst ? editLine.number : linesAnchor, to);
     LinePos pos{};
-    if (!findge(from, programMode, pos.idx, pos.rec) || !isline(pos.rec) || cmpln(pos.rec, to) > 0) return false;
+    if (!store.findge(from, programMode, pos.idx, pos.rec) || !isline(pos.rec) || cmpln(pos.rec, to) > 0) return false;
     cpyln(pos.rec, from);
     return true;
 }
@@ -70,7 +70,7 @@ void PelorinApp::SendSelectedLines() {
             int2clb(pos.rec, stored.text, LN_EDITCOLS, 0);
             lines.push_back(LineToSend(stored));
         }
-        if (!nextln(pos.idx, pos.rec)) break;
+        if (!store.nextln(pos.idx, pos.rec)) break;
     }
     if (!SendLines(std::move(lines))) return;
     linesSelected = false;

@@ -18,9 +18,8 @@
 #include "shell/SessionLog.h"
 #include "store/LineRecord.h"
 #include "store/Textblock.h"
+#include "store/TextStore.h"
 
-constexpr int SCR_ROWS = 24;
-constexpr int SCR_COLS = 80;
 constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the table of host actions
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
@@ -55,7 +54,7 @@ struct BottomShown {
     std::uint32_t lineEdits;
 };
 
-class PelorinApp : public LinkEvents {
+class PelorinApp : public LinkEvents, public StoreEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -89,7 +88,10 @@ public:
     int OnFindClose();
 
     // Shell
-    void InternalError(const char* message, const char* sourceFile, int line);
+    void InternalError(const char* message, const char* sourceFile, int line) override;
+    // The debug log, as the store and the editor write to it.
+    bool Logging() const override;
+    void Log(const char* format, std::va_list args) override;
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
     void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds, and in the log
@@ -221,34 +223,9 @@ public:
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
 
-    // Store: records
-    void clb2int(const LineBuffer& line);
-    // Store: textblocks and indexes
-    void initpool();  // pool, owners and maxTermBlocks, from the settings
-    void initidx();   // the empty indexes
-    std::uint8_t* blkaddr(int block);
-    IndexEntry* idxstart(int mode);
-    int nextidx(IndexEntry*& cursor);
-    int previdx(IndexEntry*& cursor);
-    int findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor);
-    int freeblk(int mode, int& block);
-    IndexEntry* addblk(const std::uint8_t* record, int mode);
-    void delblk(int block);
-    void countln(int mode, int delta);  // lines stored in the mode's index went up or down
-    void markblk(int block, int from);  // the block's records were written from that offset on
-    void listblk(int block);            // among the blocks the automatic dump walks again (0 to 249)
-    // Store: line operations
-    int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
+    // The store's lines of the editing mode
     int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
-    void addln(const std::uint8_t* record, int mode);
-    int delln(const std::uint8_t* number, int mode);
-    void splittr(int mode);
-    int nextln(IndexEntry*& cursor, std::uint8_t*& record);
-    int prevln(IndexEntry*& cursor, std::uint8_t*& record);
-    int findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
-    void findtsc(IndexEntry*& cursor, std::uint8_t*& record);
-    void DebugDump(const char* message);
-    void autodump(const char* message);  // the dump after a recycle or split
+    void findtsc(IndexEntry*& cursor, std::uint8_t*& record);  // the line 23 before the bottom line, or the oldest
 
     // Screen composition
     void ResetEditorFlags();
@@ -295,6 +272,7 @@ public:
     bool sendtxt(const char* text, int n);
 
     // Members
+    TextStore store{*this};
     std::map<std::uint32_t, std::int32_t> keyMap;
     std::int32_t hostActions[HOST_MODES][256] = {};  // keyMap's actions of the host characters, by mode and byte
     std::string commandLine;
@@ -339,64 +317,32 @@ public:
     char* bottomRow;
     std::int32_t cursorCol;
     std::int32_t cursorRow;
-    std::uint8_t* textblocks;
     std::uint8_t inputChar;
     std::int32_t keyDownHandled;
-    std::uint8_t packedLine[LN_HDLEN + LN_COLS];
     LineBuffer hostLine;
     std::uint8_t hostCol;
-    IndexEntry* termIndex;
-    IndexEntry indexArea[IDX_SLOTS];
-    IndexEntry* indexAreaEnd;
     LinePos scrPos;
     LineNumber topLine;
     char* editRowPtr;
     LineBuffer editLine;
     std::int32_t editRow;
     std::uint8_t editCol;
-    const std::uint8_t* pendingRecord;
     LineNumber pgLimit;
     std::uint8_t fg_insert;
     std::int32_t programMode;
     std::uint8_t fg_cobl;
-    std::uint8_t fg_fewlines;
     std::uint8_t fg_blos;
     std::uint8_t fg_dnds;
-    std::int32_t tscRowsLeft;
     LinePos pgEditPos;
     LinePos pgTopPos;
     std::int32_t pgCount;
-    std::int32_t editBlockCount;
-    std::int32_t termBlockCount;
-    std::int32_t maxTermBlocks;
     std::int32_t echoPending;
-    std::int32_t termLineCount;
-    std::int32_t editLineCount;
     std::int32_t leftMargin;
     bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
-    std::uint32_t lineEdits = 0;  // lines added to or taken from the store so far
     BottomShown bottomShown = {};
     std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
     char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
-    std::int32_t nTextblocks;
-    std::int32_t blockOwner[TB_MAXBLOCKS];
-    std::uint32_t writeGen = 0;                 // the last write generation given out
-    std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
-    std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
-    // The blocks written since the automatic dump last found them sound or outside the index, in the
-    // order of their first write.
-    std::uint8_t written[TB_MAXBLOCKS] = {};
-    bool isWritten[TB_MAXBLOCKS] = {};
-    std::int32_t nWritten = 0;
-    // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
-    // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
-    // block's generation.
-    std::int32_t tailAt[TB_MAXBLOCKS] = {};
-    std::uint32_t tailGen[TB_MAXBLOCKS] = {};
-    LinePos topPos = {};    // where topLine was last stepped to, while topKnown
-    bool topKnown = false;  // no write at or before topPos, and no index change, since
-    std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;
@@ -437,6 +383,3 @@ std::string UsageText();
 // "--version" (the version line); the text is set for those.
 enum class CommandAnswer { None, Help, Version };
 CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text);
-
-// The source-file name every internal error names.
-constexpr const char* SRC_FILE = "PelorinApp";

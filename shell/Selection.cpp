@@ -30,7 +30,7 @@ bool Before(const TextSpot& a, const TextSpot& b) {
 }
 
 // The first screen row that shows a stored line: rows above it are blank while few lines are stored.
-int PelorinApp::FirstLineRow() const { return fg_fewlines ? std::max(0, SCR_ROWS - termLineCount) : 0; }
+int PelorinApp::FirstLineRow() const { return store.fg_fewlines ? std::max(0, SCR_ROWS - store.termLineCount) : 0; }
 
 int PelorinApp::RowLines(LineNumber lines[SCR_ROWS]) {
     const int first = FirstLineRow();
@@ -40,7 +40,7 @@ int PelorinApp::RowLines(LineNumber lines[SCR_ROWS]) {
     for (int row = first; row < SCR_ROWS && isline(pos.rec); ++row) {
         cpyln(pos.rec, lines[row]);
         n = row + 1;
-        if (!nextln(pos.idx, pos.rec)) break;
+        if (!store.nextln(pos.idx, pos.rec)) break;
     }
     return n;
 }
@@ -111,7 +111,7 @@ std::string PelorinApp::SelectedText() {
         const bool last = cmpln(number, finish.line) == 0;
         if (!first) text += plat::LINE_END;
         text += Trimmed(line, first ? start.col : 0, last ? finish.col : LAST_COL);
-        if (last || !nextln(pos.idx, pos.rec)) break;
+        if (last || !store.nextln(pos.idx, pos.rec)) break;
     }
     return text;
 }

@@ -4,8 +4,7 @@
 // build and every run.
 #include <cstdio>
 
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 #include "store/BlockWalk.h"
 
 namespace {
@@ -20,27 +19,25 @@ void printable(const std::uint8_t* data, int n, char* text) {
     text[n] = 0;
 }
 
-bool logging() { return debugLog.level > 0; }
-
 // An entry of the terminal index: a slot inside the area that is not a marker. Before the indexes
 // are laid out there is none.
-bool isentry(const PelorinApp& app, const IndexEntry* slot) {
+bool isentry(const TextStore& app, const IndexEntry* slot) {
     return slot && slot < app.indexAreaEnd && !ismarker(slot);
 }
 
 // One line per record of the block; a record shorter than a header ends the block's walk. The
 // lines are only formatted while logging is on; the check runs in any case. A walk without fault
 // notes the block's write generation: the block is sound until it is written again.
-void dumpblock(PelorinApp& app, int b, char* number) {
+void dumpblock(TextStore& app, int b, char* number) {
     std::uint8_t* block = app.blkaddr(b);
     std::uint8_t* end = recend(block);
     char text[RECORD_TEXT];
-    const bool log = logging();
+    const bool log = app.Logging();
     app.soundGen[b] = 0;
     for (std::uint8_t* r = block + TB_HEAD; isrec(r, end);) {
         int len = r[REC_LEN];
         if (len < LN_HDLEN) {
-            LogPrintf("** Error! len=%d, which is less than LN_HDLEN", len);
+            app.Log("** Error! len=%d, which is less than LN_HDLEN", len);
             app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
             app.listblk(b);
             return;
@@ -49,7 +46,7 @@ void dumpblock(PelorinApp& app, int b, char* number) {
             int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
             fmtln(r, number);
             printable(r + LN_HDLEN, n, text);
-            LogPrintf("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
+            app.Log("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
         }
         r += len;
     }
@@ -65,7 +62,7 @@ void addtolist(char* list, int& listlen, int block) {
 
 // Whether the block is one of the terminal index's entries, looked for from the index's end, where
 // the blocks written last stand.
-bool inindex(const PelorinApp& app, const IndexEntry* terminator, int b) {
+bool inindex(const TextStore& app, const IndexEntry* terminator, int b) {
     for (const IndexEntry* e = terminator; e-- != app.termIndex;)
         if (e->block == b) return true;
     return false;
@@ -75,7 +72,7 @@ bool inindex(const PelorinApp& app, const IndexEntry* terminator, int b) {
 // the area holds its terminator, so the index is not too long, and only the blocks written since
 // they were last found sound need a walk; they are the ones markblk listed, the walk of each as the
 // whole dump would make it. False, with nothing done, when the count disagrees with the slots.
-bool dumpwritten(PelorinApp& app) {
+bool dumpwritten(TextStore& app) {
     const int count = app.termBlockCount;
     if (!app.termIndex || count < 0 || count >= app.indexAreaEnd - app.termIndex) return false;
     const IndexEntry* terminator = app.termIndex + count;
@@ -101,26 +98,26 @@ bool dumpwritten(PelorinApp& app) {
 
 // The whole terminal index and its blocks. With skipSound, a block walked sound and not written since
 // is not walked again; only the automatic dump asks for that, and only while nothing is logged.
-void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
-    LogPrintf("== Debug dump %s", message);
-    LogPrintf("Dumping terminal mode textblock index");
+void dumpidx(TextStore& app, const char* message, bool skipSound) {
+    app.Log("== Debug dump %s", message);
+    app.Log("Dumping terminal mode textblock index");
     char list[BLOCK_LIST] = {};
     int listlen = 0;
     int entries = 0;
     IndexEntry* cursor = app.termIndex;
-    const bool listing = logging();
+    const bool listing = app.Logging();
     for (; isentry(app, cursor); ++cursor) {
         ++entries;
         if (listing) addtolist(list, listlen, cursor->block);
     }
     // The area ends before the index does: its terminator is missing.
     if (cursor && cursor == app.indexAreaEnd) {
-        LogPrintf("DebugDump: too many: %s", list);
+        app.Log("DebugDump: too many: %s", list);
         app.InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
     }
-    LogPrintf("There are %d term blocks: %s", entries, list);
+    app.Log("There are %d term blocks: %s", entries, list);
     // The dump runs at every recycle of a block: without logging only the walk and its checks run.
-    const bool log = logging();
+    const bool log = app.Logging();
     entries = 0;
     char number[NUMBER_TEXT];
     if (skipSound) {
@@ -129,7 +126,7 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
             const int b = cursor->block;
             if (b < app.nTextblocks && app.soundGen[b] != app.blockGen[b]) dumpblock(app, b, number);
         }
-        LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+        app.Log("End of terminal mode textblock index; %d blocks", entries);
         return;
     }
     for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
@@ -137,25 +134,25 @@ void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
         if (log) {
             fillmem(number, sizeof number, 0);
             fmtln(cursor->first, number);
-            LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
+            app.Log("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
         }
         if (b >= app.nTextblocks) continue;
         if (log) {
-            LogPrintf("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
+            app.Log("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
                       tblen(app.blkaddr(b)));
         }
         dumpblock(app, b, number);
     }
-    LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+    app.Log("End of terminal mode textblock index; %d blocks", entries);
 }
 
 }  // namespace
 
-void PelorinApp::DebugDump(const char* message) { dumpidx(*this, message, false); }
+void TextStore::DebugDump(const char* message) { dumpidx(*this, message, false); }
 
 // After every recycle of a block and every split: with logging off only the blocks written since the
 // last walk are checked again; the others were found sound and are unchanged. The index itself is
 // walked only when its block count disagrees with its slots.
-void PelorinApp::autodump(const char* message) {
-    if (logging() || !dumpwritten(*this)) dumpidx(*this, message, !logging());
+void TextStore::autodump(const char* message) {
+    if (Logging() || !dumpwritten(*this)) dumpidx(*this, message, !Logging());
 }

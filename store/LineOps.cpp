@@ -1,12 +1,12 @@
 // Line operations: find, store, delete and step through the numbered lines of the store.
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 #include "store/BlockWalk.h"
 
 namespace {
 
 // The block's last record after a record was written at offset at (found: in place of one), change
 // bytes longer than before: kept when it was known and the record is one a walk passes.
-void keeptail(PelorinApp& app, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
+void keeptail(TextStore& app, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
     if (b >= TB_MAXBLOCKS || app.tailGen[b] != gen || gen == 0) return;
     const std::uint8_t* block = app.blkaddr(b);
     const int tail = app.tailAt[b];
@@ -22,7 +22,7 @@ void keeptail(PelorinApp& app, int b, const std::uint8_t* record, int at, int fo
 
 // Stores the record at the position findln gave, replacing the line when found; false when the
 // block has no room for it.
-bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
+bool putln(TextStore& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
     std::uint8_t* block = app.blkaddr(cursor->block);
     int used = tblen(block);
     int oldlen = found ? pos[REC_LEN] : 0;
@@ -45,7 +45,7 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
 
 // The place after a block's last record, when it is known: a number above that record's (or any
 // number in a block without records) goes there, as the walk from the block's start would find.
-std::uint8_t* aftertail(PelorinApp& app, int b, const std::uint8_t* number) {
+std::uint8_t* aftertail(TextStore& app, int b, const std::uint8_t* number) {
     if (b >= TB_MAXBLOCKS || app.tailGen[b] != app.blockGen[b] || app.blockGen[b] == 0) return nullptr;
     std::uint8_t* block = app.blkaddr(b);
     if (app.tailAt[b] == 0) return block + TB_HEAD;
@@ -55,7 +55,7 @@ std::uint8_t* aftertail(PelorinApp& app, int b, const std::uint8_t* number) {
 
 }  // namespace
 
-int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
     cursor = nullptr;
     record = nullptr;
     if (number[0] == LN_MARKER) return 0;
@@ -85,13 +85,9 @@ int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor
     return isrec(record, end) && cmpln(record, number) == 0 ? 1 : 0;
 }
 
-int PelorinApp::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
-    return findln(number, programMode, cursor, record);
-}
-
 // A line that does not fit is moved into a block of its own (terminal mode only) and stored
 // again, once. In edit mode, or when no block could be had, the line is not stored.
-void PelorinApp::addln(const std::uint8_t* record, int mode) {
+void TextStore::addln(const std::uint8_t* record, int mode) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingRecord = record;
         int count = 0;
@@ -117,7 +113,7 @@ void PelorinApp::addln(const std::uint8_t* record, int mode) {
     }
 }
 
-int PelorinApp::delln(const std::uint8_t* number, int mode) {
+int TextStore::delln(const std::uint8_t* number, int mode) {
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     if (!findln(number, mode, cursor, record)) return 0;
@@ -136,13 +132,13 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     return 1;
 }
 
-void PelorinApp::splittr(int mode) {
+void TextStore::splittr(int mode) {
     delln(pendingRecord, mode);
     addblk(pendingRecord, mode);
     autodump("Leaving splittr");
 }
 
-int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
     if (!cursor || ismarker(cursor)) return 0;
     std::uint8_t* end = recend(blkaddr(cursor->block));
     if (isrec(record, end)) {
@@ -158,7 +154,7 @@ int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
 
 // The record before the position: found by stepping back to the zero byte 8 of the preceding record.
 // From the terminator that nextln leaves behind, the search starts after the last block.
-int PelorinApp::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
     if (!cursor) return 0;
     IndexEntry* c = cursor;
     std::uint8_t* r = record;
@@ -181,7 +177,7 @@ int PelorinApp::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
     return 0;
 }
 
-int PelorinApp::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
     int count = mode == MODE_EDIT ? editBlockCount : termBlockCount;
     if (count <= 0) return 0;
     findln(number, mode, cursor, record);
@@ -196,8 +192,8 @@ int PelorinApp::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor
     return prevln(cursor, record);
 }
 
-void PelorinApp::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
-    if (!findln(hostLine.number, cursor, record)) InternalError("findtsc: current line not found", SRC_FILE, 2063);
+void TextStore::findtsc(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+    if (!findln(number, mode, cursor, record)) InternalError("findtsc: current line not found", SRC_FILE, 2063);
     tscRowsLeft = SCR_ROWS - 1;
     while (prevln(cursor, record)) {
         if (--tscRowsLeft == 0) break;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool ismark(const IndexEntry& slot) { return slot.first[0] == LN_MARKER; }
 
 // What the walk over one index carries along.
 struct Walk {
-    const PelorinApp& app;
+    const TextStore& app;
     const char* name;          // "edit" or "terminal"
     bool seen[TB_MAXBLOCKS];   // blocks named by any index so far
     const std::uint8_t* last;  // the number of the last record met, across blocks
@@ -85,7 +85,7 @@ std::string checkindex(Walk& w, int& slot, int& entries) {
     return {};
 }
 
-std::string checkowners(const PelorinApp& app, const bool* edit, const bool* term) {
+std::string checkowners(const TextStore& app, const bool* edit, const bool* term) {
     for (int b = 0; b < TB_MAXBLOCKS; ++b) {
         int owner = app.blockOwner[b];
         bool ok = edit[b] ? owner == MODE_EDIT : term[b] ? owner != 0 && owner != MODE_EDIT : owner == 0;
@@ -94,7 +94,7 @@ std::string checkowners(const PelorinApp& app, const bool* edit, const bool* ter
     return {};
 }
 
-std::string checklayout(const PelorinApp& app) {
+std::string checklayout(const TextStore& app) {
     if (app.nTextblocks < 0 || app.nTextblocks > TB_MAXBLOCKS) return describe("nTextblocks %d", app.nTextblocks);
     if (app.nTextblocks > 0 && !app.textblocks) return "no pool";
     if (app.indexAreaEnd != app.indexArea + IDX_SLOTS) return "indexAreaEnd is not the end of the index area";
@@ -104,7 +104,7 @@ std::string checklayout(const PelorinApp& app) {
 
 }  // namespace
 
-std::string CheckStore(const PelorinApp& app) {
+std::string CheckStore(const TextStore& app) {
     std::string fault = checklayout(app);
     if (!fault.empty()) return fault;
     Walk edit{app, "edit", {}, nullptr, 0};

@@ -9,6 +9,8 @@
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
 #include "tests/store_fixture.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ std::string Fresh() {
 std::uint64_t NumberOfRow(int row) {
     LinePos p{};
     theApp.findln(theApp.topLine, p.idx, p.rec);
-    for (int r = 0; r < row; ++r) theApp.nextln(p.idx, p.rec);
+    for (int r = 0; r < row; ++r) theApp.store.nextln(p.idx, p.rec);
     std::uint64_t n = 0;
     for (int k = 0; k < 6; ++k) n = n * 100 + (p.rec[k] >> 4) * 10 + (p.rec[k] & 15);
     return n;
@@ -58,12 +60,12 @@ TEST(ComposeByScrolling, CopiedRowsReadAsFreshOnes) {
         {"one more line", 250, [] { Host("one more\r\n"); }},
         {"many lines in one read", 250, [] { Host(Lines(100, 30)); }},
         {"a shown line rewritten with the same length", 250,
-         [] { Store(NumberOfRow(5), "line " + std::to_string(NumberOfRow(5)) + "XX"); }},
-        {"a shown line rewritten shorter", 250, [] { Store(NumberOfRow(3), "short"); }},
+         [] { StoreLine(theApp.store, NumberOfRow(5), "line " + std::to_string(NumberOfRow(5)) + "XX"); }},
+        {"a shown line rewritten shorter", 250, [] { StoreLine(theApp.store, NumberOfRow(3), "short"); }},
         {"a shown line deleted", 250,
          [] {
              const Number n = Num(NumberOfRow(7));
-             theApp.delln(n.data(), MODE_TERM);
+             theApp.store.delln(n.data(), MODE_TERM);
          }},
         {"blocks recycled under the screen", 5, [] { Host(Lines(200, 120)); }},
         {"the margin moved", 250, [] { theApp.leftMargin = 17; }},
@@ -78,7 +80,7 @@ TEST(ComposeByScrolling, CopiedRowsReadAsFreshOnes) {
         c.between();
         theApp.RefreshScreen();
         const std::string copied(theApp.screen, sizeof theApp.screen);
-        ASSERT_EQ(CheckStore(theApp), "");
+        ASSERT_EQ(CheckStore(theApp.store), "");
         EXPECT_EQ(copied, Fresh());
     }
 }

@@ -30,14 +30,14 @@ void Host(const std::string& bytes) {
 bool Stored(const std::uint8_t* number) {
     IndexEntry* idx = nullptr;
     std::uint8_t* rec = nullptr;
-    return theApp.findln(number, MODE_TERM, idx, rec) == 1;
+    return theApp.store.findln(number, MODE_TERM, idx, rec) == 1;
 }
 
 // Everything that must hold between two inputs, whatever came before.
 void ExpectSound(const char* when) {
     SCOPED_TRACE(when);
     PelorinApp& a = theApp;
-    ASSERT_EQ(CheckStore(a), "");
+    ASSERT_EQ(CheckStore(a.store), "");
     ASSERT_LE(a.editCol, 139);
     ASSERT_LE(a.hostCol, 139);
     ASSERT_GE(a.leftMargin, 0);
@@ -101,7 +101,7 @@ void Key(std::mt19937& rng) {
 TEST(EditorRun, LongOutputAndKeysOnASmallPoolStaySound) {
     TestHome home;
     StartWithPool(5);
-    ASSERT_EQ(theApp.nTextblocks, 5);
+    ASSERT_EQ(theApp.store.nTextblocks, 5);
     ExpectSound("start-up");
     std::mt19937 rng(20240611);
     for (int batch = 0; batch < 600; ++batch) {
@@ -118,8 +118,8 @@ TEST(EditorRun, LongOutputAndKeysOnASmallPoolStaySound) {
     EXPECT_TRUE(fake::Rec().boxes.empty()) << fake::Rec().boxes.front().text;
     const LineNumber banner = {0, 0, 0, 0, 0, 1};
     EXPECT_FALSE(Stored(banner)) << "the run never recycled a block";
-    EXPECT_EQ(theApp.termBlockCount, 5);
-    EXPECT_GE(theApp.termLineCount, 24);
+    EXPECT_EQ(theApp.store.termBlockCount, 5);
+    EXPECT_GE(theApp.store.termLineCount, 24);
 }
 
 TEST(EditorRun, NoNextLineAfterTheTopLineLeavesTopLineAlone) {

@@ -30,7 +30,7 @@ TEST(EditorScreen, StartUpShowsTheBannerAboveAnEmptyBottomLine) {
     EXPECT_EQ(cmpln(theApp.topLine, first), 0);
     EXPECT_EQ(cmpln(theApp.hostLine.number, second), 0);
     EXPECT_EQ(cmpln(theApp.editLine.number, second), 0);
-    EXPECT_EQ(theApp.termLineCount, 2);
+    EXPECT_EQ(theApp.store.termLineCount, 2);
     EXPECT_EQ(theApp.fg_cobl, 1);
     EXPECT_EQ(theApp.fg_blos, 0);
     EXPECT_EQ(theApp.leftMargin, 0);

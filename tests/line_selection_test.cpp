@@ -135,11 +135,11 @@ TEST_F(LineSelection, ARecycledStartIsClampedToTheOldestStoredLine) {
     LineNumber from, to;
     ASSERT_TRUE(theApp.SelectedLines(from, to));
     EXPECT_EQ(cmpln(from, anchor), 0);
-    for (int i = 0; i < 1000 && cmpln(theApp.termIndex->first, anchor) <= 0; ++i)
+    for (int i = 0; i < 1000 && cmpln(theApp.store.termIndex->first, anchor) <= 0; ++i)
         peer.Deliver("more " + std::to_string(i) + "\r\n");
-    ASSERT_GT(cmpln(theApp.termIndex->first, anchor), 0) << "the first block was never recycled";
+    ASSERT_GT(cmpln(theApp.store.termIndex->first, anchor), 0) << "the first block was never recycled";
     ASSERT_TRUE(theApp.SelectedLines(from, to));
-    EXPECT_EQ(cmpln(from, theApp.termIndex->first), 0);
+    EXPECT_EQ(cmpln(from, theApp.store.termIndex->first), 0);
     char buffer[LN_COLS];
     const std::string first(theApp.TextOfLine(from, buffer), 9);
     theApp.settings.pasteMode = PasteMode::None;

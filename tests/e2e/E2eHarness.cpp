@@ -227,14 +227,14 @@ std::vector<std::string> StoredLines() {
     const LineNumber first{};
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    if (!theApp.findge(first, MODE_TERM, cursor, record)) return lines;
+    if (!theApp.store.findge(first, MODE_TERM, cursor, record)) return lines;
     do {
         char text[LN_EDITCOLS];
         int2clb(record, text, LN_EDITCOLS, 0);
         std::string line(text, LN_EDITCOLS);
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
-    } while (theApp.nextln(cursor, record));
+    } while (theApp.store.nextln(cursor, record));
     return lines;
 }
 

@@ -115,7 +115,7 @@ std::string ScenarioTrace(const std::string& name, const std::string& text, bool
         Follower follow;
         bool begun = false;
         run.afterLine = [&](const std::string& line) {
-            if (theApp.textblocks == nullptr) return;  // not started yet
+            if (theApp.store.textblocks == nullptr) return;  // not started yet
             if (!begun) {
                 golden::FixBanner();
                 out += "== start\n";

@@ -46,7 +46,7 @@ const NumberState NUMBER_STATES[] = {
     {"fg_cobl", [] { return static_cast<long long>(theApp.fg_cobl); }},
     {"fg_insert", [] { return static_cast<long long>(theApp.fg_insert); }},
     {"echoPending", [] { return static_cast<long long>(theApp.echoPending); }},
-    {"termLineCount", [] { return static_cast<long long>(theApp.termLineCount); }},
+    {"termLineCount", [] { return static_cast<long long>(theApp.store.termLineCount); }},
     {"connected", [] { return static_cast<long long>(theApp.connected); }},
     {"macroPos", [] { return static_cast<long long>(theApp.macroPos); }},
     {"hostPort", [] { return static_cast<long long>(theApp.hostPort); }},

@@ -22,7 +22,7 @@ protected:
         std::string lines;
         for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + " alpha beta\r\n";
         ASSERT_TRUE(SendAllBytes(peer, lines + "> "));
-        ASSERT_TRUE(PumpUntil([] { return theApp.termLineCount >= 32; }));
+        ASSERT_TRUE(PumpUntil([] { return theApp.store.termLineCount >= 32; }));
     }
     void Press(WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); }
 
