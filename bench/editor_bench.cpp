@@ -38,7 +38,7 @@ std::vector<std::string> MakeBatches() {
 
 // One read's worth, through the call the receive path makes.
 void Feed(const std::string& batch) {
-    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(batch.data()), static_cast<int>(batch.size()));
+    theApp.editor.OnHostData(reinterpret_cast<const std::uint8_t*>(batch.data()), static_cast<int>(batch.size()));
     fake::Rec().calls.clear();  // the fake's own record of repaint requests, not the program's memory
 }
 
@@ -53,9 +53,9 @@ void BM_HostOutput(benchmark::State& state) {
     TestHome home;
     GetVersionString(versionString);
     theApp.settings.nTextblocks = static_cast<int>(state.range(0));
-    theApp.ResetEditorFlags();
-    theApp.BuildKeyMap();
-    theApp.InitEditor();
+    theApp.editor.ResetEditorFlags();
+    theApp.editor.BuildKeyMap();
+    theApp.editor.InitEditor(theApp.settings.nTextblocks);
     const std::vector<std::string> batches = MakeBatches();
     // Fill the pool and recycle it round at least once before measuring.
     std::size_t next = 0;
@@ -79,9 +79,9 @@ BENCHMARK(BM_HostOutput)->Arg(50)->Iterations(40000)->Name("BM_HostOutput_long")
 void BM_ReadAndNotices(benchmark::State& state) {
     TestHome home;
     GetVersionString(versionString);
-    theApp.ResetEditorFlags();
-    theApp.BuildKeyMap();
-    theApp.InitEditor();
+    theApp.editor.ResetEditorFlags();
+    theApp.editor.BuildKeyMap();
+    theApp.editor.InitEditor(theApp.settings.nTextblocks);
     const std::vector<std::string> batches = MakeBatches();
     ScreenNotices notices;
     const bool listening = state.range(0) != 0;
@@ -89,7 +89,7 @@ void BM_ReadAndNotices(benchmark::State& state) {
     std::size_t told = 0;
     for (auto _ : state) {
         Feed(batches[next++ % BATCHES]);
-        theApp.RefreshScreen();
+        theApp.editor.RefreshScreen();
         if (listening) told += notices.Painted(theApp, true).output.inserted.size();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);

@@ -29,7 +29,7 @@ struct FullHistory {
             char number[16];
             std::snprintf(number, sizeof number, "%06d", n);
             const std::string line = number + words.substr(0, 20 + n % 40) + "\r\n";
-            theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()), static_cast<int>(line.size()));
+            theApp.editor.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()), static_cast<int>(line.size()));
             fed += static_cast<long>(line.size());
             fake::Rec().calls.clear();
             fake::Rec().draws.clear();
@@ -39,7 +39,7 @@ struct FullHistory {
     // The number at the start of the oldest stored line: a text only that line holds.
     std::string OldestNumber() const {
         LinePos pos{};
-        theApp.findln(theApp.store.termIndex->first, pos.idx, pos.rec);
+        theApp.editor.findln(theApp.store.termIndex->first, pos.idx, pos.rec);
         char text[LN_COLS];
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         return std::string(text, 6);
@@ -85,7 +85,7 @@ void BM_FindOldestLineFullPool(benchmark::State& state) {
         theApp.OnFindText(oldest);
         state.PauseTiming();
         made += bench::StopCountingAllocations();
-        if (std::string(theApp.editLine.text, 6) != oldest) state.SkipWithError("the oldest line was not found");
+        if (std::string(theApp.editor.editLine.text, 6) != oldest) state.SkipWithError("the oldest line was not found");
         state.ResumeTiming();
     }
     Report(state, made);

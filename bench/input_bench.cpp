@@ -47,7 +47,7 @@ void BM_TypedKeyToSocket(benchmark::State& state) {
         theApp.OnKeyDown(0, 0, 0, VK_A);
         theApp.OnChar(0, 'a');
         if (RecvSocket(wire.far, &got, 1) != 1) return state.SkipWithError("the byte did not arrive");
-        theApp.echoPending = 0;  // the host would echo it; nothing else depends on the count here
+        theApp.editor.echoPending = 0;  // the host would echo it; nothing else depends on the count here
     }
     benchmark::DoNotOptimize(got);
     state.SetItemsProcessed(state.iterations());
@@ -75,7 +75,7 @@ void BM_TypedAheadKeysThroughQueue(benchmark::State& state) {
             if (n <= 0) return state.SkipWithError("the bytes did not arrive");
             left -= n;
         }
-        theApp.echoPending = 0;
+        theApp.editor.echoPending = 0;
         fake::Rec().calls.clear();  // the fake's own record of seam calls
     }
     state.SetItemsProcessed(state.iterations() * keys);

@@ -63,7 +63,7 @@ double Timed(const std::string& data, long long total, Feed feed) {
 // One read's worth through pelorin, as the receive path hands it on; kept out of line so that a
 // profiler can collect just this (valgrind --tool=callgrind --toggle-collect='*FeedPelorin*').
 __attribute__((noinline)) void FeedPelorin(const unsigned char* p, std::size_t n) {
-    theApp.OnHostData(p, static_cast<int>(n));
+    theApp.editor.OnHostData(p, static_cast<int>(n));
 }
 
 // Short plain lines of words, about 35 bytes each, LF-ended.

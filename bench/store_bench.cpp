@@ -29,8 +29,8 @@ std::vector<LineBuffer> MixedLines() {
 
 // One terminal line as the terminal stores it: the new bottom line empty, then with its text.
 void StoreLine(LineBuffer& line, const LineBuffer& blank) {
-    sumln(theApp.hostLine.number, LN_INCREMENT, theApp.hostLine.number);
-    cpyln(theApp.hostLine.number, line.number);
+    sumln(theApp.editor.hostLine.number, LN_INCREMENT, theApp.editor.hostLine.number);
+    cpyln(theApp.editor.hostLine.number, line.number);
     theApp.store.clb2int(blank);
     cpyln(line.number, theApp.store.packedLine);
     theApp.store.addln(theApp.store.packedLine, MODE_TERM);
@@ -42,7 +42,7 @@ void StoreLine(LineBuffer& line, const LineBuffer& blank) {
 struct FullPool {
     FullPool() : lines(MixedLines()), blank(lines[0]) {
         theApp.settings.nTextblocks = TB_MAXBLOCKS;
-        theApp.programMode = MODE_TERM;
+        theApp.editor.programMode = MODE_TERM;
         theApp.store.initpool(theApp.settings.nTextblocks);
         theApp.store.initidx();
         std::size_t i = 0;
@@ -78,7 +78,7 @@ void BM_FindlnFullPool(benchmark::State& state) {
     std::vector<LineBuffer> wanted;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    theApp.findln(theApp.store.termIndex->first, cursor, record);
+    theApp.editor.findln(theApp.store.termIndex->first, cursor, record);
     do {
         LineBuffer n{};
         cpyln(record, n.number);
@@ -88,7 +88,7 @@ void BM_FindlnFullPool(benchmark::State& state) {
     std::size_t i = 0;
     bench::StartCountingAllocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(theApp.findln(wanted[i++ % wanted.size()].number, cursor, record));
+        benchmark::DoNotOptimize(theApp.editor.findln(wanted[i++ % wanted.size()].number, cursor, record));
         benchmark::DoNotOptimize(record);
     }
     const long made = bench::StopCountingAllocations();
@@ -103,7 +103,7 @@ void BM_Findtsc(benchmark::State& state) {
     std::uint8_t* record = nullptr;
     bench::StartCountingAllocations();
     for (auto _ : state) {
-        theApp.findtsc(cursor, record);
+        theApp.editor.findtsc(cursor, record);
         benchmark::DoNotOptimize(record);
     }
     const long made = bench::StopCountingAllocations();

@@ -1,10 +1,12 @@
-// Screen composition: start-up of the editor, the 24 rows built from the store, and horizontal scrolling.
+// Screen composition: start-up of the editor, the 24 rows built from the store, the lines they show,
+// and horizontal scrolling.
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
+#include "editor/Editor.h"
 #include "store/BlockWalk.h"
 
 namespace {
@@ -19,15 +21,56 @@ static_assert(TB_SIZE == 1 << TB_SHIFT, "textblock size");
 
 }  // namespace
 
-int PelorinApp::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
+Editor::Editor(TextStore& textStore, EditorEvents& editorEvents) : store(textStore), events(editorEvents) {}
+
+void Editor::Log(const char* format, ...) {
+    if (!events.Logging()) return;
+    std::va_list args;
+    va_start(args, format);
+    events.Log(format, args);
+    va_end(args);
+}
+
+void Editor::Repaint() {
+    if (!repaintHeld) events.RepaintRequested();
+}
+
+int Editor::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
     return store.findln(number, programMode, cursor, record);
 }
 
-void PelorinApp::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
+void Editor::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
     store.findtsc(hostLine.number, programMode, cursor, record);
 }
 
-void PelorinApp::ResetEditorFlags() {
+// The first screen row that shows a stored line: rows above it are blank while few lines are stored.
+int Editor::FirstLineRow() const { return store.fg_fewlines ? std::max(0, SCR_ROWS - store.termLineCount) : 0; }
+
+int Editor::RowLines(LineNumber lines[SCR_ROWS]) {
+    const int first = FirstLineRow();
+    LinePos pos{};
+    findln(topLine, pos.idx, pos.rec);
+    int n = 0;
+    for (int row = first; row < SCR_ROWS && isline(pos.rec); ++row) {
+        cpyln(pos.rec, lines[row]);
+        n = row + 1;
+        if (!store.nextln(pos.idx, pos.rec)) break;
+    }
+    return n;
+}
+
+// The line as the screen shows it: the local copy under the cursor, the bottom line as the host has
+// written it so far, every other line as it is stored.
+const char* Editor::TextOfLine(const LineNumber number, char* buffer) {
+    if (cmpln(number, editLine.number) == 0) return editLine.text;
+    if (cmpln(number, hostLine.number) == 0) return hostLine.text;
+    LinePos pos{};
+    if (!findln(number, pos.idx, pos.rec)) return nullptr;
+    int2clb(pos.rec, buffer, LN_EDITCOLS, 0);
+    return buffer;
+}
+
+void Editor::ResetEditorFlags() {
     fg_insert = 0;
     fg_cobl = 0;
     fg_blos = 0;
@@ -35,13 +78,12 @@ void PelorinApp::ResetEditorFlags() {
     programMode = MODE_TERM;
     echoPending = 0;
     store.ResetCounts();
-    keyDownHandled = 0;
 }
 
-void PelorinApp::InitEditor() {
+void Editor::InitEditor(int blocks) {
     bottomRow = screen + BOTTOM * SCR_COLS;
     editRowPtr = bottomRow;
-    store.initpool(settings.nTextblocks);
+    store.initpool(blocks);
     fillmem(screen, sizeof screen, ' ');
     for (LineBuffer* line : {&editLine, &hostLine}) {
         fillmem(line->text, LN_COLS, ' ');
@@ -66,7 +108,7 @@ void PelorinApp::InitEditor() {
 // Within a read with logging off, while the screen is as the last composition (or line feed) left
 // it, with the bottom line as the edit line on the bottom row, a composition would only show the
 // edit line there again: that is all it does then.
-void PelorinApp::RefreshScreen() {
+void Editor::RefreshScreen() {
     if (!fg_dnds && fg_lazy && showsbtm()) {
         showbtm();
     } else if (!fg_dnds) {
@@ -80,14 +122,14 @@ void PelorinApp::RefreshScreen() {
 
 // The bottom line, as the edit line, on the bottom row under 23 stored lines, from the top line on,
 // as the last composition showed them, and no line added to or taken from the store since.
-bool PelorinApp::showsbtm() const {
+bool Editor::showsbtm() const {
     return bottomShown.valid && bottomShown.lineEdits == store.lineEdits && programMode == MODE_TERM && fg_cobl &&
            !store.fg_fewlines && editRow == BOTTOM && cmpln(bottomShown.top, topLine) == 0 &&
            cmpln(bottomShown.bottom, hostLine.number) == 0 && cmpln(editLine.number, hostLine.number) == 0;
 }
 
 // What a composition does to the screen while showsbtm holds and a read leaves it the other rows.
-void PelorinApp::showbtm() {
+void Editor::showbtm() {
     fg_blos = 0;
     editRowPtr = bottomRow;
     shwedt();
@@ -97,7 +139,7 @@ void PelorinApp::showbtm() {
 // and margin moves ask for are followed by the read's own at its end, which writes every row again
 // before anything can look at the screen: they place the edit and bottom lines and leave the rows of
 // stored lines alone, and the image of the last full composition stays as it is.
-void PelorinApp::bldscr() {
+void Editor::bldscr() {
     fg_blos = 0;
     bottomShown.valid = false;
     bool whole = !store.fg_fewlines && fg_cobl && cmpln(editLine.number, hostLine.number) == 0;  // see BottomShown
@@ -161,7 +203,7 @@ void PelorinApp::bldscr() {
 // one the last composition expanded, from the same record with the same margin, which nothing has
 // been written over since: it is copied then. The first such row is looked for among all the rows
 // of the last composition, each later one where the row before it was found, plus one.
-void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
+void Editor::bldrow(char* row, RowSource& source, int& hint) {
     const std::uint8_t* rec = scrPos.rec;
     const std::ptrdiff_t at = rec - store.textblocks;
     int was = -1;
@@ -186,19 +228,19 @@ void PelorinApp::bldrow(char* row, RowSource& source, int& hint) {
     int2clb(rec, row, SCR_COLS, leftMargin);
 }
 
-void PelorinApp::shwedt() {
+void Editor::shwedt() {
     copymem(editLine.text + leftMargin, editRowPtr, SCR_COLS);
     cursorCol = editCol - leftMargin;
     cursorRow = editRow;
     Repaint();
 }
 
-void PelorinApp::shwbtm() {
+void Editor::shwbtm() {
     if (fg_blos) copymem(hostLine.text + leftMargin, bottomRow, SCR_COLS);
 }
 
-int PelorinApp::modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos) {
-    LogPrintf("modlm: *pLeftMargin=%d, cursorPos=%d", *pLeftMargin, cursorPos);
+int Editor::modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos) {
+    Log("modlm: *pLeftMargin=%d, cursorPos=%d", *pLeftMargin, cursorPos);
     if (cursorPos >= *pLeftMargin && cursorPos < *pLeftMargin + SCR_COLS) return 0;
     if (cursorPos < *pLeftMargin)
         *pLeftMargin = cursorPos;
@@ -207,11 +249,11 @@ int PelorinApp::modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos) {
     return 1;
 }
 
-void PelorinApp::chklm() {
+void Editor::chklm() {
     if (modlm(&leftMargin, editCol)) RefreshScreen();
 }
 
-void PelorinApp::gobtm() {
+void Editor::gobtm() {
     leftMargin = 0;
     if (!fg_cobl) {
         getbtm();

@@ -138,28 +138,28 @@ void CheckState(const char* after) {
     Require(fake::Rec().boxes.empty(),
             "internal error box: " + (fake::Rec().boxes.empty() ? "" : fake::Rec().boxes[0].text) + where);
     const PelorinApp& a = theApp;
-    Require(a.editCol <= LAST_COL, "editCol " + std::to_string(a.editCol) + where);
-    Require(a.hostCol <= LAST_COL, "hostCol " + std::to_string(a.hostCol) + where);
-    Require(a.editLine.inputCol == LN_NOCOL || a.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
-    Require(a.hostLine.inputCol == LN_NOCOL || a.hostLine.inputCol <= LAST_COL, "hostLine.inputCol" + where);
-    Require(a.leftMargin >= 0 && a.leftMargin <= MAX_MARGIN, "leftMargin " + std::to_string(a.leftMargin) + where);
-    Require(a.editRow >= 0 && a.editRow < SCR_ROWS, "editRow " + std::to_string(a.editRow) + where);
-    Require(a.cursorRow >= 0 && a.cursorRow < SCR_ROWS, "cursorRow " + std::to_string(a.cursorRow) + where);
-    Require(a.cursorCol >= 0 && a.cursorCol <= LAST_COL, "cursorCol " + std::to_string(a.cursorCol) + where);
-    const std::ptrdiff_t rowAt = a.editRowPtr - a.screen;
+    Require(a.editor.editCol <= LAST_COL, "editCol " + std::to_string(a.editor.editCol) + where);
+    Require(a.editor.hostCol <= LAST_COL, "hostCol " + std::to_string(a.editor.hostCol) + where);
+    Require(a.editor.editLine.inputCol == LN_NOCOL || a.editor.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
+    Require(a.editor.hostLine.inputCol == LN_NOCOL || a.editor.hostLine.inputCol <= LAST_COL, "hostLine.inputCol" + where);
+    Require(a.editor.leftMargin >= 0 && a.editor.leftMargin <= MAX_MARGIN, "leftMargin " + std::to_string(a.editor.leftMargin) + where);
+    Require(a.editor.editRow >= 0 && a.editor.editRow < SCR_ROWS, "editRow " + std::to_string(a.editor.editRow) + where);
+    Require(a.editor.cursorRow >= 0 && a.editor.cursorRow < SCR_ROWS, "cursorRow " + std::to_string(a.editor.cursorRow) + where);
+    Require(a.editor.cursorCol >= 0 && a.editor.cursorCol <= LAST_COL, "cursorCol " + std::to_string(a.editor.cursorCol) + where);
+    const std::ptrdiff_t rowAt = a.editor.editRowPtr - a.editor.screen;
     Require(rowAt >= 0 && rowAt <= (SCR_ROWS - 1) * SCR_COLS && rowAt % SCR_COLS == 0, "editRowPtr" + where);
     for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
-        Require(a.editLine.text[t] == ' ' && a.hostLine.text[t] == ' ', "columns 140 and 141 not blank" + where);
+        Require(a.editor.editLine.text[t] == ' ' && a.editor.hostLine.text[t] == ' ', "columns 140 and 141 not blank" + where);
     IndexEntry* idx = nullptr;
     std::uint8_t* rec = nullptr;
-    Require(IsStored(a.topLine, idx, rec), "topLine is not a stored line" + where);
-    Require(IsStored(a.hostLine.number, idx, rec), "the bottom line is not stored" + where);
+    Require(IsStored(a.editor.topLine, idx, rec), "topLine is not a stored line" + where);
+    Require(IsStored(a.editor.hostLine.number, idx, rec), "the bottom line is not stored" + where);
     const std::uint8_t* limit = TopLimit(idx, rec);
     Require(theApp.store.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
-    Require(cmpln(a.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
-    if (a.fg_cobl) {
-        Require(cmpln(a.editLine.number, a.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
-        Require(a.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editRow) + where);
+    Require(cmpln(a.editor.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
+    if (a.editor.fg_cobl) {
+        Require(cmpln(a.editor.editLine.number, a.editor.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
+        Require(a.editor.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editor.editRow) + where);
     }
 }
 

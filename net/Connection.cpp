@@ -249,7 +249,7 @@ void PelorinApp::Receive() {
     LogData(t.dataBuf, t.dataCount);
     std::string logError;
     const bool logged = sessionLog.Write(t.dataBuf, t.dataCount, logError);
-    OnHostData(t.dataBuf, t.dataCount);
+    editor.OnHostData(t.dataBuf, t.dataCount);
     if (pacer.Active()) {
         pacer.HostBytes(t.dataBuf, t.dataCount, plat::NowMs());
         PaceStep();
@@ -297,9 +297,4 @@ bool PelorinApp::Refuse(const std::string& why) {
     plat::Beep();
     ShowPassingMessage(why);
     return false;
-}
-
-int PelorinApp::SendChar(int ch) {
-    const char c = static_cast<char>(ch);
-    return SendText(&c, 1) ? 1 : 0;
 }

@@ -30,7 +30,7 @@ void PelorinApp::PlayMacroStep(plat::WindowHandle window) {
         }
         ++macroPos;
         ++sendingDirect;  // a macro keeps its own timing, never held behind paced lines
-        LookupKey(0, 0, 0, 0, ch);
+        editor.LookupKey(0, 0, 0, 0, ch);
         --sendingDirect;
     }
 }

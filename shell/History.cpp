@@ -15,7 +15,7 @@ std::string PelorinApp::HistoryText(bool numbered, int& count) {
     if (!store.findge(zero, MODE_TERM, pos.idx, pos.rec)) return text;
     while (isline(pos.rec)) {
         char buffer[LN_COLS];
-        const char* columns = TextOfLine(pos.rec, buffer);  // the bottom line as the host wrote it so far
+        const char* columns = editor.TextOfLine(pos.rec, buffer);  // the bottom line as the host wrote it so far
         if (!columns) break;
         int used = trimlen(columns, columns + LN_EDITCOLS);
         if (used == 1 && columns[0] == ' ') used = 0;

@@ -18,8 +18,8 @@ struct Place {
 
 Place PlaceOf(const PelorinApp& app) {
     Place p{};
-    cpyln(app.editLine.number, p.line);
-    p.bottom = app.fg_cobl != 0;
+    cpyln(app.editor.editLine.number, p.line);
+    p.bottom = app.editor.fg_cobl != 0;
     return p;
 }
 
@@ -48,28 +48,9 @@ void PelorinApp::GoOldestLine() {
 }
 
 void PelorinApp::GoBottomLine() {
-    while (!fg_cobl) {
+    while (!editor.fg_cobl) {
         const Place before = PlaceOf(*this);
         OnKeyDown(0, 0, 0, VK_DOWN);
         if (Same(before, PlaceOf(*this))) return;
     }
-}
-
-// On an earlier line: its first column, or just after its last non-blank (the first column of a blank
-// line). The bottom line belongs to the host's echo and stays as it is.
-void PelorinApp::LineHome() {
-    if (fg_cobl) return;
-    editCol = 0;
-    chklm();
-    shwedt();
-}
-
-void PelorinApp::LineEnd() {
-    if (fg_cobl) return;
-    const char* text = editLine.text;
-    const int used = trimlen(text, text + LN_EDITCOLS);
-    const bool blank = used == 1 && text[0] == ' ';
-    editCol = static_cast<std::uint8_t>(blank ? 0 : (used < LAST_COL ? used : LAST_COL));
-    chklm();
-    shwedt();
 }

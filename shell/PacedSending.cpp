@@ -44,7 +44,7 @@ void PelorinApp::PaceStep() {
         const bool taken = SendText(line.data(), n);
         --sendingDirect;
         if (!taken) break;
-        echoPending += n - static_cast<int>(std::count(line.begin(), line.end(), '\r'));
+        editor.CountEchoes(line.data(), n);
         pacer.Gone(now, takenAt);
         pacer.LinkTook(telnet.TakenCount());
     }

@@ -20,14 +20,14 @@ constexpr const char* INSERT_TEXT = "Insert";
 
 // The cursor cell is on screen: a row of the buffer and a column below 80.
 bool CursorShown(const PelorinApp& app) {
-    return app.cursorRow >= 0 && app.cursorRow < SCR_ROWS && app.cursorCol >= 0 && app.cursorCol < SCR_COLS;
+    return app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS && app.editor.cursorCol >= 0 && app.editor.cursorCol < SCR_COLS;
 }
 
 void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,
              plat::Colour bg) {
     if (n <= 0) return;
     plat::DrawCells(d, app.leftMarginPx + col * app.charWidth, app.topMargin + row * app.lineHeight,
-                   &app.screen[row * SCR_COLS + col], n, fg, bg);
+                   &app.editor.screen[row * SCR_COLS + col], n, fg, bg);
 }
 
 // Each row in runs of cells of one kind: normal, or in swapped colours (the selection, and the cursor
@@ -36,8 +36,8 @@ void DrawRows(PelorinApp& app, plat::DeviceHandle d) {
     int from[SCR_ROWS], to[SCR_ROWS];
     app.SelectedCells(from, to);
     for (int r = 0; r < app.screenRows && r < SCR_ROWS; ++r) {
-        const bool cursor = r == app.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app);
-        auto swapped = [&](int c) { return (c >= from[r] && c < to[r]) != (cursor && c == app.cursorCol); };
+        const bool cursor = r == app.editor.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app);
+        auto swapped = [&](int c) { return (c >= from[r] && c < to[r]) != (cursor && c == app.editor.cursorCol); };
         for (int start = 0; start < SCR_COLS;) {
             int end = start + 1;
             while (end < SCR_COLS && swapped(end) == swapped(start)) ++end;
@@ -68,11 +68,11 @@ void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush
 // leave it, which never covers them.
 void BuildStatusRow(const PelorinApp& app, std::string& status) {
     status.assign(STATUS_LEN, ' ');
-    const std::size_t room = app.sessionLog.On() || app.fg_insert ? MESSAGE_COLS_BESIDE : SCR_COLS;
+    const std::size_t room = app.sessionLog.On() || app.editor.fg_insert ? MESSAGE_COLS_BESIDE : SCR_COLS;
     const std::string message = Fitted(app.StatusMessage(), room);
     status.replace(0, message.size(), message);
     if (app.sessionLog.On()) status.replace(LOG_POS, std::string(LOG_TEXT).size(), LOG_TEXT);
-    if (app.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
+    if (app.editor.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
 }
 
 // The row is built in a buffer kept for the run.
@@ -127,7 +127,7 @@ std::string StatusRowText(const PelorinApp& app) {
 std::string StatusRowReading(const PelorinApp& app) {
     std::string reading = app.StatusText();
     if (app.sessionLog.On()) reading += std::string(WORD_GAP) + LOG_TEXT;
-    if (app.fg_insert) reading += std::string(WORD_GAP) + INSERT_TEXT;
+    if (app.editor.fg_insert) reading += std::string(WORD_GAP) + INSERT_TEXT;
     return reading;
 }
 
@@ -153,10 +153,10 @@ void PelorinApp::BlinkStep(plat::WindowHandle window) {
     if (!CursorShown(*this)) return;
     plat::DeviceHandle d = plat::GetDevice(window);
     plat::FontHandle previousFont = plat::SelectFont(d, font);
-    const bool swapped = (cursorBlinkOn == 1) != CellSelected(cursorRow, cursorCol);
+    const bool swapped = (cursorBlinkOn == 1) != CellSelected(editor.cursorRow, editor.cursorCol);
     plat::Colour fg = swapped ? backColor : textColor;
     plat::Colour bg = swapped ? textColor : backColor;
-    DrawRun(*this, d, cursorRow, cursorCol, 1, fg, bg);
+    DrawRun(*this, d, editor.cursorRow, editor.cursorCol, 1, fg, bg);
     plat::SelectFont(d, previousFont);
     plat::ReleaseDevice(window, d);
 }

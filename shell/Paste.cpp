@@ -70,10 +70,10 @@ std::string TooLarge(const char* what, std::size_t size, std::size_t limit) {
 void PelorinApp::Paste(const std::string& text) {
     const std::string typed = TypedCharacters(text);
     if (typed.empty()) return;
-    if (!fg_cobl) {
+    if (!editor.fg_cobl) {
         for (char c : typed) {
             if (c == ENTER) break;
-            LookupKey(0, 0, 0, 0, static_cast<unsigned char>(c));
+            editor.LookupKey(0, 0, 0, 0, static_cast<unsigned char>(c));
         }
         return;
     }
@@ -95,6 +95,6 @@ void PelorinApp::Paste(const std::string& text) {
     if (paced) {
         SendLines(std::move(lines));
     } else if (SendText(typed.data(), static_cast<int>(typed.size()))) {
-        echoPending += static_cast<int>(typed.size() - lines.size()) + (typed.back() == ENTER ? 0 : 1);
+        editor.CountEchoes(typed.data(), static_cast<int>(typed.size()));
     }
 }

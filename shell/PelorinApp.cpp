@@ -9,8 +9,7 @@ DebugLog debugLog;
 PelorinApp* pApp = nullptr;
 
 PelorinApp::PelorinApp()
-    : keyMap(),
-      commandLine(),
+    : commandLine(),
       hostName(),
       hostPort(0),
       hwnd(nullptr),
@@ -33,31 +32,7 @@ PelorinApp::PelorinApp()
       screenRows(0),
       screenCols(0),
       textWidthPx(0),
-      screen{},
-      bottomRow(nullptr),
-      cursorCol(0),
-      cursorRow(0),
-      inputChar(0),
       keyDownHandled(0),
-      hostLine{},
-      hostCol(0),
-      scrPos{},
-      topLine{},
-      editRowPtr(nullptr),
-      editLine{},
-      editRow(0),
-      editCol(0),
-      pgLimit{},
-      fg_insert(0),
-      programMode(0),
-      fg_cobl(0),
-      fg_blos(0),
-      fg_dnds(0),
-      pgEditPos{},
-      pgTopPos{},
-      pgCount(0),
-      echoPending(0),
-      leftMargin(0),
       link(),
       passingMessage(),
       wheelDelta(0),
@@ -91,12 +66,19 @@ void PelorinApp::Init() {
     textColor = 0x00FF00;
     backColor = 0x000000;
     borderColor = 0x00A000;
-    ResetEditorFlags();
+    editor.ResetEditorFlags();
+    keyDownHandled = 0;
     settings.ReadSettings();
-    BuildKeyMap();
-    InitEditor();
+    editor.BuildKeyMap();
+    editor.InitEditor(settings.nTextblocks);
 }
 
 void PelorinApp::Repaint() {
-    if (!repaintHeld) plat::RequestRepaint(hwnd);
+    if (!editor.RepaintsHeld()) plat::RequestRepaint(hwnd);
 }
+
+void PelorinApp::RepaintRequested() { plat::RequestRepaint(hwnd); }
+
+void PelorinApp::SelectionEnded() { EndSelection(); }
+
+bool PelorinApp::SendToHost(const char* text, int n) { return SendText(text, n); }

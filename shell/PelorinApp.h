@@ -19,8 +19,8 @@
 #include "store/LineRecord.h"
 #include "store/Textblock.h"
 #include "store/TextStore.h"
+#include "editor/Editor.h"
 
-constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the table of host actions
 constexpr int TIMER_BLINK = 1;
 constexpr int TIMER_MACRO = 2;
 constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
@@ -38,23 +38,7 @@ constexpr int MESSAGE_PERIOD = 5000;
 constexpr int BLINK_PERIOD = 400;
 constexpr int MACRO_PERIOD = 2500;
 
-// What a composed row was expanded from: a record in the pool and the margin.
-struct RowSource {
-    const std::uint8_t* rec;
-    std::int32_t margin;
-};
-
-// What the last composition showed when it put the bottom line, as the edit line, on the bottom row
-// under 23 rows of stored lines: the top line, the bottom line's number and the count of lines
-// added to or taken from the store by then.
-struct BottomShown {
-    bool valid;
-    LineNumber top;
-    LineNumber bottom;
-    std::uint32_t lineEdits;
-};
-
-class PelorinApp : public LinkEvents, public StoreEvents {
+class PelorinApp : public LinkEvents, public EditorEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -92,6 +76,10 @@ public:
     // The debug log, as the store and the editor write to it.
     bool Logging() const override;
     void Log(const char* format, std::va_list args) override;
+    // What the editor tells.
+    bool SendToHost(const char* text, int n) override;
+    void RepaintRequested() override;
+    void SelectionEnded() override;
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
     void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds, and in the log
@@ -104,7 +92,6 @@ public:
     // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
     void SetLink(LinkState state, int error = 0, int wait = 0, const std::string& detail = {});
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
-    int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
     bool SendText(const char* text, int n);
     bool Refuse(const std::string& why);  // input refused: a beep and the reason; returns false
     // Whether there is a connection to send to (the telnet session's answer); without one, a beep and
@@ -147,16 +134,6 @@ public:
     void HandshakeTimedOut();
     void EndHandshake();  // the handshake ended: its timer stops
 
-    // Key and host-character map
-    void BuildKeyMap();
-    void MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action);
-    void mapcode(std::uint32_t code, std::int32_t action);
-    int LookupKey(int shift, int ctrl, int alt, int keyDown, int code);
-    void OnHostChar(int ch);
-    void OnHostData(const std::uint8_t* data, int count);  // one read's data bytes
-    int DispatchCode(std::uint32_t code);
-    void RunAction(int action);
-
     // Macros
     void PlayMacroStep(plat::WindowHandle window);
 
@@ -170,9 +147,6 @@ public:
     void Zoom(int points);
 
     // Selection, copy and paste
-    int FirstLineRow() const;
-    int RowLines(LineNumber lines[SCR_ROWS]);  // the line each row shows; returns the rows past the last
-    const char* TextOfLine(const LineNumber number, char* buffer);
     bool SpotAt(int x, int y, TextSpot& spot);
     bool SelectionBounds(TextSpot& start, TextSpot& finish);
     std::string SelectedText();
@@ -210,8 +184,6 @@ public:
     // History keys beyond the key map
     void GoOldestLine();
     void GoBottomLine();
-    void LineHome();
-    void LineEnd();
 
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
@@ -223,58 +195,9 @@ public:
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
 
-    // The store's lines of the editing mode
-    int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
-    void findtsc(IndexEntry*& cursor, std::uint8_t*& record);  // the line 23 before the bottom line, or the oldest
-
-    // Screen composition
-    void ResetEditorFlags();
-    void InitEditor();
-    void RefreshScreen();
-    bool showsbtm() const;  // the screen as bottomShown says
-    void showbtm();
-    void bldscr();
-    void bldrow(char* row, RowSource& source, int& hint);
-    void shwedt();
-    void shwbtm();
-    int modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos);
-    void chklm();
-    void gobtm();
-
-    // Host output
-    void trrch();
-    void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
-    void trrcr();
-    void trrlf();
-    bool stepshown(const BottomShown& before);  // bottomShown one line on, after a line feed that scrolled by one
-    void trrbs();
-    void trrtab();
-    void addlbtm();
-    void newbtm();
-    void savbtm();
-    void getbtm();
-    void putbtm();
-    void putch(std::uint8_t c);
-
-    // Local editing
-    void kbins();
-    void kbchar();
-    void kbput(std::uint8_t c);
-    void kbenter();
-    void kbleft();
-    void kbright();
-    void kbup();
-    void kbdown();
-    void kbpgup();
-    void kbpgdn();
-    void kbdel();
-    void loadln(const std::uint8_t* record);
-    bool sendtxt(const char* text, int n);
-
     // Members
     TextStore store{*this};
-    std::map<std::uint32_t, std::int32_t> keyMap;
-    std::int32_t hostActions[HOST_MODES][256] = {};  // keyMap's actions of the host characters, by mode and byte
+    Editor editor{store, *this};
     std::string commandLine;
     std::string hostName;
     std::int32_t hostPort;
@@ -313,36 +236,7 @@ public:
     std::int32_t screenRows;
     std::int32_t screenCols;
     std::int32_t textWidthPx;
-    char screen[SCR_ROWS * SCR_COLS];
-    char* bottomRow;
-    std::int32_t cursorCol;
-    std::int32_t cursorRow;
-    std::uint8_t inputChar;
     std::int32_t keyDownHandled;
-    LineBuffer hostLine;
-    std::uint8_t hostCol;
-    LinePos scrPos;
-    LineNumber topLine;
-    char* editRowPtr;
-    LineBuffer editLine;
-    std::int32_t editRow;
-    std::uint8_t editCol;
-    LineNumber pgLimit;
-    std::uint8_t fg_insert;
-    std::int32_t programMode;
-    std::uint8_t fg_cobl;
-    std::uint8_t fg_blos;
-    std::uint8_t fg_dnds;
-    LinePos pgEditPos;
-    LinePos pgTopPos;
-    std::int32_t pgCount;
-    std::int32_t echoPending;
-    std::int32_t leftMargin;
-    bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
-    BottomShown bottomShown = {};
-    std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
-    char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
-    RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;

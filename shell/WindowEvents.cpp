@@ -146,12 +146,12 @@ int PelorinApp::OnKeyDown(int shift, int ctrl, int alt, int key) {
         linesSelected = false;
         Repaint();
     }
-    keyDownHandled = LookupKey(shift, ctrl, alt, 1, key);
+    keyDownHandled = editor.LookupKey(shift, ctrl, alt, 1, key);
     return 0;
 }
 
 int PelorinApp::OnChar(int alt, int ch) {
-    if (keyDownHandled == 0) keyDownHandled = LookupKey(0, 0, alt, 0, ch);
+    if (keyDownHandled == 0) keyDownHandled = editor.LookupKey(0, 0, alt, 0, ch);
     return 0;
 }
 
@@ -192,8 +192,8 @@ int PelorinApp::OnCommand(int commandId) {
         break;
     case CMD_OLDEST_LINE: GoOldestLine(); break;  // through Up: it ends a selection of lines
     case CMD_BOTTOM_LINE: GoBottomLine(); break;
-    case CMD_LINE_HOME: LineHome(); break;
-    case CMD_LINE_END: LineEnd(); break;
+    case CMD_LINE_HOME: editor.LineHome(); break;
+    case CMD_LINE_END: editor.LineEnd(); break;
     case CMD_ZOOM_IN: Zoom(settings.fontSize + 1); break;
     case CMD_ZOOM_OUT: Zoom(settings.fontSize - 1); break;
     case CMD_ZOOM_RESET: Zoom(startFontSize); break;

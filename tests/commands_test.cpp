@@ -50,8 +50,8 @@ TEST(CommandTable, NoKeyTwiceAndNoneTheKeyMapMaps) {
             const int shift = k.mods & KEY_SHIFT ? 1 : 0, ctrl = k.mods & KEY_CTRL ? 1 : 0;
             const int alt = k.mods & KEY_ALT ? 1 : 0;
             EXPECT_EQ(CommandOfKey(k), c.id);
-            if (k.mods & KEY_CHAR) EXPECT_EQ(theApp.LookupKey(0, 0, alt, 0, k.code), 0);
-            else EXPECT_EQ(theApp.LookupKey(shift, ctrl, alt, 1, k.code), 0);
+            if (k.mods & KEY_CHAR) EXPECT_EQ(theApp.editor.LookupKey(0, 0, alt, 0, k.code), 0);
+            else EXPECT_EQ(theApp.editor.LookupKey(shift, ctrl, alt, 1, k.code), 0);
         }
     }
     EXPECT_EQ(CommandOfKey({'?', KEY_CHAR}), 0);  // without Alt, "?" is typed

@@ -14,8 +14,8 @@
 namespace {
 
 void HostWrites(const std::string& text) {
-    for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+    for (char c : text) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+    theApp.editor.RefreshScreen();
 }
 
 // What the keys can change.
@@ -26,16 +26,16 @@ struct State {
 };
 
 State Snapshot() {
-    return {std::string(theApp.screen, sizeof theApp.screen),
-            std::string(reinterpret_cast<const char*>(&theApp.editLine), sizeof theApp.editLine),
-            std::string(reinterpret_cast<const char*>(theApp.topLine), sizeof theApp.topLine),
-            theApp.editRow,
-            theApp.editCol,
-            theApp.leftMargin,
-            theApp.fg_cobl};
+    return {std::string(theApp.editor.screen, sizeof theApp.editor.screen),
+            std::string(reinterpret_cast<const char*>(&theApp.editor.editLine), sizeof theApp.editor.editLine),
+            std::string(reinterpret_cast<const char*>(theApp.editor.topLine), sizeof theApp.editor.topLine),
+            theApp.editor.editRow,
+            theApp.editor.editCol,
+            theApp.editor.leftMargin,
+            theApp.editor.fg_cobl};
 }
 
-std::string EditText() { return std::string(theApp.editLine.text, LN_EDITCOLS); }
+std::string EditText() { return std::string(theApp.editor.editLine.text, LN_EDITCOLS); }
 
 // The history, oldest first: the banner, "line 1" to "line 60", among them a long line with a word past
 // column 80 and a line of a long run of one character, then a prompt on the bottom line.
@@ -84,8 +84,8 @@ TEST_F(FindTest, EveryStoredLineAndColumnIsLookedIn) {
         }
         EXPECT_EQ(fake::Rec().findStatus, "");
         EXPECT_EQ(EditText().substr(0, c.line.size()), c.line);
-        EXPECT_EQ(theApp.editCol, c.col);
-        EXPECT_EQ(theApp.fg_cobl, 0);
+        EXPECT_EQ(theApp.editor.editCol, c.col);
+        EXPECT_EQ(theApp.editor.fg_cobl, 0);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(Find, TheStateIsThatOfTheKeysToTheMatch) {
         TestHome home;
         Start();
         for (int i = 0; i < 40; ++i) theApp.OnKeyDown(0, 0, 0, VK_UP);  // the bottom line to line 21
-        while (theApp.editCol < 103) theApp.OnKeyDown(0, 0, 0, VK_RIGHT);
+        while (theApp.editor.editCol < 103) theApp.OnKeyDown(0, 0, 0, VK_RIGHT);
         pressed = Snapshot();
     }
     EXPECT_TRUE(found == pressed);

@@ -25,17 +25,17 @@ struct State {
 
 State Snapshot() {
     State s;
-    s.screen.assign(theApp.screen, sizeof theApp.screen);
-    s.editLine.assign(reinterpret_cast<const char*>(&theApp.editLine), sizeof theApp.editLine);
-    s.hostLine.assign(reinterpret_cast<const char*>(&theApp.hostLine), sizeof theApp.hostLine);
-    s.topLine.assign(reinterpret_cast<const char*>(theApp.topLine), sizeof theApp.topLine);
-    s.cursorRow = theApp.cursorRow;
-    s.cursorCol = theApp.cursorCol;
-    s.editRow = theApp.editRow;
-    s.editCol = theApp.editCol;
-    s.leftMargin = theApp.leftMargin;
-    s.fgCobl = theApp.fg_cobl;
-    s.inputChar = theApp.inputChar;
+    s.screen.assign(theApp.editor.screen, sizeof theApp.editor.screen);
+    s.editLine.assign(reinterpret_cast<const char*>(&theApp.editor.editLine), sizeof theApp.editor.editLine);
+    s.hostLine.assign(reinterpret_cast<const char*>(&theApp.editor.hostLine), sizeof theApp.editor.hostLine);
+    s.topLine.assign(reinterpret_cast<const char*>(theApp.editor.topLine), sizeof theApp.editor.topLine);
+    s.cursorRow = theApp.editor.cursorRow;
+    s.cursorCol = theApp.editor.cursorCol;
+    s.editRow = theApp.editor.editRow;
+    s.editCol = theApp.editor.editCol;
+    s.leftMargin = theApp.editor.leftMargin;
+    s.fgCobl = theApp.editor.fg_cobl;
+    s.inputChar = theApp.editor.inputChar;
     s.keyDownHandled = theApp.keyDownHandled;
     s.calls = fake::Rec().calls;
     return s;
@@ -48,10 +48,10 @@ void Start() {
     theApp.OnCreate(fake::MainWindow());
     for (int i = 1; i <= 60; ++i) {
         std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 7 % 130), '.');
-        for (char c : line + "\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
+        for (char c : line + "\r\n") theApp.editor.OnHostChar(static_cast<unsigned char>(c));
     }
-    for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+    for (char c : std::string("> ")) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+    theApp.editor.RefreshScreen();
     fake::Rec().calls.clear();
 }
 
@@ -103,7 +103,7 @@ TEST(HistoryKeys, HomeAndEndMoveWithinAnEarlierLine) {
     const auto cursorAfter = [](int upPresses, int command) {
         Press(VK_UP, upPresses);
         theApp.OnCommand(command);
-        const int col = theApp.editCol;
+        const int col = theApp.editor.editCol;
         theApp.OnCommand(CMD_BOTTOM_LINE);
         return col;
     };
@@ -112,20 +112,20 @@ TEST(HistoryKeys, HomeAndEndMoveWithinAnEarlierLine) {
     // Line 55 has 125 dots, 132 columns: the view follows the cursor past column 79, and back.
     Press(VK_UP, 6);
     theApp.OnCommand(CMD_LINE_END);
-    EXPECT_EQ(theApp.editCol, 7 + 55 * 7 % 130);
-    EXPECT_GT(theApp.leftMargin, 0);
-    EXPECT_EQ(theApp.cursorCol, theApp.editCol - theApp.leftMargin);
+    EXPECT_EQ(theApp.editor.editCol, 7 + 55 * 7 % 130);
+    EXPECT_GT(theApp.editor.leftMargin, 0);
+    EXPECT_EQ(theApp.editor.cursorCol, theApp.editor.editCol - theApp.editor.leftMargin);
     theApp.OnCommand(CMD_LINE_HOME);
-    EXPECT_EQ(theApp.editCol, 0);
-    EXPECT_EQ(theApp.leftMargin, 0);
+    EXPECT_EQ(theApp.editor.editCol, 0);
+    EXPECT_EQ(theApp.editor.leftMargin, 0);
     theApp.OnCommand(CMD_BOTTOM_LINE);
 
     // On the bottom line they leave the cursor where the host's echo put it.
-    const int col = theApp.editCol;
+    const int col = theApp.editor.editCol;
     theApp.OnCommand(CMD_LINE_HOME);
     theApp.OnCommand(CMD_LINE_END);
-    EXPECT_EQ(theApp.editCol, col);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(theApp.editor.editCol, col);
+    EXPECT_EQ(theApp.editor.fg_cobl, 1);
 }
 
 }  // namespace

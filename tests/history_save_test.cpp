@@ -25,7 +25,7 @@ protected:
         theApp.Init();
         theApp.OnCreate(fake::MainWindow());
         for (char c : std::string("first line\r\n\r\n  indented   \r\nlast\r\n> "))
-            theApp.OnHostChar(static_cast<unsigned char>(c));
+            theApp.editor.OnHostChar(static_cast<unsigned char>(c));
     }
     static void Save(const std::string& path, bool numbered) {
         fake::Rec().historyFileAnswers.push_back({path, numbered});

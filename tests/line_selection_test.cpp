@@ -41,9 +41,9 @@ protected:
         LineNumber from, to;
         if (!theApp.SelectedLines(from, to)) return "none";
         char buffer[LN_COLS];
-        std::string text = std::string(theApp.TextOfLine(from, buffer), 20);
+        std::string text = std::string(theApp.editor.TextOfLine(from, buffer), 20);
         return text.substr(0, text.find_last_not_of(' ') + 1) + " .. " + [&] {
-            std::string last(theApp.TextOfLine(to, buffer), 20);
+            std::string last(theApp.editor.TextOfLine(to, buffer), 20);
             return last.substr(0, last.find_last_not_of(' ') + 1);
         }();
     }
@@ -91,7 +91,7 @@ TEST_F(LineSelection, ShiftArrowsGrowAndShrinkItAndAMoveOfItsOwnEndsIt) {
     }
     theApp.OnKeyDown(0, 0, 0, VK_UP);
     theApp.OnCommand(CMD_SELECT_OLDER);
-    theApp.editCol = 2;
+    theApp.editor.editCol = 2;
     Key('X', 'x');  // typing edits the line and keeps the selection
     EXPECT_EQ(Selected(), "> xwo .. > three");
     theApp.OnKeyDown(0, 0, 0, VK_LEFT);  // a move without Shift ends it
@@ -109,10 +109,10 @@ TEST_F(LineSelection, CtrlShiftEnterSendsThemOldestFirstPacedAndAsEdited) {
     theApp.OnCommand(CMD_SELECT_OLDER);
     theApp.OnCommand(CMD_SELECT_OLDER);
     EXPECT_EQ(Selected(), "> one .. > plain output");
-    theApp.editCol = 2;
+    theApp.editor.editCol = 2;
     Key('O', 'O');  // "> one" under the cursor becomes "> One"
     theApp.OnCommand(CMD_SEND_LINES);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(theApp.editor.fg_cobl, 1);
     EXPECT_EQ(Selected(), "none");
     EXPECT_EQ(peer.Take(), "One\r");
     EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 1 of 3");
@@ -130,7 +130,7 @@ TEST_F(LineSelection, ARecycledStartIsClampedToTheOldestStoredLine) {
     for (int i = 0; i < 200; ++i) peer.Deliver("line " + std::to_string(1000 + i) + "\r\n");
     theApp.OnCommand(CMD_OLDEST_LINE);
     LineNumber anchor;
-    cpyln(theApp.editLine.number, anchor);
+    cpyln(theApp.editor.editLine.number, anchor);
     for (int i = 0; i < 100; ++i) theApp.OnCommand(CMD_SELECT_NEWER);
     LineNumber from, to;
     ASSERT_TRUE(theApp.SelectedLines(from, to));
@@ -141,12 +141,12 @@ TEST_F(LineSelection, ARecycledStartIsClampedToTheOldestStoredLine) {
     ASSERT_TRUE(theApp.SelectedLines(from, to));
     EXPECT_EQ(cmpln(from, theApp.store.termIndex->first), 0);
     char buffer[LN_COLS];
-    const std::string first(theApp.TextOfLine(from, buffer), 9);
+    const std::string first(theApp.editor.TextOfLine(from, buffer), 9);
     theApp.settings.pasteMode = PasteMode::None;
     theApp.OnCommand(CMD_SEND_LINES);
     const std::string sent = peer.Take();
     EXPECT_EQ(sent.substr(0, 10), first + "\r");
-    EXPECT_EQ(sent.substr(sent.size() - 10), std::string(theApp.TextOfLine(to, buffer), 9) + "\r");
+    EXPECT_EQ(sent.substr(sent.size() - 10), std::string(theApp.editor.TextOfLine(to, buffer), 9) + "\r");
 }
 
 }  // namespace

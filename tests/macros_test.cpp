@@ -52,16 +52,16 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
         theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
         ASSERT_EQ(theApp.macroText, c.text);
         for (const Tick& t : c.ticks) {
-            theApp.inputChar = 0;
+            theApp.editor.inputChar = 0;
             theApp.OnTimer(w, TIMER_MACRO);
             EXPECT_EQ(theApp.macroPos, t.pos);
-            EXPECT_EQ(theApp.inputChar, t.last);
+            EXPECT_EQ(theApp.editor.inputChar, t.last);
             EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
         }
-        theApp.inputChar = 0;
+        theApp.editor.inputChar = 0;
         theApp.OnTimer(w, TIMER_MACRO);
         EXPECT_EQ(theApp.macroPos, c.text.size());
-        EXPECT_EQ(theApp.inputChar, 0) << "the stopping tick plays nothing";
+        EXPECT_EQ(theApp.editor.inputChar, 0) << "the stopping tick plays nothing";
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 0u);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_BLINK), 1u);
         EXPECT_EQ(fake::Rec().calls.back(), "StopTimer 2");
@@ -123,11 +123,11 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
         }
         const std::uint32_t place = theApp.macroPos;
         fake::Rec().calls.clear();
-        theApp.inputChar = 0;
+        theApp.editor.inputChar = 0;
         theApp.OnTimer(w, TIMER_MACRO);
         theApp.OnTimer(w, TIMER_MACRO);
         EXPECT_EQ(theApp.macroPos, place);
-        EXPECT_EQ(theApp.inputChar, 0);
+        EXPECT_EQ(theApp.editor.inputChar, 0);
         EXPECT_EQ(Beeps(), 0);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
 

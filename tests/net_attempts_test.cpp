@@ -32,7 +32,7 @@ TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(fake::Rec().title, "pelorin - [::1]:" + std::to_string(port));
     EXPECT_EQ(theApp.StatusText(), "Connected to [::1] port " + std::to_string(port));
-    theApp.SendChar('6');
+    theApp.editor.SendChar('6');
     EXPECT_EQ(ReadBytes(host, 1), "6");
     CloseSocket(host);
     CloseSocket(listener);
@@ -51,7 +51,7 @@ TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    theApp.SendChar('l');
+    theApp.editor.SendChar('l');
     EXPECT_EQ(ReadBytes(host, 1), "l");
     CloseSocket(host);
     CloseSocket(listener);

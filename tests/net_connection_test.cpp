@@ -70,8 +70,8 @@ TEST_F(NetConnection, SessionOverLoopback) {
     EXPECT_NE(home.LogText().find("Got 3 bytes: a (61 00 62 )\n"), std::string::npos);
 
     // Typed bytes go out unchanged.
-    theApp.SendChar('x');
-    theApp.SendChar('\r');
+    theApp.editor.SendChar('x');
+    theApp.editor.SendChar('\r');
     EXPECT_EQ(ReadBytes(server, 2), "x\r");
 
     // The host closes: not connected, no longer watched, the socket kept until Disconnect.

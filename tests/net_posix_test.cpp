@@ -76,7 +76,7 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     ASSERT_TRUE(SendAllBytes(server, "hi"));
     DataCapture cap;
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data == "hi"; }));
-    theApp.SendChar('!');
+    theApp.editor.SendChar('!');
     EXPECT_EQ(ReadBytes(server, 1), "!");
     theApp.Disconnect();
     EXPECT_FALSE(IsOpen(0));
@@ -84,7 +84,7 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     dup2(savedStdin, 0);
     close(savedStdin);
     theApp.Disconnect();
-    theApp.SendChar('!');
+    theApp.editor.SendChar('!');
     EXPECT_TRUE(IsOpen(0));
     close(server);
     close(listener);
@@ -220,10 +220,10 @@ TEST_F(NetPosix, ShellOverBusyBoxTelnetd) {
 
     const std::string command = "echo pelorin$((6*7))";
     for (char c : command) {
-        theApp.SendChar(c);
+        theApp.editor.SendChar(c);
         cap.Round();
     }
-    theApp.SendChar('\r');
+    theApp.editor.SendChar('\r');
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data.find("pelorin42") != std::string::npos; }))
         << "data so far: " << cap.data;
     EXPECT_EQ(cap.data.find('\xff'), std::string::npos);

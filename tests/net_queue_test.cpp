@@ -112,13 +112,13 @@ TEST_F(NetQueue, AHostThatStopsReadingGetsEverythingInOrder) {
 // Typed while the connect is under way: the bytes go out once it is made, in order.
 TEST_F(NetQueue, TypingAheadOfTheConnectWaitsForIt) {
     ASSERT_EQ(theApp.ConnectToHost(), 1);
-    theApp.SendChar('a');
+    theApp.editor.SendChar('a');
     ASSERT_TRUE(theApp.SendText("bc", 2));
     EXPECT_EQ(theApp.telnet.Queued(), 3u);
     ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    theApp.SendChar('d');
+    theApp.editor.SendChar('d');
     EXPECT_EQ(ReadBytes(host, 4), "abcd");
 }
 
@@ -131,7 +131,7 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     ASSERT_GT(theApp.telnet.Queued(), 0u);
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));  // DO TTYPE
     ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
-    theApp.SendChar('z');
+    theApp.editor.SendChar('z');
     const std::string reply("\xff\xfb\x18", 3);  // WILL TTYPE
     EXPECT_EQ(HostReads(input.size() + 4), input + reply + "z");
 
@@ -160,7 +160,7 @@ TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
     EXPECT_EQ(theApp.telnet.Queued(), queued);  // nothing of it was taken
     EXPECT_EQ(Beeps(), 1);
     EXPECT_NE(home.LogText().find("Input refused: the host is not reading\n"), std::string::npos);
-    EXPECT_EQ(theApp.SendChar('k'), room >= 1 ? 1 : 0);
+    EXPECT_EQ(theApp.editor.SendChar('k'), room >= 1 ? 1 : 0);
 
     theApp.Disconnect();
     EXPECT_EQ(theApp.telnet.Queued(), 0u);
@@ -174,7 +174,7 @@ TEST_F(NetQueue, NothingWaitsForAHostThatClosed) {
     CloseSocket(host);
     host = NO_SOCKET;
     ASSERT_TRUE(Pump([] { return theApp.connected == 0; }));
-    for (int i = 0; i < 100; ++i) theApp.SendChar('x');
+    for (int i = 0; i < 100; ++i) theApp.editor.SendChar('x');
     EXPECT_EQ(theApp.telnet.Queued(), 0u);
 }
 

@@ -170,7 +170,7 @@ TEST_F(ReplyBound, AHostThatStopsReadingAPasteIsNotClosed) {
     EXPECT_TRUE(peer.wantReads);
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(theApp.telnet.Replies(), Replies(3).size());
-    EXPECT_NE(std::string(theApp.screen, sizeof theApp.screen).find("still here"), std::string::npos);
+    EXPECT_NE(std::string(theApp.editor.screen, sizeof theApp.editor.screen).find("still here"), std::string::npos);
     EXPECT_EQ(theApp.connected, 1);
 }
 

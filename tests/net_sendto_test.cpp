@@ -112,7 +112,7 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
         for (const Way& w : ways) {
             SCOPED_TRACE(std::string(e.what) + ", " + w.what);
             Connect();
-            theApp.echoPending = 0;
+            theApp.editor.echoPending = 0;
             e.end(*peer);
             if (e.title) {
                 EXPECT_EQ(fake::Rec().title, e.title);
@@ -126,7 +126,7 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
             EXPECT_TRUE(fake::Rec().boxes.empty());
             EXPECT_EQ(peer->Take(), "");
             EXPECT_EQ(theApp.telnet.Queued(), 0u);
-            EXPECT_EQ(theApp.echoPending, 0);
+            EXPECT_EQ(theApp.editor.echoPending, 0);
             EXPECT_FALSE(theApp.pacer.Active());
             EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
             theApp.OnCommand(CMD_BOTTOM_LINE);
@@ -146,7 +146,7 @@ TEST_F(SendTo, ALinkAttachedWithoutAConnectTakesWhatIsSent) {
     theApp.settings.confirmPaste = false;
     Paste("ls");
     EXPECT_EQ(attached.Take(), "a\rls");
-    EXPECT_EQ(theApp.echoPending, 3);
+    EXPECT_EQ(theApp.editor.echoPending, 3);
     EXPECT_EQ(Beeps(), 0);
 
     theApp.LinkClosed();

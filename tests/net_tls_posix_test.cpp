@@ -44,11 +44,11 @@ protected:
 
     // Pumps until the host's greeting has been shown.
     static bool GreetingShown() {
-        return fake::PumpSocketsUntil([] { return std::string(theApp.screen, sizeof theApp.screen).find("hello") != std::string::npos; });
+        return fake::PumpSocketsUntil([] { return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find("hello") != std::string::npos; });
     }
 
     static bool Shows(const char* text) {
-        return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+        return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find(text) != std::string::npos;
     }
 
     static std::string Sentence() {
@@ -63,7 +63,7 @@ TEST_F(TlsLinkTest, TrustedHostCarriesOptionsAndTypedBytesBothWays) {
     ASSERT_EQ(theApp.connected, 1);
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_TRUE(GreetingShown());
-    theApp.SendChar('x');
+    theApp.editor.SendChar('x');
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
     const std::string port = std::to_string(host.Port());
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + port + " (TLS)");
@@ -280,7 +280,7 @@ TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return host.Stalled(); }));
     for (int round = 0; round < 40 && fake::PumpSockets(50) > 0; ++round) {
     }  // the HelloRequest read and the client's hello sent
-    theApp.SendChar('x');
+    theApp.editor.SendChar('x');
     EXPECT_GT(theApp.telnet.Queued(), 0u) << "the key waits for the renegotiation";
     int wakeups = 0;
     for (int round = 0; round < 50; ++round) wakeups += fake::PumpSockets(10);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Screen() { return std::string(theApp.screen, sizeof theApp.screen); }
+std::string Screen() { return std::string(theApp.editor.screen, sizeof theApp.editor.screen); }
 
 class Upkeep : public NetFixture {
 protected:
@@ -61,7 +61,7 @@ TEST_F(Upkeep, KeepAliveSendsANopAfterQuietSeconds) {
     EXPECT_EQ(idle, 2);
 #endif
     Tick(TIMER_KEEPALIVE);
-    theApp.SendChar('k');  // the count starts again
+    theApp.editor.SendChar('k');  // the count starts again
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_KEEPALIVE);
     EXPECT_EQ(ReadBytes(host, 1), "k");

@@ -30,9 +30,9 @@ protected:
         theApp.Init();
         theApp.hwnd = fake::MainWindow();
         // Row r holds the letter 'a' + r in every column, so each run shows where it was cut.
-        for (int r = 0; r < SCR_ROWS; ++r) std::memset(&theApp.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
-        theApp.cursorRow = 23;
-        theApp.cursorCol = 80;
+        for (int r = 0; r < SCR_ROWS; ++r) std::memset(&theApp.editor.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
+        theApp.editor.cursorRow = 23;
+        theApp.editor.cursorCol = 80;
         fake::Rec().draws.clear();
     }
 
@@ -127,9 +127,9 @@ TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
 TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
     theApp.connected = 0;
     theApp.cursorBlinkOn = 1;
-    theApp.cursorRow = 3;
-    theApp.cursorCol = 5;
-    theApp.fg_insert = 1;
+    theApp.editor.cursorRow = 3;
+    theApp.editor.cursorCol = 5;
+    theApp.editor.fg_insert = 1;
     std::vector<std::string> draws = PaintOnce();
 
     std::vector<std::string> expected = {"BeginPaint", "CreateFixedFont 16 Lucida Console", "SelectFont paint 1",
@@ -202,7 +202,7 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
         theApp.link = c.link;
         EXPECT_EQ(DrawnStatusRow(PaintOnce()), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
     }
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     fake::Rec().calls.clear();
     theApp.ShowPassingMessage("Input refused: the host is not reading");
     EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"StartTimer 3 5000", "RequestRepaint"}));
@@ -246,7 +246,7 @@ TEST_F(Paint, LogAndInsertStandFastAndTheMessageKeepsItsReason) {
                     if (log) ASSERT_TRUE(theApp.sessionLog.Open("status.log", reason)) << reason;
                     else theApp.OnCommand(CMD_STOP_LOG);
                 }
-                theApp.fg_insert = insert ? 1 : 0;
+                theApp.editor.fg_insert = insert ? 1 : 0;
                 const std::string row = DrawnStatusRow(PaintOnce());
                 std::string expected = (log || insert ? c.beside : c.whole);
                 expected.resize(80, ' ');
@@ -278,7 +278,7 @@ TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
         {200, 1, {Row(23, 0, 80, g, k)}},
     };
     for (const Case& c : cases) {
-        theApp.cursorCol = c.col;
+        theApp.editor.cursorCol = c.col;
         theApp.cursorBlinkOn = c.blink;
         std::vector<std::string> draws = PaintOnce();
         std::vector<std::string> row23;
@@ -290,8 +290,8 @@ TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
 
 TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
     PaintOnce();
-    theApp.cursorRow = 2;
-    theApp.cursorCol = 10;
+    theApp.editor.cursorRow = 2;
+    theApp.editor.cursorCol = 10;
     theApp.cursorBlinkOn = 0;
     fake::Rec().draws.clear();
     int repaints = fake::Rec().repaints;
@@ -311,15 +311,15 @@ TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
 TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {
     theApp.connected = 1;
     PaintOnce();
-    theApp.cursorCol = 0;
+    theApp.editor.cursorCol = 0;
     fake::Rec().draws.clear();
     theApp.BlinkStep(fake::MainWindow());
     EXPECT_EQ(fake::Rec().draws[2], "DrawCells dc 5 376 000000 00ff00 [x]");
 }
 
 TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
-    theApp.cursorRow = 1;
-    theApp.cursorCol = 3;
+    theApp.editor.cursorRow = 1;
+    theApp.editor.cursorCol = 3;
     theApp.BlinkStep(fake::MainWindow());
     std::vector<std::string> expected = {"GetDevice", "SelectFont dc 0", "DrawCells dc 5 5 000000 00ff00 [b]",
                                          "SelectFont dc 0", "ReleaseDevice"};
@@ -328,7 +328,7 @@ TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
 
 TEST_F(Paint, BlinkAtColumn80FlipsPhaseAndDrawsNothing) {
     PaintOnce();
-    theApp.cursorCol = 80;
+    theApp.editor.cursorCol = 80;
     fake::Rec().draws.clear();
     for (int phase : {1, 0, 1}) {
         theApp.BlinkStep(fake::MainWindow());

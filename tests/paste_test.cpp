@@ -59,9 +59,9 @@ TEST_F(PasteTest, TheTextThatReachesTheHost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        theApp.echoPending = 0;
+        theApp.editor.echoPending = 0;
         EXPECT_EQ(Pasted(c.pasted), c.sent);
-        EXPECT_EQ(theApp.echoPending, c.echoes);
+        EXPECT_EQ(theApp.editor.echoPending, c.echoes);
     }
     EXPECT_EQ(fake::Rec().boxes.size(), 2u);  // the two with a line end asked
 }
@@ -96,12 +96,12 @@ TEST_F(PasteTest, SeveralLinesAskFirst) {
 
 // On an earlier line the text is typed into the line, up to its first line end; nothing goes out.
 TEST_F(PasteTest, OnAnEarlierLineItIsTypedLocally) {
-    for (char c : "prompt> \r\n"s) theApp.OnHostChar(static_cast<unsigned char>(c));
+    for (char c : "prompt> \r\n"s) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
     theApp.OnKeyDown(0, 0, 0, VK_UP);
-    ASSERT_EQ(theApp.fg_cobl, 0);
-    theApp.editCol = 8;
+    ASSERT_EQ(theApp.editor.fg_cobl, 0);
+    theApp.editor.editCol = 8;
     EXPECT_EQ(Pasted("list\tall\nrun"), "");
-    EXPECT_EQ(std::string(theApp.editLine.text, 17), "prompt> list\tall ");  // as the Tab key types it
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 17), "prompt> list\tall ");  // as the Tab key types it
 }
 
 TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {

@@ -20,8 +20,8 @@ int X(int col) { return 5 + col * 8 + 3; }
 int Y(int row) { return 8 + row * 16 + 7; }
 
 void HostWrites(const std::string& text) {
-    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
-    theApp.RefreshScreen();
+    theApp.editor.OnHostData(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    theApp.editor.RefreshScreen();
 }
 
 void Press(int vk, int times = 1) {
@@ -101,9 +101,9 @@ TEST_F(ScreenTextTest, ARowScrolledSidewaysSaysItsVisibleColumns) {
     Press(VK_UP);
     theApp.OnCommand(CMD_LINE_END);
     const ScreenText s = ReadScreen(theApp);
-    ASSERT_GT(theApp.leftMargin, 0);
-    EXPECT_EQ(s.rows[22], LONG.substr(static_cast<std::size_t>(theApp.leftMargin)));
-    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - theApp.cursorCol), 3), s.rows[22].substr(0, 3));
+    ASSERT_GT(theApp.editor.leftMargin, 0);
+    EXPECT_EQ(s.rows[22], LONG.substr(static_cast<std::size_t>(theApp.editor.leftMargin)));
+    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - theApp.editor.cursorCol), 3), s.rows[22].substr(0, 3));
 }
 
 TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
@@ -192,7 +192,7 @@ TEST_F(ScreenTextTest, ALineSentAgainIsToldOnce) {
     EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
     theApp.OnKeyDown(0, 0, 0, 0x0D);  // Enter
     theApp.OnChar(0, 13);
-    ASSERT_TRUE(theApp.fg_cobl);
+    ASSERT_TRUE(theApp.editor.fg_cobl);
     EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
     HostWrites("X0 PRINT\r\n> ");
     EXPECT_EQ(notices.Painted(theApp, true).output.inserted, "X0 PRINT\n> ");

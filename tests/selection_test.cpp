@@ -17,8 +17,8 @@ int X(int col) { return 5 + col * 8 + 3; }
 int Y(int row) { return 8 + row * 16 + 7; }
 
 void HostWrites(const std::string& text) {
-    for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+    for (char c : text) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+    theApp.editor.RefreshScreen();
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -103,15 +103,15 @@ TEST_F(SelectionTest, ATripleClickedLongLineIsCopiedWhole) {
     HostWrites("\r\n" + longLine + "\r\n> ");
     theApp.OnKeyDown(0, 0, 0, VK_UP);
     for (int i = 0; i < 100; ++i) theApp.OnKeyDown(0, 0, 0, VK_RIGHT);
-    ASSERT_GT(theApp.leftMargin, 0);
-    theApp.OnMouseDown(X(10), Y(theApp.editRow), 3);
+    ASSERT_GT(theApp.editor.leftMargin, 0);
+    theApp.OnMouseDown(X(10), Y(theApp.editor.editRow), 3);
     EXPECT_EQ(Copied(), longLine);
 }
 
 // The line under the cursor is copied as its local copy stands.
 TEST_F(SelectionTest, TheEditedLineIsCopiedAsEdited) {
     theApp.OnKeyDown(0, 0, 0, VK_UP);  // onto "line 29 alpha beta"
-    theApp.editCol = 8;
+    theApp.editor.editCol = 8;
     theApp.OnKeyDown(1, 0, 0, 'A');
     theApp.OnChar(0, 'A');  // typed locally over the "a"
     theApp.OnMouseDown(X(0), Y(22), 3);
@@ -154,7 +154,7 @@ TEST_F(SelectionTest, SelectedCellsAreSwappedAndTheCursorInThemIsNot) {
     for (const std::string& d : fake::Rec().draws)
         if (d.rfind("DrawCells paint ", 0) == 0 && d.find(" " + std::to_string(8 + 22 * 16) + " ") != std::string::npos)
             row22.push_back(d);
-    const int col = theApp.cursorCol;
+    const int col = theApp.editor.cursorCol;
     ASSERT_GT(col, 0);
     ASSERT_LT(col, 5);
     ASSERT_EQ(row22.size(), 4u);

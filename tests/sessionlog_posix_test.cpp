@@ -20,7 +20,7 @@ namespace {
 using sessionlog::LoggedSession;
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find(text) != std::string::npos;
 }
 
 // The file-size limit of the process, for one test: the file stops growing there and writes fail.

@@ -26,7 +26,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find(text) != std::string::npos;
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -17,19 +17,27 @@
 
 namespace storetest {
 
+// A log line as the debug log writes it, appended to the text: formatted, then a line feed.
+inline void AppendLine(std::string& text, const char* format, std::va_list args) {
+    char line[12000];
+    std::vsnprintf(line, sizeof line, format, args);
+    text += line;
+    text += '\n';
+}
+
+// An internal error as the recordings keep it: its message, source-file name and line.
+inline std::string ErrorOf(const char* message, const char* sourceFile, int line) {
+    return std::string(message) + " in " + sourceFile + " at line " + std::to_string(line);
+}
+
 // What the store told: its log lines while logging is on, each ending in a line feed as the debug
 // log writes them, and its internal errors as ErrorText gives them.
 class RecordingStoreEvents : public StoreEvents {
 public:
     bool Logging() const override { return logging; }
-    void Log(const char* format, std::va_list args) override {
-        char line[12000];
-        std::vsnprintf(line, sizeof line, format, args);
-        log += line;
-        log += '\n';
-    }
+    void Log(const char* format, std::va_list args) override { AppendLine(log, format, args); }
     void InternalError(const char* message, const char* sourceFile, int line) override {
-        errors.push_back(std::string(message) + " in " + sourceFile + " at line " + std::to_string(line));
+        errors.push_back(ErrorOf(message, sourceFile, line));
     }
     // The internal errors told so far, and none from then on.
     std::vector<std::string> TakeErrors() {
@@ -45,7 +53,7 @@ public:
 
 // The internal error as RecordingStoreEvents records it, for a message raised at a line.
 inline std::string ErrorText(const std::string& message, int line) {
-    return message + " in PelorinApp at line " + std::to_string(line);
+    return ErrorOf(message.c_str(), SRC_FILE, line);
 }
 
 // A store of its own with its recording, not laid out: enough for records.

@@ -459,8 +459,8 @@ void PlaceCaret(HWND window) {
         CreateCaret(window, nullptr, cell.cx, cell.cy);
         caretSize = cell;
     }
-    SetCaretPos(theApp.leftMarginPx + theApp.cursorCol * theApp.charWidth,
-                theApp.topMargin + theApp.cursorRow * theApp.lineHeight);
+    SetCaretPos(theApp.leftMarginPx + theApp.editor.cursorCol * theApp.charWidth,
+                theApp.topMargin + theApp.editor.cursorRow * theApp.lineHeight);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ qtui::MainWindow* window = nullptr;
 void FillScreen() {
     for (int line = 0; line < 40; ++line) {
         std::string text = "line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog 0123456789";
-        for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
-        theApp.OnHostChar('\r');
-        theApp.OnHostChar('\n');
+        for (char c : text) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+        theApp.editor.OnHostChar('\r');
+        theApp.editor.OnHostChar('\n');
     }
-    theApp.RefreshScreen();
+    theApp.editor.RefreshScreen();
 }
 
 void FullPaint(benchmark::State& state) {
@@ -46,7 +46,7 @@ void PaintEvent(benchmark::State& state) {
 BENCHMARK(PaintEvent)->Unit(benchmark::kMicrosecond);
 
 void BlinkStep(benchmark::State& state) {
-    theApp.cursorCol = 10;
+    theApp.editor.cursorCol = 10;
     for (auto _ : state) theApp.BlinkStep(window->Handle());
 }
 BENCHMARK(BlinkStep)->Unit(benchmark::kMicrosecond);

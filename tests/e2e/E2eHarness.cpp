@@ -204,7 +204,7 @@ void Relay::Pass(int client, int server) {
     }
 }
 
-std::string Row(int row) { return std::string(&theApp.screen[row * SCR_COLS], SCR_COLS); }
+std::string Row(int row) { return std::string(&theApp.editor.screen[row * SCR_COLS], SCR_COLS); }
 
 std::string RowText(int row) {
     std::string text = Row(row);

@@ -81,15 +81,15 @@ TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     // The keys still move over what arrived.
     const std::string above = RowText(SCR_ROWS - 2);
     Press(window, Qt::Key_Up);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 2);
-    EXPECT_EQ(RowText(theApp.cursorRow), above);
+    EXPECT_EQ(theApp.editor.fg_cobl, 0);
+    EXPECT_EQ(theApp.editor.cursorRow, SCR_ROWS - 2);
+    EXPECT_EQ(RowText(theApp.editor.cursorRow), above);
     Press(window, Qt::Key_PageUp);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 2);
-    EXPECT_NE(RowText(theApp.cursorRow), above);
+    EXPECT_EQ(theApp.editor.cursorRow, SCR_ROWS - 2);
+    EXPECT_NE(RowText(theApp.editor.cursorRow), above);
     Press(window, Qt::Key_PageDown);
     Press(window, Qt::Key_Down);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(theApp.editor.fg_cobl, 1);
     EXPECT_EQ(RowText(SCR_ROWS - 2), above);
     // Typing to a host that is gone sends into the void and changes nothing.
     Type(window, "HELP");

@@ -89,26 +89,26 @@ std::string StateText() {
     for (int r = 0; r < SCR_ROWS; ++r) {
         char n[4];
         std::snprintf(n, sizeof n, "%02d", r);
-        out << n << "|" << Escaped(a.screen + r * SCR_COLS, SCR_COLS) << "|\n";
+        out << n << "|" << Escaped(a.editor.screen + r * SCR_COLS, SCR_COLS) << "|\n";
     }
-    out << "cursor " << a.cursorCol << " " << a.cursorRow << " inputChar " << int(a.inputChar) << " topLine "
-        << Hex(a.topLine, sizeof a.topLine) << " leftMargin " << a.leftMargin << " editRow " << a.editRow
-        << " editRowPtr " << (a.editRowPtr - a.screen) << " bottomRow " << (a.bottomRow - a.screen) << "\n";
-    out << "editCol " << int(a.editCol) << " hostCol " << int(a.hostCol) << " echoPending " << a.echoPending
-        << " fg_cobl " << int(a.fg_cobl) << " fg_blos " << int(a.fg_blos) << " fg_fewlines " << int(a.store.fg_fewlines)
-        << " fg_insert " << int(a.fg_insert) << " fg_dnds " << int(a.fg_dnds) << " programMode " << a.programMode
+    out << "cursor " << a.editor.cursorCol << " " << a.editor.cursorRow << " inputChar " << int(a.editor.inputChar) << " topLine "
+        << Hex(a.editor.topLine, sizeof a.editor.topLine) << " leftMargin " << a.editor.leftMargin << " editRow " << a.editor.editRow
+        << " editRowPtr " << (a.editor.editRowPtr - a.editor.screen) << " bottomRow " << (a.editor.bottomRow - a.editor.screen) << "\n";
+    out << "editCol " << int(a.editor.editCol) << " hostCol " << int(a.editor.hostCol) << " echoPending " << a.editor.echoPending
+        << " fg_cobl " << int(a.editor.fg_cobl) << " fg_blos " << int(a.editor.fg_blos) << " fg_fewlines " << int(a.store.fg_fewlines)
+        << " fg_insert " << int(a.editor.fg_insert) << " fg_dnds " << int(a.editor.fg_dnds) << " programMode " << a.editor.programMode
         << " keyDownHandled " << a.keyDownHandled << " connected " << a.connected << "\n";
     out << "lines term " << a.store.termLineCount << " edit " << a.store.editLineCount << " blocks term " << a.store.termBlockCount
         << " edit " << a.store.editBlockCount << " max " << a.store.maxTermBlocks << " pool " << a.store.nTextblocks << " termIndex "
         << Slot(a, a.store.termIndex) << " areaEnd " << Slot(a, a.store.indexAreaEnd) << " tscRowsLeft " << a.store.tscRowsLeft
-        << " pgCount " << a.pgCount << " pgLimit " << Hex(a.pgLimit, sizeof a.pgLimit) << "\n";
-    out << "scrPos " << Slot(a, a.scrPos.idx) << " " << Place(a, a.scrPos.rec) << " pgTopPos "
-        << Slot(a, a.pgTopPos.idx) << " " << Place(a, a.pgTopPos.rec) << " pgEditPos " << Slot(a, a.pgEditPos.idx)
-        << " " << Place(a, a.pgEditPos.rec) << " pendingRecord " << Place(a, a.store.pendingRecord) << "\n";
+        << " pgCount " << a.editor.pgCount << " pgLimit " << Hex(a.editor.pgLimit, sizeof a.editor.pgLimit) << "\n";
+    out << "scrPos " << Slot(a, a.editor.scrPos.idx) << " " << Place(a, a.editor.scrPos.rec) << " pgTopPos "
+        << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos " << Slot(a, a.editor.pgEditPos.idx)
+        << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord " << Place(a, a.store.pendingRecord) << "\n";
     out << "telnet state " << a.telnet.state << " sbOption " << int(a.telnet.sbOption) << " rxCount "
         << a.telnet.rxCount << " dataCount " << a.telnet.dataCount << " queued " << a.telnet.Queued() << "\n";
-    Line(out, "editLine", a.editLine);
-    Line(out, "hostLine", a.hostLine);
+    Line(out, "editLine", a.editor.editLine);
+    Line(out, "hostLine", a.editor.hostLine);
     out << "indexArea " << HashText(a.store.indexArea, sizeof a.store.indexArea) << "\n";
     for (int s = 0; s < IDX_SLOTS; ++s) {
         const IndexEntry& e = a.store.indexArea[s];
@@ -193,7 +193,7 @@ void FixBanner() {
     // As in a store that started with this banner: nothing behind the first block's used part.
     std::uint8_t* first = theApp.store.blkaddr(0);
     fillmem(first + tblen(first), static_cast<std::size_t>(TB_SIZE - tblen(first)), 0);
-    theApp.RefreshScreen();
+    theApp.editor.RefreshScreen();
     debugLog.level = level;
 }
 

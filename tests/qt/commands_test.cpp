@@ -58,7 +58,7 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
     }
     theApp.selection.shown = true;  // so that Copy is offered
     theApp.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
-    for (char c : std::string("one\r\ntwo\r\n")) theApp.OnHostChar(static_cast<unsigned char>(c));
+    for (char c : std::string("one\r\ntwo\r\n")) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
     theApp.OnKeyDown(0, 0, 0, VK_UP);
     theApp.SelectLines(true);  // and Send selected lines
     for (const Command& c : Commands()) {

@@ -27,9 +27,9 @@ protected:
         host.emplace();
         ASSERT_TRUE(host->made);
         for (int i = 1; i <= 30; ++i)
-            for (char c : "line " + std::to_string(i) + " alpha beta\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
-        for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
-        theApp.RefreshScreen();
+            for (char c : "line " + std::to_string(i) + " alpha beta\r\n") theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+        for (char c : std::string("> ")) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+        theApp.editor.RefreshScreen();
     }
     QPoint Cell(int row, int col) const {
         return QPoint(theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
@@ -86,15 +86,15 @@ TEST_F(QtEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     EXPECT_TRUE(window->Find()->isVisible());
     EXPECT_GT(window->Find()->geometry().top(), view->geometry().bottom());
     QTest::keyClicks(field, "line 2");
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 28");
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Home);  // the field's own key, not the line's
     QTest::keyClicks(field, "no such ");
     EXPECT_EQ(window->Find()->Status()->text().toStdString(), "Not found");
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(window->Find()->isVisible());
     EXPECT_TRUE(view->hasFocus());

@@ -45,10 +45,10 @@ protected:
     void SetUp() override {
         home.Start();
         Shot();  // the first paint takes the font and the measures
-        std::memset(theApp.screen, ' ', sizeof theApp.screen);
-        std::memcpy(&theApp.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
-        theApp.cursorRow = 5;
-        theApp.cursorCol = 10;
+        std::memset(theApp.editor.screen, ' ', sizeof theApp.editor.screen);
+        std::memcpy(&theApp.editor.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
+        theApp.editor.cursorRow = 5;
+        theApp.editor.cursorCol = 10;
         theApp.cursorBlinkOn = 0;
     }
 
@@ -116,7 +116,7 @@ TEST_F(Screen, CursorCellIsInvertedAndBlinksWithoutAFullPaint) {
     EXPECT_EQ(Middle(on, Cell(5, 9)), GREY_CELL);
 
     // Changed without a repaint request: only a full paint would show it.
-    std::memcpy(&theApp.screen[7 * SCR_COLS], "WWWW", 4);
+    std::memcpy(&theApp.editor.screen[7 * SCR_COLS], "WWWW", 4);
     theApp.OnTimer(home.window->Handle(), TIMER_BLINK);
     EXPECT_EQ(theApp.cursorBlinkOn, 0);
     QImage off = Shot();
@@ -129,12 +129,12 @@ TEST_F(Screen, CursorCellIsInvertedAndBlinksWithoutAFullPaint) {
 
 TEST_F(Screen, CursorAtColumn0AndNoneAtColumn80) {
     theApp.cursorBlinkOn = 1;
-    theApp.cursorCol = 0;
+    theApp.editor.cursorCol = 0;
     QImage first = Repainted();
     EXPECT_EQ(Middle(first, Cell(5, 0)), GREEN);
     EXPECT_EQ(Middle(first, Cell(5, 1)), GREY_CELL);
 
-    theApp.cursorCol = 80;
+    theApp.editor.cursorCol = 80;
     QImage none = Repainted();
     EXPECT_EQ(CountColour(none, Cell(5, 0, 80), GREEN), 0);
     theApp.BlinkStep(home.window->Handle());
@@ -149,7 +149,7 @@ TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
     int x73 = theApp.leftMarginPx + 73 * theApp.charWidth;
     QRect insert(x67, status.top(), x73 - x67, status.height());
     EXPECT_EQ(CountColour(Repainted(), insert, GREEN), 0);
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     QImage image = Repainted();
     EXPECT_GT(CountColour(image, insert, GREEN), 10);
     EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);  // the state
@@ -164,7 +164,7 @@ TEST_F(Screen, ALongMessageLeavesInsertClearAndIsReadWhole) {
     theApp.hostPort = 32877;
     theApp.secure = true;
     theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     const QRect status = StatusRow();
     const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
     const int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;

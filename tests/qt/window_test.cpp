@@ -211,9 +211,9 @@ TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
     DesktopHome home;
     qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
-    ASSERT_EQ(theApp.fg_insert, 0);
+    ASSERT_EQ(theApp.editor.fg_insert, 0);
     QTest::keyClick(view, Qt::Key_Insert);
-    EXPECT_EQ(theApp.fg_insert, 1);
+    EXPECT_EQ(theApp.editor.fg_insert, 1);
     EXPECT_EQ(theApp.keyDownHandled, 1);
 
     // Held down: one key-down for each repeat.
@@ -221,7 +221,7 @@ TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(view, &press);
     }
-    EXPECT_EQ(theApp.fg_insert, 0);
+    EXPECT_EQ(theApp.editor.fg_insert, 0);
 
     QTest::keyClick(view, Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(theApp.keyDownHandled, 0);  // a key-down with Alt has no action and no character follows
@@ -241,22 +241,22 @@ TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     PairedHost host;
     ASSERT_TRUE(host.made);
     for (int i = 0; i < 40; ++i)
-        for (char c : "  line " + std::to_string(i) + "  \r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+        for (char c : "  line " + std::to_string(i) + "  \r\n") theApp.editor.OnHostChar(static_cast<unsigned char>(c));
+    theApp.editor.RefreshScreen();
 
     QWheelEvent notch(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &notch);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    EXPECT_EQ(theApp.editor.fg_cobl, 0);
+    EXPECT_EQ(theApp.editor.editRow, SCR_ROWS - 1 - 3);
     QTest::keyClick(view, Qt::Key_End);
-    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    EXPECT_EQ(theApp.editor.editCol, 9);  // just after "  line 37"
     QTest::keyClick(view, Qt::Key_Home);
-    EXPECT_EQ(theApp.editCol, 0);
+    EXPECT_EQ(theApp.editor.editCol, 0);
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(theApp.editor.fg_cobl, 1);
     EXPECT_EQ(ReadBytes(host.far, 1, 300), "");
 }
 

@@ -22,14 +22,14 @@ namespace {
 bool Number(const Token& t, int& value) { return !t.quoted && scn::ParseDecimal(t.text, value); }
 
 std::string RowText(int row) {
-    std::string s(theApp.screen + row * SCR_COLS, SCR_COLS);
+    std::string s(theApp.editor.screen + row * SCR_COLS, SCR_COLS);
     std::size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
 std::string TopLineText() {
     char buf[14] = {};
-    fmtln(theApp.topLine, buf);
+    fmtln(theApp.editor.topLine, buf);
     return buf;
 }
 
@@ -39,13 +39,13 @@ struct NumberState {
 };
 
 const NumberState NUMBER_STATES[] = {
-    {"editCol", [] { return static_cast<long long>(theApp.editCol); }},
-    {"hostCol", [] { return static_cast<long long>(theApp.hostCol); }},
-    {"inputCol", [] { return static_cast<long long>(theApp.editLine.inputCol); }},
-    {"leftMargin", [] { return static_cast<long long>(theApp.leftMargin); }},
-    {"fg_cobl", [] { return static_cast<long long>(theApp.fg_cobl); }},
-    {"fg_insert", [] { return static_cast<long long>(theApp.fg_insert); }},
-    {"echoPending", [] { return static_cast<long long>(theApp.echoPending); }},
+    {"editCol", [] { return static_cast<long long>(theApp.editor.editCol); }},
+    {"hostCol", [] { return static_cast<long long>(theApp.editor.hostCol); }},
+    {"inputCol", [] { return static_cast<long long>(theApp.editor.editLine.inputCol); }},
+    {"leftMargin", [] { return static_cast<long long>(theApp.editor.leftMargin); }},
+    {"fg_cobl", [] { return static_cast<long long>(theApp.editor.fg_cobl); }},
+    {"fg_insert", [] { return static_cast<long long>(theApp.editor.fg_insert); }},
+    {"echoPending", [] { return static_cast<long long>(theApp.editor.echoPending); }},
     {"termLineCount", [] { return static_cast<long long>(theApp.store.termLineCount); }},
     {"connected", [] { return static_cast<long long>(theApp.connected); }},
     {"macroPos", [] { return static_cast<long long>(theApp.macroPos); }},
@@ -464,7 +464,7 @@ void ScriptRun::ExpectRow(const Args& args, bool prefix) {
         return Malformed("expect row takes a row 0 to 23 and a string");
     std::string actual = RowText(row);
     const std::string& want = args[1].text;
-    std::string whole(theApp.screen + row * SCR_COLS, SCR_COLS);
+    std::string whole(theApp.editor.screen + row * SCR_COLS, SCR_COLS);
     bool held = prefix ? whole.compare(0, want.size(), want) == 0 : actual == want;
     Check(held, std::string(prefix ? "rowprefix " : "row ") + std::to_string(row) + " " + Quote(want), Quote(actual));
 }
@@ -473,9 +473,9 @@ void ScriptRun::ExpectCursor(const Args& args) {
     int col = 0, row = 0;
     if (args.size() != 2 || !Number(args[0], col) || !Number(args[1], row))
         return Malformed("expect cursor takes a column and a row");
-    Check(theApp.cursorCol == col && theApp.cursorRow == row,
+    Check(theApp.editor.cursorCol == col && theApp.editor.cursorRow == row,
           "cursor " + std::to_string(col) + " " + std::to_string(row),
-          std::to_string(theApp.cursorCol) + " " + std::to_string(theApp.cursorRow));
+          std::to_string(theApp.editor.cursorCol) + " " + std::to_string(theApp.editor.cursorRow));
 }
 
 void ScriptRun::ExpectSent(const Args& args) {
@@ -586,12 +586,12 @@ void ScriptRun::Print() {
     const std::string bar = "+" + std::string(SCR_COLS, '-') + "+";
     std::cout << bar << "\n";
     for (int r = 0; r < SCR_ROWS; ++r) {
-        std::string row(theApp.screen + r * SCR_COLS, SCR_COLS);
+        std::string row(theApp.editor.screen + r * SCR_COLS, SCR_COLS);
         for (char& c : row)
             if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '.';
         std::cout << "|" << row << "|\n";
     }
-    std::cout << bar << "\ncursor " << theApp.cursorCol << " " << theApp.cursorRow << "\n";
+    std::cout << bar << "\ncursor " << theApp.editor.cursorCol << " " << theApp.editor.cursorRow << "\n";
     for (const TextState& s : TEXT_STATES) std::cout << s.name << " " << Quote(s.get()) << "\n";
     for (const NumberState& s : NUMBER_STATES) std::cout << s.name << " " << s.get() << "\n";
 }

@@ -128,12 +128,12 @@ TEST_F(WinScreenReader, AClientReadsTheNameControlTypeAndStatus) {
     // The status row as its item status, its message whole however short the row made it.
     const std::string message(100, 'm');
     theApp.ShowPassingMessage(message);
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     ASSERT_EQ(property(node, uia::ITEM_STATUS_PROPERTY, &value), S_OK);
     ASSERT_EQ(V_VT(&value), VT_BSTR);
     EXPECT_EQ(std::wstring(V_BSTR(&value)), std::wstring(message.begin(), message.end()) + L"  Insert");
     VariantClear(&value);
-    theApp.fg_insert = 0;
+    theApp.editor.fg_insert = 0;
     release(node);
 }
 

@@ -95,15 +95,15 @@ TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     EXPECT_GT(at.top, theApp.topMargin + 24 * theApp.lineHeight + theApp.lineHeight);  // under the status row
     EXPECT_LE(theApp.lineHeight, gridRows);  // the grid fits the room the field leaves
     for (char c : std::string("line 2")) SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 29");
     Press(VK_RETURN, false, false);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 28");
     Press(VK_HOME, false, false);  // the field's own key, not the line's
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 28");
     Press(VK_ESCAPE, false, false);
     EXPECT_FALSE(IsWindowVisible(field));
     EXPECT_EQ(GetFocus(), window);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 28");
     EXPECT_EQ(ReadBytes(peer, 1, 300), "");
     // Enter in the window sends the found line.
     SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);

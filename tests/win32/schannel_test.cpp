@@ -31,7 +31,7 @@ std::string LogText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool Shows(const char* text) { return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos; }
+bool Shows(const char* text) { return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find(text) != std::string::npos; }
 
 // The folder of the hosts, and the port of one of them (its file's name); 0 without them.
 std::string HostFolder() {
@@ -70,7 +70,7 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         EXPECT_EQ(text.rfind("Connected to " + std::string(host) + " port " + std::to_string(port) + ", TLS 1.", 0), 0u) << text;
         EXPECT_NE(WindowText(home.window).find(L" (TLS)"), std::wstring::npos);
         EXPECT_TRUE(PumpUntil([] { return Shows("hello"); }, 10000));
-        theApp.SendChar('x');
+        theApp.editor.SendChar('x');
         EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }, 10000)) << "the host ends the session once it has the bytes";
         const std::string log = LogText();
         EXPECT_NE(log.find(", TLS_"), std::string::npos) << "the cipher suite by its name: " << log;

@@ -22,10 +22,10 @@ protected:
     void SetUp() override {
         window = home.Start();  // its first paint takes the font and the measures
         ASSERT_NE(theApp.font, 0);
-        std::memset(theApp.screen, ' ', sizeof theApp.screen);
-        std::memcpy(&theApp.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
-        theApp.cursorRow = 5;
-        theApp.cursorCol = 10;
+        std::memset(theApp.editor.screen, ' ', sizeof theApp.editor.screen);
+        std::memcpy(&theApp.editor.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
+        theApp.editor.cursorRow = 5;
+        theApp.editor.cursorCol = 10;
         theApp.cursorBlinkOn = 0;
     }
 
@@ -134,7 +134,7 @@ TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
     EXPECT_EQ(Middle(Cell(5, 11)), GREY_CELL);
 
     // Changed without a repaint: only a full paint would show it.
-    std::memcpy(&theApp.screen[7 * SCR_COLS], "WWWW", 4);
+    std::memcpy(&theApp.editor.screen[7 * SCR_COLS], "WWWW", 4);
     SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
     EXPECT_EQ(theApp.cursorBlinkOn, 0);
     EXPECT_EQ(Middle(Cell(5, 10)), GREY_CELL);
@@ -153,7 +153,7 @@ TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
     EXPECT_EQ(CountColour(insert, GREEN), 0);
     const int stateGreen = CountColour(state, GREEN);
     EXPECT_GT(stateGreen, 10);  // the connection's state
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     Repaint();
     EXPECT_GT(CountColour(insert, GREEN), 10);
     EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN) + stateGreen);
@@ -166,7 +166,7 @@ TEST_F(WinScreen, ALongMessageLeavesInsertClear) {
     theApp.hostPort = 32877;
     theApp.secure = true;
     theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
-    theApp.fg_insert = 1;
+    theApp.editor.fg_insert = 1;
     Repaint();
     const RECT status = StatusRow();
     const LONG x60 = theApp.leftMarginPx + 60 * theApp.charWidth;

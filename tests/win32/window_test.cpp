@@ -24,7 +24,7 @@ void Type(HWND window, WPARAM unit, WPARAM key = VK_X) {
 }
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(theApp.editor.screen, sizeof theApp.editor.screen).find(text) != std::string::npos;
 }
 
 TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
@@ -69,9 +69,9 @@ TEST(WinMainWindow, KeyDownsCarryShiftAndCtrlFromTheKeyStateAndAltFromTheMessage
     HWND window = home.Start();
     for (const Case& c : cases) {
         HoldKeys(c.shift, c.ctrl);
-        const int before = theApp.fg_insert;
+        const int before = theApp.editor.fg_insert;
         SendMessageW(window, c.message, VK_INSERT, c.lParam);
-        EXPECT_EQ(theApp.fg_insert != before, c.acts) << c.name;
+        EXPECT_EQ(theApp.editor.fg_insert != before, c.acts) << c.name;
         EXPECT_EQ(theApp.keyDownHandled, c.acts ? 1 : 0) << c.name;
     }
     HoldKeys(false, false);
@@ -252,16 +252,16 @@ TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     ASSERT_TRUE(PumpUntil([] { return ScreenShows("  line 39"); }));
 
     SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    EXPECT_EQ(theApp.editor.fg_cobl, 0);
+    EXPECT_EQ(theApp.editor.editRow, SCR_ROWS - 1 - 3);
     press(VK_END, false);
-    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    EXPECT_EQ(theApp.editor.editCol, 9);  // just after "  line 37"
     press(VK_HOME, false);
-    EXPECT_EQ(theApp.editCol, 0);
+    EXPECT_EQ(theApp.editor.editCol, 0);
     press(VK_HOME, true);
-    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    EXPECT_EQ(std::string(theApp.editor.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
     press(VK_END, true);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(theApp.editor.fg_cobl, 1);
     EXPECT_EQ(ReadBytes(peer, 1, 300), "");
 }
 
