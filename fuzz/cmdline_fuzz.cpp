@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(r.timers.count(TIMER_BLINK) == 1, "no blink timer");
         const bool macro = !MacroFor(e.macro).empty();
         Require(r.timers.count(TIMER_MACRO) == (macro ? 1u : 0u), "macro timer");
-        Require(theApp.macroText == MacroFor(e.macro), "macro text");
+        Require(theApp.sending.macroText == MacroFor(e.macro), "macro text");
     }
     Require(theApp.hostName == e.host, "hostName");
     Require(theApp.hostPort == e.port, "hostPort");

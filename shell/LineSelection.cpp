@@ -42,8 +42,8 @@ bool PelorinApp::LinesSelected() {
 // connection to send to nothing goes and the selection stays.
 void PelorinApp::SendSelectedLines() {
     LineNumber from, to;
-    if (!SelectedLines(from, to) || !ConnectionToSendTo()) return;
-    if (!SendLines(editor.LinesToSend(from, to))) return;
+    if (!SelectedLines(from, to) || !sending.ConnectionToSendTo()) return;
+    if (!sending.SendLines(editor.LinesToSend(from, to))) return;
     linesSelected = false;
     editor.gobtm();
 }

@@ -1,4 +1,5 @@
-// Painting of the screen buffer, the margins, the status row and the frame, and the cursor blink.
+// Painting of the screen buffer, the margins, the status row and the frame, the cursor blink, and the
+// window title.
 #include <cstdint>
 #include <string>
 
@@ -133,12 +134,20 @@ std::string StatusRowReading(const PelorinApp& app) {
 
 StatusWords PelorinApp::StatusMessage() const {
     if (!passingMessage.empty()) return MessageWords(passingMessage);
+    const Pacer& pacer = sending.pacer;
     if (pacer.Active())
         return MessageWords("Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total()));
     return LinkWords(link);
 }
 
 std::string PelorinApp::StatusText() const { return StatusMessage().Whole(); }
+
+std::string PelorinApp::WindowTitle() const {
+    const std::string title = LinkTitle(link);
+    if (!sending.Active()) return title;
+    const Pacer& pacer = sending.pacer;
+    return title + " - sending " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());
+}
 
 // A message that the status row may show shortened goes to the debug log whole.
 void PelorinApp::ShowPassingMessage(const std::string& text) {

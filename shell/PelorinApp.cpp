@@ -16,8 +16,6 @@ PelorinApp::PelorinApp()
       connected(0),
       inErrorBox(0),
       settings(),
-      macroText(),
-      macroPos(0),
       telnet(),
       cursorBlinkOn(0),
       textColor(0),
@@ -57,7 +55,7 @@ void PelorinApp::Init() {
     hostPort = 23;
     connected = 0;
     inErrorBox = 0;
-    macroPos = 0;
+    sending.macroPos = 0;
     cursorBlinkOn = 0;
     font = 0;
     screenRows = SCR_ROWS;
@@ -81,4 +79,22 @@ void PelorinApp::RepaintRequested() { plat::RequestRepaint(hwnd); }
 
 void PelorinApp::SelectionEnded() { EndSelection(); }
 
-bool PelorinApp::SendToHost(const char* text, int n) { return SendText(text, n); }
+bool PelorinApp::SendToHost(const char* text, int n) { return sending.SendText(text, n); }
+
+bool PelorinApp::CanSend() const { return telnet.CanSend(); }
+
+bool PelorinApp::HasRoomFor(int n) const { return telnet.HasRoomFor(n); }
+
+int PelorinApp::SendBytes(const std::uint8_t* data, int n) { return telnet.SendBytes(data, n); }
+
+std::uint64_t PelorinApp::TakenCount() const { return telnet.TakenCount(); }
+
+std::uint64_t PelorinApp::Queued() const { return telnet.Queued(); }
+
+std::uint64_t PelorinApp::Replies() const { return telnet.Replies(); }
+
+// The title and the status row name the line being sent.
+void PelorinApp::SendingProgress() {
+    plat::SetTitle(hwnd, WindowTitle());
+    Repaint();
+}

@@ -15,30 +15,18 @@
 #include "shell/Commands.h"
 #include "shell/Pacer.h"
 #include "shell/Platform.h"
+#include "shell/Sending.h"
 #include "shell/SessionLog.h"
+#include "shell/Timers.h"
 #include "store/LineRecord.h"
 #include "store/Textblock.h"
 #include "store/TextStore.h"
 #include "editor/Editor.h"
 
-constexpr int TIMER_BLINK = 1;
-constexpr int TIMER_MACRO = 2;
-constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
-constexpr int TIMER_REPLIES = 4;  // each second while reads wait for the option replies to drain
-constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the host to take any byte at all
-constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
-constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
-constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
-constexpr int TIMER_PACE = 8;       // the next moment the pacer of sent lines looks again
-constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;  // the largest paste that is sent line by line
-constexpr int TIMER_HANDSHAKE = 9;  // ends a TLS handshake the host does not finish in time
-constexpr int SECOND = 1000;
-constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
-constexpr int MESSAGE_PERIOD = 5000;
-constexpr int BLINK_PERIOD = 400;
-constexpr int MACRO_PERIOD = 2500;
+// The largest paste that is sent line by line.
+constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
-class PelorinApp : public LinkEvents, public EditorEvents {
+class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -80,9 +68,17 @@ public:
     bool SendToHost(const char* text, int n) override;
     void RepaintRequested() override;
     void SelectionEnded() override;
+    // What sending asks of the connection, and tells.
+    bool CanSend() const override;
+    bool HasRoomFor(int n) const override;
+    int SendBytes(const std::uint8_t* data, int n) override;
+    std::uint64_t TakenCount() const override;
+    std::uint64_t Queued() const override;
+    std::uint64_t Replies() const override;
+    void SendingProgress() override;
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
-    void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds, and in the log
+    void ShowPassingMessage(const std::string& text) override;  // in the status row for a few seconds, and in the log
     StatusWords StatusMessage() const;                 // what the status row says first, in parts
     std::string StatusText() const;                    // and whole
 
@@ -92,11 +88,6 @@ public:
     // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
     void SetLink(LinkState state, int error = 0, int wait = 0, const std::string& detail = {});
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
-    bool SendText(const char* text, int n);
-    bool Refuse(const std::string& why);  // input refused: a beep and the reason; returns false
-    // Whether there is a connection to send to (the telnet session's answer); without one, a beep and
-    // "Not connected: use File > Connect".
-    bool ConnectionToSendTo();
     int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
     void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
     void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
@@ -134,9 +125,6 @@ public:
     void HandshakeTimedOut();
     void EndHandshake();  // the handshake ended: its timer stops
 
-    // Macros
-    void PlayMacroStep(plat::WindowHandle window);
-
     // The screen font fitted to the window, and the zoom
     int FontSizeHeight(plat::DeviceHandle d, int points) const;  // the cell height of a size in points
     plat::FontHandle UseCellHeight(plat::DeviceHandle d, int heightPx);  // font and measures; old font back
@@ -155,15 +143,6 @@ public:
     void EndSelection();
     void CopySelection();
     void Paste(const std::string& text);
-    // Paced sending: lines given to the host one at a time (each with its carriage return but perhaps
-    // the last), keys typed meanwhile held until they are over; false when refused.
-    bool SendLines(std::vector<std::string> lines);
-    void PaceStep();  // the host spoke, the link took bytes or the pace timer ran out
-    void StopSending();  // Edit > Stop sending, or Ctrl+C typed meanwhile
-    // The connection ended: what was not sent is dropped, the lines the link has not taken whole and
-    // the typed bytes that never left the program counted.
-    void SendingEnded();
-    std::string EndPacing();  // the pacer stopped, its timer and progress gone; returns the held keys
     std::string WindowTitle() const;  // the connection's title and the progress of sending
     // Find
     void OpenFind();
@@ -205,8 +184,7 @@ public:
     std::int32_t connected;
     std::int32_t inErrorBox;
     AppSettings settings;
-    std::string macroText;
-    std::uint32_t macroPos;
+    Sending sending{editor, *this, *this, settings, hwnd};
     TelnetSession telnet;
     ConnectAttempts attempts;
     bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
@@ -254,15 +232,11 @@ public:
     bool findMatched;
     LineNumber findAt;
     SessionLog sessionLog;
-    Pacer pacer;
     bool linesSelected = false;  // whole lines from linesAnchor to the cursor's are selected
     LineNumber linesAnchor = {};
     std::int32_t movingLines = 0;  // the cursor moves for the line selection: it stays
     std::string historyPath;       // the file the history was last saved to
     bool historyNumbered = false;  // and whether with line numbers
-    std::int32_t sendingDirect = 0;  // bytes of the pacer or a macro: never held behind the lines
-    std::int32_t shownLine = 0;      // the line the title names, 0 for none
-    std::int64_t paceTimerAt = Pacer::NEVER;  // when the pace timer runs out
 };
 
 

@@ -117,8 +117,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         plat::PostQuit(EXIT_USAGE);
         return 1;
     }
-    if (!macroName.empty()) macroText = settings.FindMacro(macroName);
-    if (!macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
+    if (!macroName.empty()) sending.macroText = settings.FindMacro(macroName);
+    if (!sending.macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
     startFontSize = settings.fontSize;
     SizeWindow();
@@ -159,7 +159,7 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
     if (timerId == TIMER_BLINK) {
         BlinkStep(window);
     } else if (timerId == TIMER_MACRO) {
-        PlayMacroStep(window);
+        sending.PlayMacroStep(window);
     } else if (timerId == TIMER_MESSAGE) {
         plat::StopTimer(window, TIMER_MESSAGE);
         passingMessage.clear();
@@ -171,8 +171,7 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
     } else if (timerId == TIMER_KEEPALIVE) {
         KeepAliveTick();
     } else if (timerId == TIMER_PACE) {
-        paceTimerAt = Pacer::NEVER;
-        PaceStep();
+        sending.PaceTimerRanOut();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
     } else if (timerId == TIMER_HANDSHAKE) {
@@ -203,7 +202,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_FIND: OpenFind(); break;
     case CMD_LOG_FILE: ChooseSessionLog(); break;
     case CMD_STOP_LOG: StopSessionLog(); break;
-    case CMD_STOP_SENDING: StopSending(); break;
+    case CMD_STOP_SENDING: sending.StopSending(); break;
     case CMD_SAVE_HISTORY: SaveHistory(); break;
     case CMD_SEND_LINES: SendSelectedLines(); break;
     case CMD_SELECT_OLDER: SelectLines(true); break;

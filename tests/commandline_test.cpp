@@ -119,7 +119,7 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         EXPECT_EQ(theApp.hostName, c.host);
         EXPECT_EQ(theApp.hostPort, c.port);
         EXPECT_EQ(debugLog.level, c.level);
-        EXPECT_EQ(theApp.macroText, c.macro ? "me\\r" : "");
+        EXPECT_EQ(theApp.sending.macroText, c.macro ? "me\\r" : "");
         EXPECT_TRUE(fake::Rec().boxes.empty());
         EXPECT_TRUE(fake::Rec().quitCodes.empty());
         std::vector<std::string> timers{"StartTimer 1 400"};
@@ -174,7 +174,7 @@ TEST(CommandLine, UnknownSwitchesShowTheUsageBoxAndQuitWith1) {
         TestHome home;
         EXPECT_EQ(Create(line), 1);
         ExpectUsageBox(home);
-        EXPECT_EQ(theApp.macroText, "");
+        EXPECT_EQ(theApp.sending.macroText, "");
     }
 }
 
@@ -246,7 +246,7 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         TestHome home;
         const std::string huge(100 * 1024, 'a');
         EXPECT_EQ(Create("-m:" + huge + " -d:" + std::string(100 * 1024, '9')), 0);
-        EXPECT_EQ(theApp.macroText, "");
+        EXPECT_EQ(theApp.sending.macroText, "");
         EXPECT_EQ(debugLog.level, 2147483647);
     }
     {

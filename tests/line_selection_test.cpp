@@ -121,7 +121,7 @@ TEST_F(LineSelection, CtrlShiftEnterSendsThemOldestFirstPacedAndAsEdited) {
     Answer("two");
     EXPECT_EQ(peer.Take(), "> plain output\r");  // the host's own line: no input column, from column 0
     Answer("> plain output");
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(theApp.sending.pacer.Active());
 }
 
 // The store recycles the block that held the selection's first line while it is held: the selection is

@@ -50,17 +50,17 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
         theApp.OnCreate(w);
         MemoryPeer peer;
         theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-        ASSERT_EQ(theApp.macroText, c.text);
+        ASSERT_EQ(theApp.sending.macroText, c.text);
         for (const Tick& t : c.ticks) {
             theApp.editor.inputChar = 0;
             theApp.OnTimer(w, TIMER_MACRO);
-            EXPECT_EQ(theApp.macroPos, t.pos);
+            EXPECT_EQ(theApp.sending.macroPos, t.pos);
             EXPECT_EQ(theApp.editor.inputChar, t.last);
             EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
         }
         theApp.editor.inputChar = 0;
         theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, c.text.size());
+        EXPECT_EQ(theApp.sending.macroPos, c.text.size());
         EXPECT_EQ(theApp.editor.inputChar, 0) << "the stopping tick plays nothing";
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 0u);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_BLINK), 1u);
@@ -87,9 +87,9 @@ TEST(Macros, AMacroFromTheSettingsFileIsPlayed) {
     MemoryPeer peer;
     theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
     theApp.OnTimer(w, TIMER_MACRO);
-    EXPECT_EQ(theApp.macroPos, 4u);
+    EXPECT_EQ(theApp.sending.macroPos, 4u);
     theApp.OnTimer(w, TIMER_MACRO);
-    EXPECT_EQ(theApp.macroPos, 12u);
+    EXPECT_EQ(theApp.sending.macroPos, 12u);
     theApp.OnTimer(w, TIMER_MACRO);
     EXPECT_TRUE(fake::Rec().timers.count(TIMER_MACRO) == 0);
 }
@@ -118,15 +118,15 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
         if (c.end) {
             peer.Connect(theApp.telnet, theApp);
             theApp.OnTimer(w, TIMER_MACRO);
-            ASSERT_EQ(theApp.macroPos, 4u);
+            ASSERT_EQ(theApp.sending.macroPos, 4u);
             c.end();
         }
-        const std::uint32_t place = theApp.macroPos;
+        const std::uint32_t place = theApp.sending.macroPos;
         fake::Rec().calls.clear();
         theApp.editor.inputChar = 0;
         theApp.OnTimer(w, TIMER_MACRO);
         theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, place);
+        EXPECT_EQ(theApp.sending.macroPos, place);
         EXPECT_EQ(theApp.editor.inputChar, 0);
         EXPECT_EQ(Beeps(), 0);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
@@ -134,7 +134,7 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
         MemoryPeer again;
         again.Connect(theApp.telnet, theApp);
         theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, place + 4);
+        EXPECT_EQ(theApp.sending.macroPos, place + 4);
         theApp.Disconnect();
     }
 }

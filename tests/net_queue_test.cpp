@@ -70,7 +70,7 @@ protected:
     bool Type(const std::string& text) {
         for (std::size_t at = 0; at < text.size(); at += CHUNK) {
             const std::string piece = text.substr(at, CHUNK);
-            if (!theApp.SendText(piece.data(), static_cast<int>(piece.size()))) return false;
+            if (!theApp.sending.SendText(piece.data(), static_cast<int>(piece.size()))) return false;
         }
         return true;
     }
@@ -113,7 +113,7 @@ TEST_F(NetQueue, AHostThatStopsReadingGetsEverythingInOrder) {
 TEST_F(NetQueue, TypingAheadOfTheConnectWaitsForIt) {
     ASSERT_EQ(theApp.ConnectToHost(), 1);
     theApp.editor.SendChar('a');
-    ASSERT_TRUE(theApp.SendText("bc", 2));
+    ASSERT_TRUE(theApp.sending.SendText("bc", 2));
     EXPECT_EQ(theApp.telnet.Queued(), 3u);
     ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
     host = AcceptConnection(listener);
@@ -138,7 +138,7 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     // The room for input used up: a request is still answered.
     const std::string block = input.substr(0, 64 * 1024);
     std::string typed;
-    while (theApp.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
+    while (theApp.sending.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
     theApp.telnet.rxCount = 0;
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));
     ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
@@ -151,12 +151,12 @@ TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
     Connect();
     const std::string block = Pattern(64 * 1024);
     while (theApp.telnet.HasRoomFor(static_cast<int>(block.size())))
-        ASSERT_TRUE(theApp.SendText(block.data(), static_cast<int>(block.size())));
+        ASSERT_TRUE(theApp.sending.SendText(block.data(), static_cast<int>(block.size())));
     const std::size_t queued = theApp.telnet.Queued();
     ASSERT_LE(queued, OUT_LIMIT);
     const int room = static_cast<int>(OUT_LIMIT - queued);
     const std::string paste(static_cast<std::size_t>(room) + 1, 'p');
-    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));
+    EXPECT_FALSE(theApp.sending.SendText(paste.data(), static_cast<int>(paste.size())));
     EXPECT_EQ(theApp.telnet.Queued(), queued);  // nothing of it was taken
     EXPECT_EQ(Beeps(), 1);
     EXPECT_NE(home.LogText().find("Input refused: the host is not reading\n"), std::string::npos);
@@ -164,7 +164,7 @@ TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
 
     theApp.Disconnect();
     EXPECT_EQ(theApp.telnet.Queued(), 0u);
-    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
+    EXPECT_FALSE(theApp.sending.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
     EXPECT_EQ(Beeps(), 2);
 }
 

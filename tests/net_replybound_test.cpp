@@ -162,7 +162,7 @@ TEST_F(ReplyBound, AHostThatReadsSlowlyButSteadilyIsNotClosed) {
 TEST_F(ReplyBound, AHostThatStopsReadingAPasteIsNotClosed) {
     peer.room = 0;
     const std::string block(64 * 1024, 'p');
-    while (theApp.SendText(block.data(), static_cast<int>(block.size()))) {
+    while (theApp.sending.SendText(block.data(), static_cast<int>(block.size()))) {
     }
     EXPECT_GT(theApp.telnet.Queued(), OUT_LIMIT - block.size());
     peer.Deliver("still here\r\n" + Requests(3));

@@ -127,7 +127,7 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
             EXPECT_EQ(peer->Take(), "");
             EXPECT_EQ(theApp.telnet.Queued(), 0u);
             EXPECT_EQ(theApp.editor.echoPending, 0);
-            EXPECT_FALSE(theApp.pacer.Active());
+            EXPECT_FALSE(theApp.sending.pacer.Active());
             EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
             theApp.OnCommand(CMD_BOTTOM_LINE);
         }

@@ -84,7 +84,7 @@ TEST_F(Upkeep, NoKeepAliveByDefault) {
 // the connect-time macro again. A reconnect that fails waits twice as long; Disconnect ends it all.
 TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     theApp.settings.autoReconnect = true;
-    theApp.macroText = "me\\r";
+    theApp.sending.macroText = "me\\r";
     Connect();
     ASSERT_TRUE(SendAllBytes(host, "old session\r\n"));
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("old session") != std::string::npos; }));
@@ -112,7 +112,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(fake::Rec().title, Title(""));
     EXPECT_TRUE(Running(TIMER_MACRO));
-    EXPECT_EQ(theApp.macroPos, 0u);
+    EXPECT_EQ(theApp.sending.macroPos, 0u);
     // The history stays: the new session's first line follows the old session's last.
     ASSERT_TRUE(SendAllBytes(host, "new session\r\n"));
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("new session") != std::string::npos; }));

@@ -33,8 +33,8 @@ protected:
     // The clock moves on to the moment, the pace timer running out on the way as it is due.
     void At(std::int64_t ms) {
         const std::int64_t to = 1000 + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
-            fake::Rec().now = theApp.paceTimerAt;
+        while (fake::Rec().timers.count(TIMER_PACE) && theApp.sending.paceTimerAt <= to) {
+            fake::Rec().now = theApp.sending.paceTimerAt;
             theApp.OnTimer(theApp.hwnd, TIMER_PACE);
         }
         fake::Rec().now = to;
@@ -91,7 +91,7 @@ TEST_F(PacedSending, AHostThatNeverAnswersGetsTheRestAfterOneWait) {
     EXPECT_EQ(peer.Take(), "");
     At(1500);
     EXPECT_EQ(peer.Take(), "b\rc");
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(theApp.sending.pacer.Active());
 }
 
 // Ctrl+C stops the lines and goes at once, after the keys typed before it; Stop sending says how many
@@ -122,7 +122,7 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         c.stop();
         EXPECT_EQ(peer.Take(), c.sent);
         EXPECT_EQ(theApp.StatusText(), c.message);
-        EXPECT_FALSE(theApp.pacer.Active());
+        EXPECT_FALSE(theApp.sending.pacer.Active());
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
         EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
         At(5000);
@@ -163,7 +163,7 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
         Paste(text);
         At(1500);  // no answer to the first line: the rest goes unpaced
         Type('K', 0, 'k');
-        EXPECT_TRUE(theApp.pacer.Active());
+        EXPECT_TRUE(theApp.sending.pacer.Active());
         EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 10 of 10");
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
         theApp.LinkReset();
@@ -184,9 +184,9 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
     At(1500);
     Type('K', 0, 'k');
     peer.Drain(3);
-    EXPECT_TRUE(theApp.pacer.Active());
+    EXPECT_TRUE(theApp.sending.pacer.Active());
     peer.Drain(100);
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(theApp.sending.pacer.Active());
     EXPECT_EQ(peer.Take(), "a\rb\rk");
     EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23");
 }
@@ -258,10 +258,10 @@ TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
     peer.room = 0;  // a host that reads slowly and never answers
     Paste(lines);
     At(1500);  // unpaced now, the queue full before the last line: it waits for room, with no timer
-    ASSERT_TRUE(theApp.pacer.Active());
+    ASSERT_TRUE(theApp.sending.pacer.Active());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
     std::string got;
-    for (int ms = 0; ms < 100000 && (theApp.pacer.Active() || theApp.telnet.Queued() > 0); ms += 100) {
+    for (int ms = 0; ms < 100000 && (theApp.sending.pacer.Active() || theApp.telnet.Queued() > 0); ms += 100) {
         At(ms);
         peer.Drain(256 * 1024);
         got += peer.Take();

@@ -31,7 +31,7 @@ protected:
     std::string Pasted(const std::string& text) {
         fake::Rec().clipboard = text;
         theApp.OnCommand(CMD_PASTE);
-        if (theApp.pacer.Active()) {  // a host that never answers: after one wait the rest goes unpaced
+        if (theApp.sending.pacer.Active()) {  // a host that never answers: after one wait the rest goes unpaced
             fake::Rec().now += theApp.settings.pasteWait;
             theApp.OnTimer(theApp.hwnd, TIMER_PACE);
         }
@@ -187,10 +187,10 @@ TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
     fake::Rec().now += theApp.settings.pasteWait;  // no answer to the first line: the rest goes unpaced
     theApp.OnTimer(theApp.hwnd, TIMER_PACE);
     for (int round = 0; round < 20; ++round) fake::PumpSockets(5);  // the system's buffers fill
-    ASSERT_TRUE(theApp.pacer.Active());
+    ASSERT_TRUE(theApp.sending.pacer.Active());
     ASSERT_GT(theApp.telnet.Queued(), 100 * line.size());
     const int queuedLines = static_cast<int>(theApp.telnet.Queued() / line.size());
-    const int atLeast = queuedLines + theApp.pacer.Left();
+    const int atLeast = queuedLines + theApp.sending.pacer.Left();
     if (ResetsReachThePeer())
         ResetSocket(host);
     else
@@ -206,7 +206,7 @@ TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
     EXPECT_GE(unsent, atLeast);
     EXPECT_LE(unsent, total);
     EXPECT_NE(home.LogText().find(theApp.StatusText() + "\n"), std::string::npos);
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(theApp.sending.pacer.Active());
 }
 
 }  // namespace

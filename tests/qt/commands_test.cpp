@@ -57,7 +57,7 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
         shortcuts += static_cast<int>(action->shortcuts().size());
     }
     theApp.selection.shown = true;  // so that Copy is offered
-    theApp.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
+    theApp.sending.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
     for (char c : std::string("one\r\ntwo\r\n")) theApp.editor.OnHostChar(static_cast<unsigned char>(c));
     theApp.OnKeyDown(0, 0, 0, VK_UP);
     theApp.SelectLines(true);  // and Send selected lines
@@ -73,7 +73,7 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
         }
     }
     theApp.selection.shown = false;
-    theApp.pacer.Stop();
+    theApp.sending.pacer.Stop();
     EXPECT_EQ(shortcuts, keys);
 }
 

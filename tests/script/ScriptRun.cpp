@@ -48,7 +48,7 @@ const NumberState NUMBER_STATES[] = {
     {"echoPending", [] { return static_cast<long long>(theApp.editor.echoPending); }},
     {"termLineCount", [] { return static_cast<long long>(theApp.store.termLineCount); }},
     {"connected", [] { return static_cast<long long>(theApp.connected); }},
-    {"macroPos", [] { return static_cast<long long>(theApp.macroPos); }},
+    {"macroPos", [] { return static_cast<long long>(theApp.sending.macroPos); }},
     {"hostPort", [] { return static_cast<long long>(theApp.hostPort); }},
 };
 
@@ -384,8 +384,8 @@ void ScriptRun::Tick(const Args& args) {
     int ms = 0;
     if (which == "pace" && args.size() == 2 && Number(args[1], ms)) {
         const std::int64_t to = fake::Rec().now + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
-            fake::Rec().now = theApp.paceTimerAt;
+        while (fake::Rec().timers.count(TIMER_PACE) && theApp.sending.paceTimerAt <= to) {
+            fake::Rec().now = theApp.sending.paceTimerAt;
             theApp.OnTimer(fake::MainWindow(), TIMER_PACE);
         }
         fake::Rec().now = to;
