@@ -27,8 +27,8 @@ bool CursorShown(const PelorinApp& app) {
 void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,
              plat::Colour bg) {
     if (n <= 0) return;
-    plat::DrawCells(d, app.leftMarginPx + col * app.charWidth, app.topMargin + row * app.lineHeight,
-                   &app.editor.screen[row * SCR_COLS + col], n, fg, bg);
+    const PixelRect cells = app.geometry.CellsRect({row, col}, n);
+    plat::DrawCells(d, cells.x, cells.y, &app.editor.screen[row * SCR_COLS + col], n, fg, bg);
 }
 
 // Each row in runs of cells of one kind: normal, or in swapped colours (the selection, and the cursor
@@ -36,7 +36,7 @@ void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int 
 void DrawRows(PelorinApp& app, plat::DeviceHandle d) {
     int from[SCR_ROWS], to[SCR_ROWS];
     app.SelectedCells(from, to);
-    for (int r = 0; r < app.screenRows && r < SCR_ROWS; ++r) {
+    for (int r = 0; r < app.geometry.screenRows && r < SCR_ROWS; ++r) {
         const bool cursor = r == app.editor.cursorRow && app.cursorBlinkOn == 1 && CursorShown(app);
         auto swapped = [&](int c) { return (c >= from[r] && c < to[r]) != (cursor && c == app.editor.cursorCol); };
         for (int start = 0; start < SCR_COLS;) {
@@ -51,18 +51,15 @@ void DrawRows(PelorinApp& app, plat::DeviceHandle d) {
     }
 }
 
-int FrameRight(const PelorinApp& app) { return app.textWidthPx + 2 * app.leftMarginPx; }
-int FrameBottom(const PelorinApp& app) { return app.screenRows * app.lineHeight + 2 * app.topMargin; }
-
 void FillMargins(const PelorinApp& app, plat::DeviceHandle d, plat::Colour brush) {
-    int w = FrameRight(app);
-    int h = FrameBottom(app);
-    plat::FillRect(d, 0, 0, app.leftMarginPx, h, brush);
-    plat::FillRect(d, app.leftMarginPx + app.textWidthPx, 0, w, h, brush);
+    int w = app.geometry.FrameRight();
+    int h = app.geometry.FrameBottom();
+    plat::FillRect(d, 0, 0, app.geometry.leftMarginPx, h, brush);
+    plat::FillRect(d, app.geometry.leftMarginPx + app.geometry.textWidthPx, 0, w, h, brush);
     plat::FillRect(d, w + 1, 0, FAR_EDGE, h + 1, brush);
-    plat::FillRect(d, 0, 0, w - 1, app.topMargin, brush);
-    plat::FillRect(d, 0, app.topMargin + app.screenRows * app.lineHeight, w - 1, h, brush);
-    plat::FillRect(d, 0, h + 1, FAR_EDGE, h + 1 + app.topMargin, brush);
+    plat::FillRect(d, 0, 0, w - 1, app.geometry.topMargin, brush);
+    plat::FillRect(d, 0, app.geometry.topMargin + app.geometry.screenRows * app.geometry.lineHeight, w - 1, h, brush);
+    plat::FillRect(d, 0, h + 1, FAR_EDGE, h + 1 + app.geometry.topMargin, brush);
 }
 
 // The status row's columns, built in the buffer given: the message in the room that "Log" and "Insert"
@@ -76,17 +73,17 @@ void BuildStatusRow(const PelorinApp& app, std::string& status) {
     if (app.editor.fg_insert) status.replace(INSERT_POS, std::string(INSERT_TEXT).size(), INSERT_TEXT);
 }
 
-// The row is built in a buffer kept for the run.
-void DrawStatusRow(const PelorinApp& app, plat::DeviceHandle d, int statusY) {
-    static std::string status;
+// The row is built in the application's buffer, kept from paint to paint.
+void DrawStatusRow(PelorinApp& app, plat::DeviceHandle d, int statusY) {
+    std::string& status = app.statusRow;
     BuildStatusRow(app, status);
     plat::DrawCells(d, 0, statusY, " ", 1, app.textColor, app.backColor);
-    plat::DrawCells(d, app.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
+    plat::DrawCells(d, app.geometry.leftMarginPx, statusY, status.data(), STATUS_LEN, app.textColor, app.backColor);
 }
 
 void DrawFrame(const PelorinApp& app, plat::DeviceHandle d) {
-    int w = FrameRight(app);
-    int h = FrameBottom(app);
+    int w = app.geometry.FrameRight();
+    int h = app.geometry.FrameBottom();
     plat::DrawLine(d, app.borderPen, 0, h, w, h);
     plat::DrawLine(d, app.borderPen, w, h, w, 0);
 }
@@ -107,16 +104,14 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     }
     DrawRows(*this, d);
     FillMargins(*this, d, brush);
-    const int statusY = StatusRowY(*this);
+    const int statusY = geometry.StatusRowY();
     DrawStatusRow(*this, d, statusY);
-    plat::FillRect(d, 0, statusY + lineHeight, FAR_EDGE, FAR_EDGE, brush);
+    plat::FillRect(d, 0, statusY + geometry.lineHeight, FAR_EDGE, FAR_EDGE, brush);
     DrawFrame(*this, d);
     plat::SelectFont(d, previousFont);
     plat::EndPaint(window, d);
     return 0;
 }
-
-int StatusRowY(const PelorinApp& app) { return FrameBottom(app) + 1 + app.topMargin; }
 
 std::string StatusRowText(const PelorinApp& app) {
     std::string status;

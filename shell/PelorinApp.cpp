@@ -23,18 +23,10 @@ PelorinApp::PelorinApp()
       borderColor(0),
       font(0),
       borderPen(0),
-      charWidth(0),
-      lineHeight(0),
-      topMargin(0),
-      leftMarginPx(0),
-      screenRows(0),
-      screenCols(0),
-      textWidthPx(0),
       keyDownHandled(0),
       link(),
       passingMessage(),
       wheelDelta(0),
-      cellHeightPx(0),
       startFontSize(0),
       minCellHeightPx(0),
       selection(),
@@ -50,17 +42,17 @@ PelorinApp::PelorinApp()
 PelorinApp::~PelorinApp() = default;
 
 void PelorinApp::Init() {
-    topMargin = 5;
-    leftMarginPx = 5;
+    geometry.topMargin = 5;
+    geometry.leftMarginPx = 5;
     hostPort = 23;
     connected = 0;
     inErrorBox = 0;
     sending.macroPos = 0;
     cursorBlinkOn = 0;
     font = 0;
-    screenRows = SCR_ROWS;
-    screenCols = SCR_COLS;
-    textWidthPx = 0;
+    geometry.screenRows = SCR_ROWS;
+    geometry.screenCols = SCR_COLS;
+    geometry.textWidthPx = 0;
     textColor = 0x00FF00;
     backColor = 0x000000;
     borderColor = 0x00A000;

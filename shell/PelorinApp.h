@@ -15,6 +15,7 @@
 #include "shell/Commands.h"
 #include "shell/Pacer.h"
 #include "shell/Platform.h"
+#include "shell/ScreenGeometry.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
 #include "shell/Timers.h"
@@ -44,6 +45,9 @@ public:
     int OnCommand(int commandId);
     // Whether the command is offered now, by its condition in the command table; asked as a menu opens.
     bool CommandEnabled(int id) const;
+    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
+    const ScreenGeometry& Geometry() const { return geometry; }
+    Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
     int OnSocketEvent(int event, int error);
     int OnConnectEvent(int fd, int error);  // the connect of an attempt's socket finished
     int OnLookupDone();                     // the name lookup's worker has an answer
@@ -207,21 +211,14 @@ public:
     plat::Colour borderColor;
     plat::FontHandle font;
     plat::PenHandle borderPen;
-    std::int32_t charWidth;
-    std::int32_t lineHeight;
-    std::int32_t topMargin;
-    std::int32_t leftMarginPx;
-    std::int32_t screenRows;
-    std::int32_t screenCols;
-    std::int32_t textWidthPx;
+    ScreenGeometry geometry;
     std::int32_t keyDownHandled;
     // The connection's state in words, and a message that stands in the status row for a while.
     LinkStatus link;
     std::string passingMessage;
+    std::string statusRow;  // the status row's columns as the last paint built them
     std::int32_t wheelDelta;  // wheel turned but not yet a notch
-    // The screen font's cell height as the window's size chose it; the font size read at start-up; the
-    // smallest cell height, once measured.
-    std::int32_t cellHeightPx;
+    // The font size read at start-up; the smallest cell height, once measured.
     std::int32_t startFontSize;
     std::int32_t minCellHeightPx;
     Selection selection;
@@ -245,9 +242,9 @@ extern PelorinApp* pApp;
 
 // The command line of a POSIX start: the arguments after the program's name, joined by single blanks.
 std::string JoinArguments(int argc, char** argv);
-// The usage text of the command line, a line ending in CR LF each.
-std::string UsageText();
+// The usage text of the command line, a line ending in CR LF each, naming where the settings are read.
+std::string UsageText(const AppSettings& settings);
 // What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
 // "--version" (the version line); the text is set for those.
 enum class CommandAnswer { None, Help, Version };
-CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text);
+CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text);

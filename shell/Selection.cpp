@@ -32,15 +32,15 @@ bool Before(const TextSpot& a, const TextSpot& b) {
 // The stored line and column under a point of the client area; a point beyond the grid takes its
 // nearest cell. False where no line is shown.
 bool PelorinApp::SpotAt(int x, int y, TextSpot& spot) {
-    if (charWidth <= 0 || lineHeight <= 0) return false;
+    if (!geometry.Measured()) return false;
     LineNumber lines[SCR_ROWS];
     const int shown = editor.RowLines(lines);
     const int first = editor.FirstLineRow();
     if (shown <= first) return false;
-    const int row = std::clamp(y < topMargin ? first : (y - topMargin) / lineHeight, first, shown - 1);
-    const int col = std::clamp(x < leftMarginPx ? 0 : (x - leftMarginPx) / charWidth, 0, SCR_COLS - 1);
+    const Cell cell = geometry.NearestCell(x, y);
+    const int row = std::clamp(cell.row, first, shown - 1);
     cpyln(lines[row], spot.line);
-    spot.col = std::min(col + editor.leftMargin, LAST_COL);
+    spot.col = std::min(cell.col + editor.leftMargin, LAST_COL);
     return true;
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> SplitTokens(const std::string& text) {
 
 }  // namespace
 
-std::string UsageText() {
+std::string UsageText(const AppSettings& settings) {
     std::string text;
     auto line = [&text](const std::string& s) { text += s + "\r\n"; };
     line("pelorin - terminal emulator for Morlane");
@@ -46,20 +46,20 @@ std::string UsageText() {
     line("logfile   is a file that records the host's output");
     line("-s        connects over TLS (port 992 unless given)");
     line("");
-    line("Settings are read from " + theApp.settings.SettingsLocationText());
+    line("Settings are read from " + settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
     line("[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),");
     line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask), LogTimestamps=1 (0), LogMode=raw|text (raw)");
     return text;
 }
 
-CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text) {
+CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text) {
     CommandAnswer answer = CommandAnswer::None;
     for (const std::string& token : SplitTokens(commandLine)) {
         if (token == "--help" || token == "-h") answer = CommandAnswer::Help;
         if (token == "--version" && answer == CommandAnswer::None) answer = CommandAnswer::Version;
     }
-    if (answer == CommandAnswer::Help) text = UsageText();
+    if (answer == CommandAnswer::Help) text = UsageText(settings);
     if (answer == CommandAnswer::Version) text = VersionLine() + "\r\n";
     return answer;
 }
@@ -69,7 +69,7 @@ CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& tex
 int PelorinApp::OnCreate(plat::WindowHandle window) {
     hwnd = window;
     std::string text;
-    const CommandAnswer answer = CommandLineAnswer(commandLine, text);
+    const CommandAnswer answer = CommandLineAnswer(commandLine, settings, text);
     if (answer != CommandAnswer::None) {
         const bool help = answer == CommandAnswer::Help;
         if (!plat::PrintToTerminal(text, false))
@@ -111,7 +111,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     for (const std::string& note : settings.notes) LogPrintf("%s", note.c_str());
     if (secure && positional < 2) hostPort = TELNETS_PORT;
     if (inError || badPort) {
-        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
+        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText(settings);
         plat::PrintToTerminal(usage, true);
         plat::ShowMessageBox(window, usage, USAGE_CAPTION, plat::BOX_USAGE);
         plat::PostQuit(EXIT_USAGE);

@@ -76,8 +76,8 @@ std::vector<std::string> Fills(const std::string& brush) {
 }
 
 TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
-    EXPECT_EQ(theApp.leftMarginPx, 5);
-    EXPECT_EQ(theApp.topMargin, 5);
+    EXPECT_EQ(theApp.geometry.leftMarginPx, 5);
+    EXPECT_EQ(theApp.geometry.topMargin, 5);
     std::vector<std::string> first = PaintOnce();
     ASSERT_GE(first.size(), 4u);
     EXPECT_EQ(first[0], "BeginPaint");
@@ -86,11 +86,11 @@ TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
     EXPECT_EQ(first[3], "CreatePen 00a000 1");
     EXPECT_EQ(theApp.font, 1);
     EXPECT_EQ(theApp.borderPen, 2);
-    EXPECT_EQ(theApp.charWidth, 8);
-    EXPECT_EQ(theApp.lineHeight, 16);
-    EXPECT_EQ(theApp.leftMarginPx, LEFT);
-    EXPECT_EQ(theApp.topMargin, TOP);
-    EXPECT_EQ(theApp.textWidthPx, 640);
+    EXPECT_EQ(theApp.geometry.charWidth, 8);
+    EXPECT_EQ(theApp.geometry.lineHeight, 16);
+    EXPECT_EQ(theApp.geometry.leftMarginPx, LEFT);
+    EXPECT_EQ(theApp.geometry.topMargin, TOP);
+    EXPECT_EQ(theApp.geometry.textWidthPx, 640);
 
     std::vector<std::string> second = PaintOnce();
     EXPECT_EQ(second[1], "SelectFont paint 1");
@@ -100,9 +100,9 @@ TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
 TEST_F(Paint, ExternalLeadingAddsToLineHeight) {
     fake::Rec().metrics = {9, 15, 3};
     PaintOnce();
-    EXPECT_EQ(theApp.lineHeight, 18);
-    EXPECT_EQ(theApp.leftMarginPx, 6);
-    EXPECT_EQ(theApp.topMargin, 9);
+    EXPECT_EQ(theApp.geometry.lineHeight, 18);
+    EXPECT_EQ(theApp.geometry.leftMarginPx, 6);
+    EXPECT_EQ(theApp.geometry.topMargin, 9);
 }
 
 TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {

@@ -55,8 +55,8 @@ TEST_F(ScreenFit, TheWindowStartsAtTheFontSizesTerminalAndNoSmallerThanTheSmalle
     EXPECT_EQ(fake::Rec().minWidth, TerminalArea(12).width);  // a cell of 6 x 12
     EXPECT_EQ(fake::Rec().minHeight, TerminalArea(12).height);
     theApp.OnPaint(fake::MainWindow());
-    EXPECT_EQ(theApp.lineHeight, 16);
-    EXPECT_EQ(theApp.charWidth, 8);
+    EXPECT_EQ(theApp.geometry.lineHeight, 16);
+    EXPECT_EQ(theApp.geometry.charWidth, 8);
 }
 
 TEST_F(ScreenFit, TheLargestCellWhoseTerminalFitsTheWindow) {
@@ -78,10 +78,10 @@ TEST_F(ScreenFit, TheLargestCellWhoseTerminalFitsTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Resize(c.client.width, c.client.height);
-        EXPECT_EQ(theApp.cellHeightPx, c.cell);
-        EXPECT_EQ(theApp.lineHeight, c.cell);
-        EXPECT_EQ(theApp.charWidth, c.cell / 2);
-        EXPECT_EQ(theApp.textWidthPx, 80 * (c.cell / 2));
+        EXPECT_EQ(theApp.geometry.cellHeightPx, c.cell);
+        EXPECT_EQ(theApp.geometry.lineHeight, c.cell);
+        EXPECT_EQ(theApp.geometry.charWidth, c.cell / 2);
+        EXPECT_EQ(theApp.geometry.textWidthPx, 80 * (c.cell / 2));
     }
     // A font that a new cell replaces is given back.
     const int font = theApp.font;
@@ -94,8 +94,8 @@ TEST_F(ScreenFit, TheSmallestCellIsSixPixelsWide) {
     fake::Rec().metricsOf = [](int h) { return plat::FontMetrics{h / 3, h, 0}; };
     theApp.minCellHeightPx = 0;
     Resize(100, 100);
-    EXPECT_EQ(theApp.cellHeightPx, 18);
-    EXPECT_EQ(theApp.charWidth, 6);
+    EXPECT_EQ(theApp.geometry.cellHeightPx, 18);
+    EXPECT_EQ(theApp.geometry.charWidth, 6);
 }
 
 // The font size in points and the smallest cell (6 x 12 pixels at 96 dots per inch) scale with the
@@ -138,8 +138,8 @@ TEST(ScreenFitDpi, FontWindowAndSmallestCellScaleWithTheDisplay) {
         theApp.OnDpiChanged();
         EXPECT_EQ(fake::Rec().minWidth, TerminalArea(c.smallestCell).width);
         EXPECT_EQ(fake::Rec().minHeight, TerminalArea(c.smallestCell).height);
-        EXPECT_EQ(theApp.cellHeightPx, c.cell);
-        EXPECT_EQ(theApp.lineHeight, c.cell);
+        EXPECT_EQ(theApp.geometry.cellHeightPx, c.cell);
+        EXPECT_EQ(theApp.geometry.lineHeight, c.cell);
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(ScreenFit, ZoomStepsTheFontSizeSavesItAndSizesTheWindow) {
         EXPECT_EQ(theApp.settings.fontSize, s.fontSize);
         const int cell = (s.fontSize * 96 + 36) / 72;
         EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(cell).width) << s.fontSize;
-        EXPECT_EQ(theApp.cellHeightPx, cell);
+        EXPECT_EQ(theApp.geometry.cellHeightPx, cell);
         AppSettings saved;
         saved.ReadSettings();
         EXPECT_EQ(saved.fontSize, s.fontSize);
@@ -163,18 +163,18 @@ TEST_F(ScreenFit, ZoomStepsTheFontSizeSavesItAndSizesTheWindow) {
     // Down to the smallest cell and no further: 9 points are 12 pixels.
     for (int i = 0; i < 10; ++i) theApp.OnCommand(CMD_ZOOM_OUT);
     EXPECT_EQ(theApp.settings.fontSize, 9);
-    EXPECT_EQ(theApp.cellHeightPx, 12);
+    EXPECT_EQ(theApp.geometry.cellHeightPx, 12);
 }
 
 // A maximised window keeps its size: the cell stays the one that fits it, and the zoomed font size
 // becomes the size of the restored window.
 TEST_F(ScreenFit, ZoomInAMaximisedWindowKeepsItsSizeForTheRestore) {
     Resize(1600, 1000, true);
-    const int cell = theApp.cellHeightPx;
+    const int cell = theApp.geometry.cellHeightPx;
     theApp.OnCommand(CMD_ZOOM_IN);
     EXPECT_EQ(theApp.settings.fontSize, 13);
     EXPECT_EQ(fake::Rec().client.width, 1600);
-    EXPECT_EQ(theApp.cellHeightPx, cell);
+    EXPECT_EQ(theApp.geometry.cellHeightPx, cell);
     EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(17).width);  // for the restore
     theApp.OnCommand(CMD_FULL_SCREEN);
     EXPECT_EQ(fake::Rec().fullScreenToggles, 1);

@@ -59,8 +59,8 @@ void Drained() {
     const Drain ended = drain;
     drain = Drain{};
     winui::WatchReads(ended.socket, true);
-    if (ended.closeWaits && theApp.telnet.Socket() == static_cast<int>(ended.socket))
-        theApp.OnSocketEvent(SN_CLOSE, ended.closeError);
+    if (ended.closeWaits && pApp->telnet.Socket() == static_cast<int>(ended.socket))
+        pApp->OnSocketEvent(SN_CLOSE, ended.closeError);
 }
 
 void Slice() {
@@ -68,8 +68,8 @@ void Slice() {
     while (drain.on && !InputWaits()) {
         // The session reads again once its replies drain: till then only the timer looks in, also
         // from the modal loops, and the idle loop waits for messages (ReadsWait).
-        if (theApp.telnet.ReadsHeld()) break;
-        if (theApp.inErrorBox || theApp.telnet.Socket() != static_cast<int>(drain.socket)) {
+        if (pApp->telnet.ReadsHeld()) break;
+        if (pApp->inErrorBox || pApp->telnet.Socket() != static_cast<int>(drain.socket)) {
             // Nothing is read any more: the notices stay off.
             KillTimer(drain.window, TIMER_READS);
             drain = Drain{};
@@ -79,7 +79,7 @@ void Slice() {
             Drained();
             return;
         }
-        theApp.OnSocketEvent(SN_READ, 0);
+        pApp->OnSocketEvent(SN_READ, 0);
         PaintIfDue(drain.window);
         if (SteadyMicroseconds() >= end) break;
     }
@@ -108,7 +108,7 @@ bool TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     return true;
 }
 
-bool ReadsWait() { return drain.on && !theApp.telnet.ReadsHeld(); }
+bool ReadsWait() { return drain.on && !pApp->telnet.ReadsHeld(); }
 
 void ResumeReads() {
     if (drain.on) Slice();

@@ -263,8 +263,8 @@ unsigned Pixel(qtui::MainWindow& window, int x, int y) {
 }
 
 unsigned CellPixel(qtui::MainWindow& window, int row, int col) {
-    return Pixel(window, theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
-                 theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
+    return Pixel(window, theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth + theApp.geometry.charWidth / 2,
+                 theApp.geometry.topMargin + row * theApp.geometry.lineHeight + theApp.geometry.lineHeight / 2);
 }
 
 void DemoSession::SetUp() { ASSERT_GT(host.port, 0) << "no demo host"; }

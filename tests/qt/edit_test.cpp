@@ -32,8 +32,8 @@ protected:
         theApp.editor.RefreshScreen();
     }
     QPoint Cell(int row, int col) const {
-        return QPoint(theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
-                      theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
+        return QPoint(theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth + theApp.geometry.charWidth / 2,
+                      theApp.geometry.topMargin + row * theApp.geometry.lineHeight + theApp.geometry.lineHeight / 2);
     }
 
     DesktopHome home;

@@ -59,26 +59,26 @@ protected:
     }
 
     QRect Cell(int row, int col, int n = 1) const {
-        return QRect(theApp.leftMarginPx + col * theApp.charWidth, theApp.topMargin + row * theApp.lineHeight,
-                     n * theApp.charWidth, theApp.lineHeight);
+        return QRect(theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth, theApp.geometry.topMargin + row * theApp.geometry.lineHeight,
+                     n * theApp.geometry.charWidth, theApp.geometry.lineHeight);
     }
     QRect StatusRow() const {
-        int statusY = theApp.screenRows * theApp.lineHeight + 3 * theApp.topMargin + 1;
-        return QRect(0, statusY, 9999, theApp.lineHeight);
+        int statusY = theApp.geometry.screenRows * theApp.geometry.lineHeight + 3 * theApp.geometry.topMargin + 1;
+        return QRect(0, statusY, 9999, theApp.geometry.lineHeight);
     }
-    int FrameRight() const { return theApp.textWidthPx + 2 * theApp.leftMarginPx; }
-    int FrameBottom() const { return theApp.screenRows * theApp.lineHeight + 2 * theApp.topMargin; }
+    int FrameRight() const { return theApp.geometry.textWidthPx + 2 * theApp.geometry.leftMarginPx; }
+    int FrameBottom() const { return theApp.geometry.screenRows * theApp.geometry.lineHeight + 2 * theApp.geometry.topMargin; }
     unsigned Middle(const QImage& image, const QRect& r) const { return At(image, r.center().x(), r.center().y()); }
 
     DesktopHome home;
 };
 
 TEST_F(Screen, MeasuresComeFromTheFont) {
-    EXPECT_GT(theApp.charWidth, 4);
-    EXPECT_GE(theApp.lineHeight, 16);  // 12 points at 96 dpi
-    EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
-    EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
-    EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
+    EXPECT_GT(theApp.geometry.charWidth, 4);
+    EXPECT_GE(theApp.geometry.lineHeight, 16);  // 12 points at 96 dpi
+    EXPECT_EQ(theApp.geometry.leftMarginPx, 2 * theApp.geometry.charWidth / 3);
+    EXPECT_EQ(theApp.geometry.topMargin, theApp.geometry.lineHeight / 2);
+    EXPECT_EQ(theApp.geometry.textWidthPx, 80 * theApp.geometry.charWidth);
     EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font));
     QSize view = home.window->View()->size();
     EXPECT_GT(view.width(), FrameRight());
@@ -144,9 +144,9 @@ TEST_F(Screen, CursorAtColumn0AndNoneAtColumn80) {
 
 TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
     QRect status = StatusRow();
-    int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
-    int x73 = theApp.leftMarginPx + 73 * theApp.charWidth;
+    int x60 = theApp.geometry.leftMarginPx + 60 * theApp.geometry.charWidth;
+    int x67 = theApp.geometry.leftMarginPx + 67 * theApp.geometry.charWidth;
+    int x73 = theApp.geometry.leftMarginPx + 73 * theApp.geometry.charWidth;
     QRect insert(x67, status.top(), x73 - x67, status.height());
     EXPECT_EQ(CountColour(Repainted(), insert, GREEN), 0);
     theApp.editor.fg_insert = 1;
@@ -166,8 +166,8 @@ TEST_F(Screen, ALongMessageLeavesInsertClearAndIsReadWhole) {
     theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
     theApp.editor.fg_insert = 1;
     const QRect status = StatusRow();
-    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    const int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    const int x60 = theApp.geometry.leftMarginPx + 60 * theApp.geometry.charWidth;
+    const int x67 = theApp.geometry.leftMarginPx + 67 * theApp.geometry.charWidth;
     const QImage image = Repainted();
     EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);
     EXPECT_EQ(CountColour(image, QRect(x60 + 2, status.top(), x67 - x60 - 3, status.height()), GREEN), 0);
@@ -203,8 +203,8 @@ TEST(ScreenFonts, MissingOrOddFontsStillGiveAFixedPitchScreen) {
         ASSERT_EQ(theApp.settings.fontSize, c.size);
         QImage image = window.View()->grab().toImage();
         EXPECT_FALSE(image.isNull()) << c.face << " " << c.size;
-        EXPECT_GT(theApp.charWidth, 0) << c.face << " " << c.size;
-        EXPECT_GT(theApp.lineHeight, 0) << c.face << " " << c.size;
+        EXPECT_GT(theApp.geometry.charWidth, 0) << c.face << " " << c.size;
+        EXPECT_GT(theApp.geometry.lineHeight, 0) << c.face << " " << c.size;
         EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font)) << c.face << " " << c.size;
     }
 }

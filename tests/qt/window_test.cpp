@@ -157,7 +157,7 @@ TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
 TEST(MainWindow, TheUsageBoxShowsItsColumnsInTheFixedFont) {
     DesktopHome home;
     home.Start();
-    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText(pApp->settings);
     for (plat::BoxStyle style : {plat::BOX_USAGE, plat::BOX_INFORMATION}) {
         SCOPED_TRACE(style);
         const UsageShown shown = UsageShownBy(
@@ -267,18 +267,18 @@ TEST(MainWindow, TheCellFollowsTheWindowsSize) {
     qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const int startWidth = theApp.charWidth;
-    const int startHeight = theApp.lineHeight;
-    EXPECT_GE(view->width(), theApp.textWidthPx + 3 * theApp.leftMarginPx);
+    const int startWidth = theApp.geometry.charWidth;
+    const int startHeight = theApp.geometry.lineHeight;
+    EXPECT_GE(view->width(), theApp.geometry.textWidthPx + 3 * theApp.geometry.leftMarginPx);
     EXPECT_GT(view->minimumWidth(), 80 * 6);
     EXPECT_GT(view->minimumHeight(), 25 * 12);
     window.resize(window.width() * 2, window.height() * 2);
-    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth > startWidth; }));
-    EXPECT_GT(theApp.lineHeight, startHeight);
+    EXPECT_TRUE(WaitFor([&] { return theApp.geometry.charWidth > startWidth; }));
+    EXPECT_GT(theApp.geometry.lineHeight, startHeight);
     window.resize(view->minimumWidth(), view->minimumHeight());
-    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth < startWidth; }));
-    EXPECT_GE(theApp.charWidth, 6);
-    EXPECT_GE(theApp.lineHeight, 12);
+    EXPECT_TRUE(WaitFor([&] { return theApp.geometry.charWidth < startWidth; }));
+    EXPECT_GE(theApp.geometry.charWidth, 6);
+    EXPECT_GE(theApp.geometry.lineHeight, 12);
 }
 
 // The zoom keys step the font size, save it and size the window; F11 is full screen; none of them

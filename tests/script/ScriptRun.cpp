@@ -306,8 +306,8 @@ void ScriptRun::Mouse(const Args& args) {
     if ((!down && args.size() != 3) || !Number(args[1], col) || !Number(args[2], row) ||
         (!down && what != "move" && what != "up"))
         return Malformed("mouse takes down COL ROW [clicks], move COL ROW, up COL ROW or middle");
-    const int x = theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2;
-    const int y = theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2;
+    const int x = theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth + theApp.geometry.charWidth / 2;
+    const int y = theApp.geometry.topMargin + row * theApp.geometry.lineHeight + theApp.geometry.lineHeight / 2;
     if (down) {
         theApp.OnMouseDown(x, y, clicks);
     } else if (what == "move") {

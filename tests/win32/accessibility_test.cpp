@@ -87,8 +87,8 @@ protected:
         return s;
     }
     void Drag(int row, int col0, int col1) {
-        auto x = [](int col) { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; };
-        const int y = theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2;
+        auto x = [](int col) { return theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth + theApp.geometry.charWidth / 2; };
+        const int y = theApp.geometry.topMargin + row * theApp.geometry.lineHeight + theApp.geometry.lineHeight / 2;
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(x(col0), y));
         SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, Point(x(col1), y));
         SendMessageW(window, WM_LBUTTONUP, 0, Point(x(col1), y));
@@ -194,12 +194,12 @@ TEST_F(WinScreenReader, RangesMoveFindAndMeasure) {
     ASSERT_EQ(found->GetBoundingRectangles(&rectangles), S_OK);
     ASSERT_EQ(rectangles->rgsabound[0].cElements, 4u);
     const double* r = static_cast<const double*>(rectangles->pvData);
-    POINT cell{theApp.leftMarginPx + 9 * theApp.charWidth, theApp.topMargin + 22 * theApp.lineHeight};
+    POINT cell{theApp.geometry.leftMarginPx + 9 * theApp.geometry.charWidth, theApp.geometry.topMargin + 22 * theApp.geometry.lineHeight};
     ClientToScreen(window, &cell);
     EXPECT_EQ(r[0], cell.x);
     EXPECT_EQ(r[1], cell.y);
-    EXPECT_EQ(r[2], 5 * theApp.charWidth);
-    EXPECT_EQ(r[3], theApp.lineHeight);
+    EXPECT_EQ(r[2], 5 * theApp.geometry.charWidth);
+    EXPECT_EQ(r[3], theApp.geometry.lineHeight);
     SafeArrayDestroy(rectangles);
     int order = 0;
     ASSERT_EQ(found->CompareEndpoints(uia::ENDPOINT_START, range, uia::ENDPOINT_END, &order), S_OK);
@@ -214,12 +214,12 @@ TEST_F(WinScreenReader, TheSystemCaretIsOnTheCursor) {
     Painted();
     POINT caret{};
     ASSERT_TRUE(GetCaretPos(&caret));
-    EXPECT_EQ(caret.x, theApp.leftMarginPx + 2 * theApp.charWidth);
-    EXPECT_EQ(caret.y, theApp.topMargin + 23 * theApp.lineHeight);
+    EXPECT_EQ(caret.x, theApp.geometry.leftMarginPx + 2 * theApp.geometry.charWidth);
+    EXPECT_EQ(caret.y, theApp.geometry.topMargin + 23 * theApp.geometry.lineHeight);
     SendMessageW(window, WM_KEYDOWN, VK_UP, 0);
     Painted();
     ASSERT_TRUE(GetCaretPos(&caret));
-    EXPECT_EQ(caret.y, theApp.topMargin + 22 * theApp.lineHeight);
+    EXPECT_EQ(caret.y, theApp.geometry.topMargin + 22 * theApp.geometry.lineHeight);
 }
 
 }  // namespace

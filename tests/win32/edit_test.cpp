@@ -27,8 +27,8 @@ protected:
     void Press(WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); }
 
     // The centre of a cell of the screen, in client pixels.
-    int X(int col) const { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; }
-    int Y(int row) const { return theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2; }
+    int X(int col) const { return theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth + theApp.geometry.charWidth / 2; }
+    int Y(int row) const { return theApp.geometry.topMargin + row * theApp.geometry.lineHeight + theApp.geometry.lineHeight / 2; }
 
     HACCEL accelerators = nullptr;
 };
@@ -83,7 +83,7 @@ TEST_F(WinEdit, PasteKeysAndTheMiddleButtonPasteTheClipboard) {
 TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     RECT before{};
     GetClientRect(window, &before);
-    const int gridRows = theApp.lineHeight;
+    const int gridRows = theApp.geometry.lineHeight;
     Press('F', true, true);
     HWND field = winui::FindField();
     ASSERT_NE(field, nullptr);
@@ -92,8 +92,8 @@ TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     RECT at{};
     GetWindowRect(field, &at);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
-    EXPECT_GT(at.top, theApp.topMargin + 24 * theApp.lineHeight + theApp.lineHeight);  // under the status row
-    EXPECT_LE(theApp.lineHeight, gridRows);  // the grid fits the room the field leaves
+    EXPECT_GT(at.top, theApp.geometry.topMargin + 24 * theApp.geometry.lineHeight + theApp.geometry.lineHeight);  // under the status row
+    EXPECT_LE(theApp.geometry.lineHeight, gridRows);  // the grid fits the room the field leaves
     for (char c : std::string("line 2")) SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
     EXPECT_EQ(std::string(theApp.editor.editLine.text, 7), "line 29");
     Press(VK_RETURN, false, false);

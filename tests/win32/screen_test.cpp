@@ -51,27 +51,27 @@ protected:
     COLORREF Middle(const RECT& r) const { return At((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
     RECT Cell(int row, int col, int n = 1) const {
-        LONG left = theApp.leftMarginPx + col * theApp.charWidth;
-        LONG top = theApp.topMargin + row * theApp.lineHeight;
-        return {left, top, left + n * theApp.charWidth, top + theApp.lineHeight};
+        LONG left = theApp.geometry.leftMarginPx + col * theApp.geometry.charWidth;
+        LONG top = theApp.geometry.topMargin + row * theApp.geometry.lineHeight;
+        return {left, top, left + n * theApp.geometry.charWidth, top + theApp.geometry.lineHeight};
     }
     RECT StatusRow() const {
-        LONG top = theApp.screenRows * theApp.lineHeight + 3 * theApp.topMargin + 1;
-        return {0, top, FrameRight(), top + theApp.lineHeight};
+        LONG top = theApp.geometry.screenRows * theApp.geometry.lineHeight + 3 * theApp.geometry.topMargin + 1;
+        return {0, top, FrameRight(), top + theApp.geometry.lineHeight};
     }
-    int FrameRight() const { return theApp.textWidthPx + 2 * theApp.leftMarginPx; }
-    int FrameBottom() const { return theApp.screenRows * theApp.lineHeight + 2 * theApp.topMargin; }
+    int FrameRight() const { return theApp.geometry.textWidthPx + 2 * theApp.geometry.leftMarginPx; }
+    int FrameBottom() const { return theApp.geometry.screenRows * theApp.geometry.lineHeight + 2 * theApp.geometry.topMargin; }
 
     WinHome home;
     HWND window = nullptr;
 };
 
 TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
-    EXPECT_GT(theApp.charWidth, 4);
-    EXPECT_GE(theApp.lineHeight, 16);  // 12 points at 96 dpi
-    EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
-    EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
-    EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
+    EXPECT_GT(theApp.geometry.charWidth, 4);
+    EXPECT_GE(theApp.geometry.lineHeight, 16);  // 12 points at 96 dpi
+    EXPECT_EQ(theApp.geometry.leftMarginPx, 2 * theApp.geometry.charWidth / 3);
+    EXPECT_EQ(theApp.geometry.topMargin, theApp.geometry.lineHeight / 2);
+    EXPECT_EQ(theApp.geometry.textWidthPx, 80 * theApp.geometry.charWidth);
 
     plat::DeviceHandle d = plat::GetDevice(winui::ToHandle(window));
     plat::FontHandle previous = plat::SelectFont(d, theApp.font);
@@ -89,20 +89,20 @@ TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
 // Resized, the window's cell follows its size; it cannot be made smaller than the terminal in the
 // smallest cell.
 TEST_F(WinScreen, TheCellFollowsTheWindowsSize) {
-    const int startWidth = theApp.charWidth;
+    const int startWidth = theApp.geometry.charWidth;
     RECT frame{};
     GetWindowRect(window, &frame);
     SetWindowPos(window, nullptr, 0, 0, 2 * (frame.right - frame.left), 2 * (frame.bottom - frame.top),
                  SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_GT(theApp.charWidth, startWidth);
+    EXPECT_GT(theApp.geometry.charWidth, startWidth);
     MINMAXINFO limits{};
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_GT(limits.ptMinTrackSize.x, 80 * 6);
     EXPECT_GT(limits.ptMinTrackSize.y, 25 * 12);
     SetWindowPos(window, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_LT(theApp.charWidth, startWidth);
-    EXPECT_GE(theApp.charWidth, 6);
-    EXPECT_GE(theApp.lineHeight, 12);
+    EXPECT_LT(theApp.geometry.charWidth, startWidth);
+    EXPECT_GE(theApp.geometry.charWidth, 6);
+    EXPECT_GE(theApp.geometry.lineHeight, 12);
 }
 
 TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
@@ -145,8 +145,8 @@ TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
 
 TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
     RECT status = StatusRow();
-    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    RECT insert{theApp.leftMarginPx + 67 * theApp.charWidth, status.top, theApp.leftMarginPx + 73 * theApp.charWidth,
+    const int x60 = theApp.geometry.leftMarginPx + 60 * theApp.geometry.charWidth;
+    RECT insert{theApp.geometry.leftMarginPx + 67 * theApp.geometry.charWidth, status.top, theApp.geometry.leftMarginPx + 73 * theApp.geometry.charWidth,
                 status.bottom};
     RECT state{0, status.top, x60, status.bottom};
     Repaint();
@@ -169,8 +169,8 @@ TEST_F(WinScreen, ALongMessageLeavesInsertClear) {
     theApp.editor.fg_insert = 1;
     Repaint();
     const RECT status = StatusRow();
-    const LONG x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    const LONG x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    const LONG x60 = theApp.geometry.leftMarginPx + 60 * theApp.geometry.charWidth;
+    const LONG x67 = theApp.geometry.leftMarginPx + 67 * theApp.geometry.charWidth;
     EXPECT_GT(CountColour({0, status.top, x60, status.bottom}, GREEN), 10);
     EXPECT_EQ(CountColour({x60 + 2, status.top, x67 - 1, status.bottom}, GREEN), 0);
 }

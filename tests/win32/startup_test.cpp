@@ -203,7 +203,7 @@ TEST(WinUsageBox, TheUsageStandsWholeInTheFixedFont) {
     const Case cases[] = {{"usage", plat::BOX_USAGE, 32513}, {"help", plat::BOX_INFORMATION, 32516}};
     WinHome home;
     HWND window = home.Start();
-    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText(pApp->settings);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool shown = WithModal([&] { plat::ShowMessageBox(winui::ToHandle(window), usage, "pelorin", c.style); },
