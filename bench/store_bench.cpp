@@ -8,6 +8,7 @@
 
 #include "bench/AllocationCount.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -29,24 +30,24 @@ std::vector<LineBuffer> MixedLines() {
 
 // One terminal line as the terminal stores it: the new bottom line empty, then with its text.
 void StoreLine(LineBuffer& line, const LineBuffer& blank) {
-    sumln(theApp.editor.hostLine.number, LN_INCREMENT, theApp.editor.hostLine.number);
-    cpyln(theApp.editor.hostLine.number, line.number);
-    theApp.store.clb2int(blank);
-    cpyln(line.number, theApp.store.packedLine);
-    theApp.store.addln(theApp.store.packedLine, MODE_TERM);
-    theApp.store.clb2int(line);
-    theApp.store.addln(theApp.store.packedLine, MODE_TERM);
+    sumln(fake::App().editor.hostLine.number, LN_INCREMENT, fake::App().editor.hostLine.number);
+    cpyln(fake::App().editor.hostLine.number, line.number);
+    fake::App().store.clb2int(blank);
+    cpyln(line.number, fake::App().store.packedLine);
+    fake::App().store.addln(fake::App().store.packedLine, MODE_TERM);
+    fake::App().store.clb2int(line);
+    fake::App().store.addln(fake::App().store.packedLine, MODE_TERM);
 }
 
 // A store of 250 blocks filled until it recycles.
 struct FullPool {
     FullPool() : lines(MixedLines()), blank(lines[0]) {
-        theApp.settings.nTextblocks = TB_MAXBLOCKS;
-        theApp.editor.programMode = MODE_TERM;
-        theApp.store.initpool(theApp.settings.nTextblocks);
-        theApp.store.initidx();
+        fake::App().settings.nTextblocks = TB_MAXBLOCKS;
+        fake::App().editor.programMode = MODE_TERM;
+        fake::App().store.initpool(fake::App().settings.nTextblocks);
+        fake::App().store.initidx();
         std::size_t i = 0;
-        while (theApp.store.termBlockCount < TB_MAXBLOCKS || stored < 20000) {
+        while (fake::App().store.termBlockCount < TB_MAXBLOCKS || stored < 20000) {
             StoreLine(lines[i++ % lines.size()], blank);
             ++stored;
         }
@@ -59,7 +60,7 @@ struct FullPool {
 
 void Count(benchmark::State& state, long made) {
     state.counters["allocs"] = static_cast<double>(made);
-    state.counters["lines"] = theApp.store.termLineCount;
+    state.counters["lines"] = fake::App().store.termLineCount;
 }
 
 void BM_StoreTerminalLines(benchmark::State& state) {
@@ -78,17 +79,17 @@ void BM_FindlnFullPool(benchmark::State& state) {
     std::vector<LineBuffer> wanted;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    theApp.editor.findln(theApp.store.termIndex->first, cursor, record);
+    fake::App().editor.findln(fake::App().store.termIndex->first, cursor, record);
     do {
         LineBuffer n{};
         cpyln(record, n.number);
         wanted.push_back(n);
-    } while (theApp.store.nextln(cursor, record));
+    } while (fake::App().store.nextln(cursor, record));
     std::shuffle(wanted.begin(), wanted.end(), std::mt19937(3));
     std::size_t i = 0;
     bench::StartCountingAllocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(theApp.editor.findln(wanted[i++ % wanted.size()].number, cursor, record));
+        benchmark::DoNotOptimize(fake::App().editor.findln(wanted[i++ % wanted.size()].number, cursor, record));
         benchmark::DoNotOptimize(record);
     }
     const long made = bench::StopCountingAllocations();
@@ -103,7 +104,7 @@ void BM_Findtsc(benchmark::State& state) {
     std::uint8_t* record = nullptr;
     bench::StartCountingAllocations();
     for (auto _ : state) {
-        theApp.editor.findtsc(cursor, record);
+        fake::App().editor.findtsc(cursor, record);
         benchmark::DoNotOptimize(record);
     }
     const long made = bench::StopCountingAllocations();

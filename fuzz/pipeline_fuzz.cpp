@@ -71,20 +71,20 @@ void Start(int blocks, bool logging) {
     if (debugLog.logFile) std::fclose(debugLog.logFile);
     debugLog.logFile = nullptr;
     debugLog.level = 0;
-    fake::ResetApp();
+    fake::FreshApp();
     fake::Rec().appDataFolder = fuzzsupport::Get().config;  // empty: no settings file, the defaults stay
-    theApp.settings.nTextblocks = blocks;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
-    theApp.telnet.AttachSocket(w.own);
-    theApp.connected = 1;
+    fake::App().settings.nTextblocks = blocks;
+    fake::App().Init();
+    fake::App().hwnd = fake::MainWindow();
+    fake::App().telnet.AttachSocket(w.own);
+    fake::App().connected = 1;
     debugLog.level = logging ? 1 : 0;
 }
 
 void HostRead(const std::uint8_t* data, std::size_t n) {
     const Wire& w = GetWire();
     if (send(w.peer, data, n, MSG_DONTWAIT) != static_cast<ssize_t>(n)) Fail("short write into the wire");
-    theApp.OnSocketEvent(SN_READ, 0);
+    fake::App().OnSocketEvent(SN_READ, 0);
     Drain(w.own);  // whatever the read left behind (none: a read takes up to 2048 bytes)
 }
 
@@ -103,9 +103,9 @@ int KeyChar(int vk, bool shift, bool ctrl) {
 
 void KeyDown(int flags, int vk) {
     const bool shift = flags & 1, ctrl = flags & 2, alt = flags & 4;
-    theApp.OnKeyDown(shift, ctrl, alt, vk);
+    fake::App().OnKeyDown(shift, ctrl, alt, vk);
     const int ch = KeyChar(vk, shift, ctrl);
-    if (ch) theApp.OnChar(alt, ch);
+    if (ch) fake::App().OnChar(alt, ch);
 }
 
 const int EDIT_KEYS[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_INSERT, VK_DELETE, VK_F2, VK_F3};
@@ -121,23 +121,23 @@ void EditKey(int pick) {
 }
 
 bool IsStored(const std::uint8_t* number, IndexEntry*& idx, std::uint8_t*& rec) {
-    return theApp.store.findln(number, MODE_TERM, idx, rec) == 1;
+    return fake::App().store.findln(number, MODE_TERM, idx, rec) == 1;
 }
 
 // The line 23 lines above the bottom line, or the first line when fewer precede it.
 const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
-    for (int rows = SCR_ROWS - 1; rows > 0 && theApp.store.prevln(idx, rec); --rows) {
+    for (int rows = SCR_ROWS - 1; rows > 0 && fake::App().store.prevln(idx, rec); --rows) {
     }
     return rec;
 }
 
 void CheckState(const char* after) {
     const std::string where = std::string(" after ") + after;
-    const std::string fault = CheckStore(theApp.store);
+    const std::string fault = CheckStore(fake::App().store);
     Require(fault.empty(), "store: " + fault + where);
     Require(fake::Rec().boxes.empty(),
             "internal error box: " + (fake::Rec().boxes.empty() ? "" : fake::Rec().boxes[0].text) + where);
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     Require(a.editor.editCol <= LAST_COL, "editCol " + std::to_string(a.editor.editCol) + where);
     Require(a.editor.hostCol <= LAST_COL, "hostCol " + std::to_string(a.editor.hostCol) + where);
     Require(a.editor.editLine.inputCol == LN_NOCOL || a.editor.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
@@ -155,7 +155,7 @@ void CheckState(const char* after) {
     Require(IsStored(a.editor.topLine, idx, rec), "topLine is not a stored line" + where);
     Require(IsStored(a.editor.hostLine.number, idx, rec), "the bottom line is not stored" + where);
     const std::uint8_t* limit = TopLimit(idx, rec);
-    Require(theApp.store.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
+    Require(fake::App().store.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
     Require(cmpln(a.editor.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
     if (a.editor.fg_cobl) {
         Require(cmpln(a.editor.editLine.number, a.editor.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
@@ -210,12 +210,12 @@ std::vector<std::string> Run(const std::uint8_t* data, std::size_t size, bool lo
         }
         case 5: {
             const int flags = next();
-            theApp.OnChar((flags & 4) != 0, next());
+            fake::App().OnChar((flags & 4) != 0, next());
             After("a typed character", follow, states);
             break;
         }
         case 6:
-            theApp.OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
+            fake::App().OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
             After("a timer tick", follow, states);
             break;
         default:

@@ -1,11 +1,6 @@
-// The application object: the single instance, its construction and the start-up initialisation.
+// The application object: its construction, the start-up initialisation and the wiring of its parts.
 #include "shell/PelorinApp.h"
 
-#include "shell/DebugLog.h"
-
-// Constructed in this order: the application object first, then the debug log.
-PelorinApp theApp;
-DebugLog debugLog;
 PelorinApp* pApp = nullptr;
 
 PelorinApp::PelorinApp()
@@ -39,7 +34,9 @@ PelorinApp::PelorinApp()
 }
 
 // The socket, the timers, the font and the pen are left to the end of the process.
-PelorinApp::~PelorinApp() = default;
+PelorinApp::~PelorinApp() {
+    if (pApp == this) pApp = nullptr;
+}
 
 void PelorinApp::Init() {
     geometry.topMargin = 5;

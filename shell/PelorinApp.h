@@ -237,7 +237,7 @@ public:
 };
 
 
-extern PelorinApp theApp;
+// The application the platform calls: the program's one object, or a test's.
 extern PelorinApp* pApp;
 
 // The command line of a POSIX start: the arguments after the program's name, joined by single blanks.

@@ -84,7 +84,7 @@ std::string Escaped(const char* text, std::size_t n) {
 }
 
 std::string StateText() {
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     std::ostringstream out;
     for (int r = 0; r < SCR_ROWS; ++r) {
         char n[4];
@@ -188,12 +188,12 @@ void FixBanner() {
     std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", "0.4.5.0", "Apr 16 2006", "20:22:22",
                   PROJECT_ADDRESS);
     copytext(banner, line.text);
-    theApp.store.clb2int(line);
-    theApp.store.addln(theApp.store.packedLine, MODE_TERM);
+    fake::App().store.clb2int(line);
+    fake::App().store.addln(fake::App().store.packedLine, MODE_TERM);
     // As in a store that started with this banner: nothing behind the first block's used part.
-    std::uint8_t* first = theApp.store.blkaddr(0);
+    std::uint8_t* first = fake::App().store.blkaddr(0);
     fillmem(first + tblen(first), static_cast<std::size_t>(TB_SIZE - tblen(first)), 0);
-    theApp.editor.RefreshScreen();
+    fake::App().editor.RefreshScreen();
     debugLog.level = level;
 }
 

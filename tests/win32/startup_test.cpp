@@ -115,7 +115,7 @@ TEST(WinMessageLoop, CharacterWithoutAltIsTypedNotAnAccelerator) {
     bool shown = WithModal([&] { EXPECT_EQ(RunLoop(accelerators), 3); },
                            [](HWND box) { EndDialog(box, IDOK); });
     EXPECT_FALSE(shown);
-    EXPECT_EQ(theApp.keyDownHandled, 1);  // looked up as a typed character
+    EXPECT_EQ(pApp->keyDownHandled, 1);  // looked up as a typed character
 }
 
 TEST(WinMessageBoxes, ButtonsDefaultsIconsOwnerAndAnswers) {
@@ -242,7 +242,7 @@ TEST(WinServices, SettingsFileIsInTheUsersApplicationDataFolder) {
     const std::string folder = plat::AppDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    EXPECT_EQ(std::filesystem::path(theApp.settings.GetSettingsPath()), std::filesystem::path(folder) / "pelorin.ini");
+    EXPECT_EQ(std::filesystem::path(pApp->settings.GetSettingsPath()), std::filesystem::path(folder) / "pelorin.ini");
 }
 
 }  // namespace
