@@ -29,7 +29,8 @@ struct FullHistory {
             char number[16];
             std::snprintf(number, sizeof number, "%06d", n);
             const std::string line = number + words.substr(0, 20 + n % 40) + "\r\n";
-            fake::App().editor.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()), static_cast<int>(line.size()));
+            fake::App().editor.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()),
+                                          static_cast<int>(line.size()));
             fed += static_cast<long>(line.size());
             fake::Rec().calls.clear();
             fake::Rec().draws.clear();
@@ -85,7 +86,8 @@ void BM_FindOldestLineFullPool(benchmark::State& state) {
         fake::App().OnFindText(oldest);
         state.PauseTiming();
         made += bench::StopCountingAllocations();
-        if (std::string(fake::App().editor.editLine.text, 6) != oldest) state.SkipWithError("the oldest line was not found");
+        if (std::string(fake::App().editor.editLine.text, 6) != oldest)
+            state.SkipWithError("the oldest line was not found");
         state.ResumeTiming();
     }
     Report(state, made);

@@ -140,16 +140,23 @@ void CheckState(const char* after) {
     const PelorinApp& a = fake::App();
     Require(a.editor.editCol <= LAST_COL, "editCol " + std::to_string(a.editor.editCol) + where);
     Require(a.editor.hostCol <= LAST_COL, "hostCol " + std::to_string(a.editor.hostCol) + where);
-    Require(a.editor.editLine.inputCol == LN_NOCOL || a.editor.editLine.inputCol <= LAST_COL, "editLine.inputCol" + where);
-    Require(a.editor.hostLine.inputCol == LN_NOCOL || a.editor.hostLine.inputCol <= LAST_COL, "hostLine.inputCol" + where);
-    Require(a.editor.leftMargin >= 0 && a.editor.leftMargin <= MAX_MARGIN, "leftMargin " + std::to_string(a.editor.leftMargin) + where);
-    Require(a.editor.editRow >= 0 && a.editor.editRow < SCR_ROWS, "editRow " + std::to_string(a.editor.editRow) + where);
-    Require(a.editor.cursorRow >= 0 && a.editor.cursorRow < SCR_ROWS, "cursorRow " + std::to_string(a.editor.cursorRow) + where);
-    Require(a.editor.cursorCol >= 0 && a.editor.cursorCol <= LAST_COL, "cursorCol " + std::to_string(a.editor.cursorCol) + where);
+    Require(a.editor.editLine.inputCol == LN_NOCOL || a.editor.editLine.inputCol <= LAST_COL,
+            "editLine.inputCol" + where);
+    Require(a.editor.hostLine.inputCol == LN_NOCOL || a.editor.hostLine.inputCol <= LAST_COL,
+            "hostLine.inputCol" + where);
+    Require(a.editor.leftMargin >= 0 && a.editor.leftMargin <= MAX_MARGIN,
+            "leftMargin " + std::to_string(a.editor.leftMargin) + where);
+    Require(a.editor.editRow >= 0 && a.editor.editRow < SCR_ROWS,
+            "editRow " + std::to_string(a.editor.editRow) + where);
+    Require(a.editor.cursorRow >= 0 && a.editor.cursorRow < SCR_ROWS,
+            "cursorRow " + std::to_string(a.editor.cursorRow) + where);
+    Require(a.editor.cursorCol >= 0 && a.editor.cursorCol <= LAST_COL,
+            "cursorCol " + std::to_string(a.editor.cursorCol) + where);
     const std::ptrdiff_t rowAt = a.editor.editRowPtr - a.editor.screen;
     Require(rowAt >= 0 && rowAt <= (SCR_ROWS - 1) * SCR_COLS && rowAt % SCR_COLS == 0, "editRowPtr" + where);
     for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
-        Require(a.editor.editLine.text[t] == ' ' && a.editor.hostLine.text[t] == ' ', "columns 140 and 141 not blank" + where);
+        Require(a.editor.editLine.text[t] == ' ' && a.editor.hostLine.text[t] == ' ',
+                "columns 140 and 141 not blank" + where);
     IndexEntry* idx = nullptr;
     std::uint8_t* rec = nullptr;
     Require(IsStored(a.editor.topLine, idx, rec), "topLine is not a stored line" + where);
@@ -158,8 +165,10 @@ void CheckState(const char* after) {
     Require(fake::App().store.nextln(idx, rec) == 0, "the bottom line is not the last stored line" + where);
     Require(cmpln(a.editor.topLine, limit) <= 0, "topLine below the line 23 above the bottom line" + where);
     if (a.editor.fg_cobl) {
-        Require(cmpln(a.editor.editLine.number, a.editor.hostLine.number) == 0, "cursor on the bottom line, numbers differ" + where);
-        Require(a.editor.editRow == SCR_ROWS - 1, "cursor on the bottom line, editRow " + std::to_string(a.editor.editRow) + where);
+        Require(cmpln(a.editor.editLine.number, a.editor.hostLine.number) == 0,
+                "cursor on the bottom line, numbers differ" + where);
+        Require(a.editor.editRow == SCR_ROWS - 1,
+                "cursor on the bottom line, editRow " + std::to_string(a.editor.editRow) + where);
     }
 }
 

@@ -28,7 +28,8 @@ bool PelorinApp::SelectedLines(LineNumber from, LineNumber to) {
     cpyln(anchorFirst ? linesAnchor : editor.editLine.number, from);
     cpyln(anchorFirst ? editor.editLine.number : linesAnchor, to);
     LinePos pos{};
-    if (!store.findge(from, editor.programMode, pos.idx, pos.rec) || !isline(pos.rec) || cmpln(pos.rec, to) > 0) return false;
+    if (!store.findge(from, editor.programMode, pos.idx, pos.rec) || !isline(pos.rec) || cmpln(pos.rec, to) > 0)
+        return false;
     cpyln(pos.rec, from);
     return true;
 }

@@ -21,7 +21,8 @@ constexpr const char* INSERT_TEXT = "Insert";
 
 // The cursor cell is on screen: a row of the buffer and a column below 80.
 bool CursorShown(const PelorinApp& app) {
-    return app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS && app.editor.cursorCol >= 0 && app.editor.cursorCol < SCR_COLS;
+    return app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS && app.editor.cursorCol >= 0 &&
+           app.editor.cursorCol < SCR_COLS;
 }
 
 void DrawRun(const PelorinApp& app, plat::DeviceHandle d, int row, int col, int n, plat::Colour fg,

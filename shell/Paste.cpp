@@ -82,7 +82,8 @@ void PelorinApp::Paste(const std::string& text) {
     const bool paced = lines.size() > 1 && settings.pasteMode != PasteMode::None;
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
-    if (paced && typed.size() > PASTE_LIMIT) return void(sending.Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
+    if (paced && typed.size() > PASTE_LIMIT)
+        return void(sending.Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
     if (paced && longest > OUT_LIMIT) return void(sending.Refuse(TooLarge("a line", longest, OUT_LIMIT)));
     if (!paced && typed.size() > OUT_LIMIT) return void(sending.Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
     if (typed.find(ENTER) != std::string::npos && settings.confirmPaste) {

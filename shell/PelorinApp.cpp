@@ -3,35 +3,7 @@
 
 PelorinApp* pApp = nullptr;
 
-PelorinApp::PelorinApp()
-    : commandLine(),
-      hostName(),
-      hostPort(0),
-      hwnd(nullptr),
-      connected(0),
-      inErrorBox(0),
-      settings(),
-      telnet(),
-      cursorBlinkOn(0),
-      textColor(0),
-      backColor(0),
-      borderColor(0),
-      font(0),
-      borderPen(0),
-      keyDownHandled(0),
-      link(),
-      passingMessage(),
-      wheelDelta(0),
-      startFontSize(0),
-      minCellHeightPx(0),
-      selection(),
-      findOpen(false),
-      findFrom{},
-      findText(),
-      findMatched(false),
-      findAt{} {
-    pApp = this;
-}
+PelorinApp::PelorinApp() { pApp = this; }
 
 // The socket, the timers, the font and the pen are left to the end of the process.
 PelorinApp::~PelorinApp() {

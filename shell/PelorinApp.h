@@ -1,28 +1,27 @@
-// The application object: all state of the program and the entry points the platform calls.
+// The application object: the entry points the platform calls and the queries the layers make, the
+// settings, the parts of the program (the text store, the editor, the sending, the screen's geometry)
+// and the wiring between them; and what is still its own: the connection, the selection, find, the
+// session log, the history, the font fitted to the window, the title and the status row.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "net/ConnectAttempts.h"
 #include "net/LinkState.h"
-#include "shell/Selection.h"
 #include "net/TelnetSession.h"
 #include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
-#include "shell/Pacer.h"
 #include "shell/Platform.h"
 #include "shell/ScreenGeometry.h"
+#include "shell/Selection.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
 #include "shell/Timers.h"
-#include "store/LineRecord.h"
-#include "store/Textblock.h"
 #include "store/TextStore.h"
-#include "editor/Editor.h"
 
 // The largest paste that is sent line by line.
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
@@ -45,9 +44,6 @@ public:
     int OnCommand(int commandId);
     // Whether the command is offered now, by its condition in the command table; asked as a menu opens.
     bool CommandEnabled(int id) const;
-    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
-    const ScreenGeometry& Geometry() const { return geometry; }
-    Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
     int OnSocketEvent(int event, int error);
     int OnConnectEvent(int fd, int error);  // the connect of an attempt's socket finished
     int OnLookupDone();                     // the name lookup's worker has an answer
@@ -63,16 +59,20 @@ public:
     int OnFindNext(bool older);
     int OnFindClose();
 
-    // Shell
-    void InternalError(const char* message, const char* sourceFile, int line) override;
-    // The debug log, as the store and the editor write to it.
+    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
+    const ScreenGeometry& Geometry() const { return geometry; }
+    Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
+
+    // What the store and the editor tell: the debug log's lines and the internal-error box, what to
+    // send, a repaint, the end of the selection.
     bool Logging() const override;
     void Log(const char* format, std::va_list args) override;
-    // What the editor tells.
+    void InternalError(const char* message, const char* sourceFile, int line) override;
     bool SendToHost(const char* text, int n) override;
     void RepaintRequested() override;
     void SelectionEnded() override;
-    // What sending asks of the connection, and tells.
+    // What sending asks of the connection (the telnet session, until the connection is a part of its
+    // own), and what it tells.
     bool CanSend() const override;
     bool HasRoomFor(int n) const override;
     int SendBytes(const std::uint8_t* data, int n) override;
@@ -80,11 +80,14 @@ public:
     std::uint64_t Queued() const override;
     std::uint64_t Replies() const override;
     void SendingProgress() override;
+
+    // Shell
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
-    void ShowPassingMessage(const std::string& text) override;  // in the status row for a few seconds, and in the log
-    StatusWords StatusMessage() const;                 // what the status row says first, in parts
-    std::string StatusText() const;                    // and whole
+    void ShowPassingMessage(const std::string& text) override;  // in the status row for a while, and in the log
+    StatusWords StatusMessage() const;  // what the status row says first, in parts
+    std::string StatusText() const;     // and whole
+    std::string WindowTitle() const;    // the connection's title and the progress of sending
 
     // Connection
     int ConnectToHost();
@@ -147,7 +150,6 @@ public:
     void EndSelection();
     void CopySelection();
     void Paste(const std::string& text);
-    std::string WindowTitle() const;  // the connection's title and the progress of sending
     // Find
     void OpenFind();
     void FindAndGo(const LineNumber from, bool older);
@@ -178,17 +180,38 @@ public:
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
 
-    // Members
+    // The parts, and the settings they read
+    AppSettings settings;
     TextStore store{*this};
     Editor editor{store, *this};
-    std::string commandLine;
-    std::string hostName;
-    std::int32_t hostPort;
-    plat::WindowHandle hwnd;
-    std::int32_t connected;
-    std::int32_t inErrorBox;
-    AppSettings settings;
     Sending sending{editor, *this, *this, settings, hwnd};
+    ScreenGeometry geometry;
+
+    // Start-up and the window
+    std::string commandLine;
+    plat::WindowHandle hwnd = nullptr;
+    std::int32_t inErrorBox = 0;
+    std::int32_t keyDownHandled = 0;  // the key-down had an action: its character makes none
+    std::int32_t wheelDelta = 0;      // wheel turned but not yet a notch
+    // Painting: the colours, the font and the pen, the cursor blink; the font size read at start-up and
+    // the smallest cell height, once measured.
+    plat::Colour textColor = 0;
+    plat::Colour backColor = 0;
+    plat::Colour borderColor = 0;
+    plat::FontHandle font = 0;
+    plat::PenHandle borderPen = 0;
+    std::int32_t cursorBlinkOn = 0;
+    std::int32_t startFontSize = 0;
+    std::int32_t minCellHeightPx = 0;
+    // The connection's state in words, and a message that stands in the status row for a while.
+    LinkStatus link;
+    std::string passingMessage;
+    std::string statusRow;  // the status row's columns as the last paint built them
+
+    // The connection
+    std::string hostName;
+    std::int32_t hostPort = 0;
+    std::int32_t connected = 0;
     TelnetSession telnet;
     ConnectAttempts attempts;
     bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
@@ -205,37 +228,22 @@ public:
     // the seconds of it still to go.
     std::int32_t reconnectDelay = 0;
     std::int32_t reconnectLeft = 0;
-    std::int32_t cursorBlinkOn;
-    plat::Colour textColor;
-    plat::Colour backColor;
-    plat::Colour borderColor;
-    plat::FontHandle font;
-    plat::PenHandle borderPen;
-    ScreenGeometry geometry;
-    std::int32_t keyDownHandled;
-    // The connection's state in words, and a message that stands in the status row for a while.
-    LinkStatus link;
-    std::string passingMessage;
-    std::string statusRow;  // the status row's columns as the last paint built them
-    std::int32_t wheelDelta;  // wheel turned but not yet a notch
-    // The font size read at start-up; the smallest cell height, once measured.
-    std::int32_t startFontSize;
-    std::int32_t minCellHeightPx;
+
+    // The selection, find, the lines selected to be sent again, the session log and the history
     Selection selection;
     // The find field: open; the line the cursor was on when it opened; the text; the last match.
-    bool findOpen;
-    LineNumber findFrom;
+    bool findOpen = false;
+    LineNumber findFrom = {};
     std::string findText;
-    bool findMatched;
-    LineNumber findAt;
-    SessionLog sessionLog;
+    bool findMatched = false;
+    LineNumber findAt = {};
     bool linesSelected = false;  // whole lines from linesAnchor to the cursor's are selected
     LineNumber linesAnchor = {};
     std::int32_t movingLines = 0;  // the cursor moves for the line selection: it stays
+    SessionLog sessionLog;
     std::string historyPath;       // the file the history was last saved to
     bool historyNumbered = false;  // and whether with line numbers
 };
-
 
 // The application the platform calls: the program's one object, or a test's.
 extern PelorinApp* pApp;

@@ -39,8 +39,8 @@ std::size_t CommonSuffix(const std::string& a, const std::string& b, std::size_t
 
 ScreenText ReadScreen(PelorinApp& app) {
     ScreenText s;
-    const bool cursorShown =
-        app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS && app.editor.cursorCol >= 0 && app.editor.cursorCol < SCR_COLS;
+    const bool cursorShown = app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS &&
+                             app.editor.cursorCol >= 0 && app.editor.cursorCol < SCR_COLS;
     int from[SCR_ROWS], to[SCR_ROWS];
     app.SelectedCells(from, to);
     int offset = 0;

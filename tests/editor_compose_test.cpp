@@ -44,22 +44,23 @@ struct Case {
 
 TEST(ComposeByScrolling, CopiedRowsReadAsFreshOnes) {
     const Case cases[] = {
-        {"one more line", 250, [](LoneEditor& e) { e.Host("one more\r\n"); }},
-        {"many lines in one read", 250, [](LoneEditor& e) { e.Host(Lines(100, 30)); }},
-        {"a shown line rewritten with the same length", 250,
-         [](LoneEditor& e) {
-             const std::uint64_t n = NumberOfRow(e.editor, 5);
-             StoreLine(e.store, n, "line " + std::to_string(n) + "XX");
-         }},
-        {"a shown line rewritten shorter", 250, [](LoneEditor& e) { StoreLine(e.store, NumberOfRow(e.editor, 3), "short"); }},
-        {"a shown line deleted", 250,
-         [](LoneEditor& e) {
-             const Number n = Num(NumberOfRow(e.editor, 7));
-             e.store.delln(n.data(), MODE_TERM);
-         }},
-        {"blocks recycled under the screen", 5, [](LoneEditor& e) { e.Host(Lines(200, 120)); }},
-        {"the margin moved", 250, [](LoneEditor& e) { e.editor.leftMargin = 17; }},
-        {"the screen patched", 250, [](LoneEditor& e) { e.editor.screen[5 * SCR_COLS + 3] = '#'; }},
+            {"one more line", 250, [](LoneEditor& e) { e.Host("one more\r\n"); }},
+            {"many lines in one read", 250, [](LoneEditor& e) { e.Host(Lines(100, 30)); }},
+            {"a shown line rewritten with the same length", 250,
+             [](LoneEditor& e) {
+                 const std::uint64_t n = NumberOfRow(e.editor, 5);
+                 StoreLine(e.store, n, "line " + std::to_string(n) + "XX");
+             }},
+            {"a shown line rewritten shorter", 250,
+             [](LoneEditor& e) { StoreLine(e.store, NumberOfRow(e.editor, 3), "short"); }},
+            {"a shown line deleted", 250,
+             [](LoneEditor& e) {
+                 const Number n = Num(NumberOfRow(e.editor, 7));
+                 e.store.delln(n.data(), MODE_TERM);
+             }},
+            {"blocks recycled under the screen", 5, [](LoneEditor& e) { e.Host(Lines(200, 120)); }},
+            {"the margin moved", 250, [](LoneEditor& e) { e.editor.leftMargin = 17; }},
+            {"the screen patched", 250, [](LoneEditor& e) { e.editor.screen[5 * SCR_COLS + 3] = '#'; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

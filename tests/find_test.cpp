@@ -27,7 +27,8 @@ struct State {
 
 State Snapshot() {
     return {std::string(fake::App().editor.screen, sizeof fake::App().editor.screen),
-            std::string(reinterpret_cast<const char*>(&fake::App().editor.editLine), sizeof fake::App().editor.editLine),
+            std::string(reinterpret_cast<const char*>(&fake::App().editor.editLine),
+                        sizeof fake::App().editor.editLine),
             std::string(reinterpret_cast<const char*>(fake::App().editor.topLine), sizeof fake::App().editor.topLine),
             fake::App().editor.editRow,
             fake::App().editor.editCol,

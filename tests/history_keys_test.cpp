@@ -72,19 +72,41 @@ TEST(HistoryKeys, WheelAndJumpsEqualUpAndDownPresses) {
         std::function<void()> quick, presses;
     };
     const Case cases[] = {
-        {"a notch up", [] { fake::App().OnWheel(120); }, [] { Press(VK_UP, 3); }},
-        {"a touchpad's small deltas", [] { for (int i = 0; i < 4; ++i) fake::App().OnWheel(30); }, [] { Press(VK_UP, 3); }},
-        {"a part of a notch", [] { fake::App().OnWheel(119); }, [] {}},
-        {"three notches at once", [] { fake::App().OnWheel(360); }, [] { Press(VK_UP, 9); }},
-        {"up and back", [] { fake::App().OnWheel(240); fake::App().OnWheel(-120); },
-         [] { Press(VK_UP, 6); Press(VK_DOWN, 3); }},
-        {"down on the bottom line", [] { fake::App().OnWheel(-120); }, [] { Press(VK_DOWN, 3); }},
-        {"to the oldest line", [] { fake::App().OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }},
-        {"back to the bottom line", [] { Press(VK_UP, 40); fake::App().OnCommand(CMD_BOTTOM_LINE); },
-         [] { Press(VK_UP, 40); Press(VK_DOWN, 200); }},
-        {"the oldest line from the oldest line", [] { Press(VK_UP, 200); fake::App().OnCommand(CMD_OLDEST_LINE); },
-         [] { Press(VK_UP, 200); }},
-        {"the bottom line from the bottom line", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, [] {}},
+            {"a notch up", [] { fake::App().OnWheel(120); }, [] { Press(VK_UP, 3); }},
+            {"a touchpad's small deltas",
+             [] {
+                 for (int i = 0; i < 4; ++i) fake::App().OnWheel(30);
+             },
+             [] { Press(VK_UP, 3); }},
+            {"a part of a notch", [] { fake::App().OnWheel(119); }, [] {}},
+            {"three notches at once", [] { fake::App().OnWheel(360); }, [] { Press(VK_UP, 9); }},
+            {"up and back",
+             [] {
+                 fake::App().OnWheel(240);
+                 fake::App().OnWheel(-120);
+             },
+             [] {
+                 Press(VK_UP, 6);
+                 Press(VK_DOWN, 3);
+             }},
+            {"down on the bottom line", [] { fake::App().OnWheel(-120); }, [] { Press(VK_DOWN, 3); }},
+            {"to the oldest line", [] { fake::App().OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }},
+            {"back to the bottom line",
+             [] {
+                 Press(VK_UP, 40);
+                 fake::App().OnCommand(CMD_BOTTOM_LINE);
+             },
+             [] {
+                 Press(VK_UP, 40);
+                 Press(VK_DOWN, 200);
+             }},
+            {"the oldest line from the oldest line",
+             [] {
+                 Press(VK_UP, 200);
+                 fake::App().OnCommand(CMD_OLDEST_LINE);
+             },
+             [] { Press(VK_UP, 200); }},
+            {"the bottom line from the bottom line", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@ TEST_F(HostActionTable, AgreesWithTheKeyMapForEveryHostCode) {
     e.editor.MapKey(MODE_EDIT, 0, 0, 0, 1, 'Q', ACT_DUMP);  // a key entry of another mode changes no host byte
     for (int mode = 0; mode < HOST_MODES; ++mode) {
         for (int byte = 0; byte < 256; ++byte) {
-            const auto it = e.editor.keyMap.find(static_cast<std::uint32_t>(mode) << 16 | static_cast<std::uint32_t>(byte));
+            const auto it =
+                    e.editor.keyMap.find(static_cast<std::uint32_t>(mode) << 16 | static_cast<std::uint32_t>(byte));
             const int fromMap = it == e.editor.keyMap.end() ? 0 : it->second;
             ASSERT_EQ(e.editor.hostActions[mode][byte], fromMap) << "mode " << mode << " byte " << byte;
         }

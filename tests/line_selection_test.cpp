@@ -49,7 +49,8 @@ protected:
     }
     static int HighlightedRows() {
         int rows = 0;
-        for (int row = 0; row < SCR_ROWS; ++row) rows += fake::App().CellSelected(row, 0) && fake::App().CellSelected(row, SCR_COLS - 1);
+        for (int row = 0; row < SCR_ROWS; ++row)
+            rows += fake::App().CellSelected(row, 0) && fake::App().CellSelected(row, SCR_COLS - 1);
         return rows;
     }
     void Answer(const std::string& line) {

@@ -164,7 +164,8 @@ TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
 
     fake::App().Disconnect();
     EXPECT_EQ(fake::App().telnet.Queued(), 0u);
-    EXPECT_FALSE(fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
+    EXPECT_FALSE(
+            fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
     EXPECT_EQ(Beeps(), 2);
 }
 

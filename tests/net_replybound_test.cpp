@@ -170,7 +170,8 @@ TEST_F(ReplyBound, AHostThatStopsReadingAPasteIsNotClosed) {
     EXPECT_TRUE(peer.wantReads);
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(fake::App().telnet.Replies(), Replies(3).size());
-    EXPECT_NE(std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("still here"), std::string::npos);
+    EXPECT_NE(std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("still here"),
+              std::string::npos);
     EXPECT_EQ(fake::App().connected, 1);
 }
 

@@ -39,12 +39,16 @@ protected:
         fake::App().hostName = host;
         fake::App().hostPort = port;
         ASSERT_EQ(fake::App().ConnectToHost(), 1);
-        fake::PumpSocketsUntil([] { return fake::App().connected == 1 || fake::App().link.state != LinkState::Connecting; });
+        fake::PumpSocketsUntil(
+                [] { return fake::App().connected == 1 || fake::App().link.state != LinkState::Connecting; });
     }
 
     // Pumps until the host's greeting has been shown.
     static bool GreetingShown() {
-        return fake::PumpSocketsUntil([] { return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("hello") != std::string::npos; });
+        return fake::PumpSocketsUntil([] {
+            return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("hello") !=
+                   std::string::npos;
+        });
     }
 
     static bool Shows(const char* text) {
@@ -210,7 +214,8 @@ TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
         EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
         const std::string portText = std::to_string(port);
         EXPECT_EQ(fake::App().link.state, LinkState::TlsFailed);
-        EXPECT_EQ(LinkText(fake::App().link), "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
+        EXPECT_EQ(LinkText(fake::App().link),
+                  "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + portText + " (TLS) (the host does not speak TLS)");
         EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
         CloseSocket(peer);
@@ -287,8 +292,8 @@ TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
     EXPECT_EQ(wakeups, 0);
     EXPECT_EQ(fake::Rec().watched.at(fake::App().telnet.Socket()), plat::WATCH_READ);
     host.Release();
-    EXPECT_TRUE(
-        fake::PumpSocketsUntil([&] { return fake::App().telnet.Queued() == 0 && (host.Finished() || fake::App().connected == 0); }));
+    EXPECT_TRUE(fake::PumpSocketsUntil(
+            [&] { return fake::App().telnet.Queued() == 0 && (host.Finished() || fake::App().connected == 0); }));
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
 }
 

@@ -103,12 +103,13 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         std::string sent, message;
     };
     const Case cases[] = {
-        {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
-        {"Stop sending", [] { fake::App().OnCommand(CMD_STOP_SENDING); }, "k", "Sending stopped: 3 of 4 lines not sent"},
-        {"the host ends", [] { fake::App().LinkClosed(); }, "",
-         "Sending stopped, the connection ended: 3 of 4 lines not sent"},
-        {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, "",
-         "Sending stopped, the connection ended: 3 of 4 lines not sent"},
+            {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
+            {"Stop sending", [] { fake::App().OnCommand(CMD_STOP_SENDING); }, "k",
+             "Sending stopped: 3 of 4 lines not sent"},
+            {"the host ends", [] { fake::App().LinkClosed(); }, "",
+             "Sending stopped, the connection ended: 3 of 4 lines not sent"},
+            {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, "",
+             "Sending stopped, the connection ended: 3 of 4 lines not sent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,11 +244,13 @@ TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
     const std::string size = std::to_string(lines.size());
     fake::App().settings.pasteMode = PasteMode::None;
     Paste(lines);
-    EXPECT_EQ(fake::App().StatusText(), "Paste refused: the text is too large (" + size + " bytes; the limit is 4194304 bytes)");
+    EXPECT_EQ(fake::App().StatusText(),
+              "Paste refused: the text is too large (" + size + " bytes; the limit is 4194304 bytes)");
     EXPECT_EQ(peer.Take(), "");
     fake::App().settings.pasteMode = PasteMode::Prompt;
     Paste(std::string(OUT_LIMIT, 'y') + "\nz");
-    EXPECT_EQ(fake::App().StatusText(), "Paste refused: a line is too large (4194305 bytes; the limit is 4194304 bytes)");
+    EXPECT_EQ(fake::App().StatusText(),
+              "Paste refused: a line is too large (4194305 bytes; the limit is 4194304 bytes)");
     std::string huge;
     while (huge.size() <= PASTE_LIMIT) huge += lines;
     Paste(huge);
@@ -261,7 +264,8 @@ TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
     ASSERT_TRUE(fake::App().sending.pacer.Active());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
     std::string got;
-    for (int ms = 0; ms < 100000 && (fake::App().sending.pacer.Active() || fake::App().telnet.Queued() > 0); ms += 100) {
+    for (int ms = 0; ms < 100000 && (fake::App().sending.pacer.Active() || fake::App().telnet.Queued() > 0);
+         ms += 100) {
         At(ms);
         peer.Drain(256 * 1024);
         got += peer.Take();

@@ -30,7 +30,8 @@ protected:
         fake::App().Init();
         fake::App().hwnd = fake::MainWindow();
         // Row r holds the letter 'a' + r in every column, so each run shows where it was cut.
-        for (int r = 0; r < SCR_ROWS; ++r) std::memset(&fake::App().editor.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
+        for (int r = 0; r < SCR_ROWS; ++r)
+            std::memset(&fake::App().editor.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
         fake::App().editor.cursorRow = 23;
         fake::App().editor.cursorCol = 80;
         fake::Rec().draws.clear();

@@ -198,10 +198,10 @@ TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
     host = NO_SOCKET;
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     int unsent = -1, of = -1;
-    ASSERT_EQ(std::sscanf(fake::App().StatusText().c_str(), "Sending stopped, the connection ended: %d of %d lines not sent",
-                          &unsent, &of),
+    ASSERT_EQ(std::sscanf(fake::App().StatusText().c_str(),
+                          "Sending stopped, the connection ended: %d of %d lines not sent", &unsent, &of),
               2)
-        << fake::App().StatusText();
+            << fake::App().StatusText();
     EXPECT_EQ(of, total);
     EXPECT_GE(unsent, atLeast);
     EXPECT_LE(unsent, total);

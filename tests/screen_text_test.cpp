@@ -103,7 +103,8 @@ TEST_F(ScreenTextTest, ARowScrolledSidewaysSaysItsVisibleColumns) {
     const ScreenText s = ReadScreen(fake::App());
     ASSERT_GT(fake::App().editor.leftMargin, 0);
     EXPECT_EQ(s.rows[22], LONG.substr(static_cast<std::size_t>(fake::App().editor.leftMargin)));
-    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - fake::App().editor.cursorCol), 3), s.rows[22].substr(0, 3));
+    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - fake::App().editor.cursorCol), 3),
+              s.rows[22].substr(0, 3));
 }
 
 TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
@@ -159,15 +160,18 @@ TEST_F(ScreenTextTest, ThePaintsTellTheHostsOutputAndTheCaretsMoves) {
         std::optional<bool> caretMoved;  // none where the offsets move with the rows above
     };
     const Step steps[] = {
-        {"nothing new", [] {}, "", false},
-        {"Page Up", [] { Press(VK_PRIOR); }, "", true},
-        {"output while in the history", [] { HostWrites("away\r\n> "); }, "", std::nullopt},
-        {"back to the bottom line: what came meanwhile", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, "away\n> ", true},
-        {"output on the bottom line", [] { HostWrites("more\r\n> "); }, "more\n> ", std::nullopt},
-        {"reading off: the text is current, nothing is told", [] {
-             fake::App().settings.readNewLines = false;
-             HostWrites("quiet\r\n> ");
-         }, "", std::nullopt},
+            {"nothing new", [] {}, "", false},
+            {"Page Up", [] { Press(VK_PRIOR); }, "", true},
+            {"output while in the history", [] { HostWrites("away\r\n> "); }, "", std::nullopt},
+            {"back to the bottom line: what came meanwhile", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, "away\n> ",
+             true},
+            {"output on the bottom line", [] { HostWrites("more\r\n> "); }, "more\n> ", std::nullopt},
+            {"reading off: the text is current, nothing is told",
+             [] {
+                 fake::App().settings.readNewLines = false;
+                 HostWrites("quiet\r\n> ");
+             },
+             "", std::nullopt},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

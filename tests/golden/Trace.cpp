@@ -91,20 +91,24 @@ std::string StateText() {
         std::snprintf(n, sizeof n, "%02d", r);
         out << n << "|" << Escaped(a.editor.screen + r * SCR_COLS, SCR_COLS) << "|\n";
     }
-    out << "cursor " << a.editor.cursorCol << " " << a.editor.cursorRow << " inputChar " << int(a.editor.inputChar) << " topLine "
-        << Hex(a.editor.topLine, sizeof a.editor.topLine) << " leftMargin " << a.editor.leftMargin << " editRow " << a.editor.editRow
-        << " editRowPtr " << (a.editor.editRowPtr - a.editor.screen) << " bottomRow " << (a.editor.bottomRow - a.editor.screen) << "\n";
-    out << "editCol " << int(a.editor.editCol) << " hostCol " << int(a.editor.hostCol) << " echoPending " << a.editor.echoPending
-        << " fg_cobl " << int(a.editor.fg_cobl) << " fg_blos " << int(a.editor.fg_blos) << " fg_fewlines " << int(a.store.fg_fewlines)
-        << " fg_insert " << int(a.editor.fg_insert) << " fg_dnds " << int(a.editor.fg_dnds) << " programMode " << a.editor.programMode
-        << " keyDownHandled " << a.keyDownHandled << " connected " << a.connected << "\n";
-    out << "lines term " << a.store.termLineCount << " edit " << a.store.editLineCount << " blocks term " << a.store.termBlockCount
-        << " edit " << a.store.editBlockCount << " max " << a.store.maxTermBlocks << " pool " << a.store.nTextblocks << " termIndex "
-        << Slot(a, a.store.termIndex) << " areaEnd " << Slot(a, a.store.indexAreaEnd) << " tscRowsLeft " << a.store.tscRowsLeft
-        << " pgCount " << a.editor.pgCount << " pgLimit " << Hex(a.editor.pgLimit, sizeof a.editor.pgLimit) << "\n";
+    out << "cursor " << a.editor.cursorCol << " " << a.editor.cursorRow << " inputChar " << int(a.editor.inputChar)
+        << " topLine " << Hex(a.editor.topLine, sizeof a.editor.topLine) << " leftMargin " << a.editor.leftMargin
+        << " editRow " << a.editor.editRow << " editRowPtr " << (a.editor.editRowPtr - a.editor.screen) << " bottomRow "
+        << (a.editor.bottomRow - a.editor.screen) << "\n";
+    out << "editCol " << int(a.editor.editCol) << " hostCol " << int(a.editor.hostCol) << " echoPending "
+        << a.editor.echoPending << " fg_cobl " << int(a.editor.fg_cobl) << " fg_blos " << int(a.editor.fg_blos)
+        << " fg_fewlines " << int(a.store.fg_fewlines) << " fg_insert " << int(a.editor.fg_insert) << " fg_dnds "
+        << int(a.editor.fg_dnds) << " programMode " << a.editor.programMode << " keyDownHandled " << a.keyDownHandled
+        << " connected " << a.connected << "\n";
+    out << "lines term " << a.store.termLineCount << " edit " << a.store.editLineCount << " blocks term "
+        << a.store.termBlockCount << " edit " << a.store.editBlockCount << " max " << a.store.maxTermBlocks << " pool "
+        << a.store.nTextblocks << " termIndex " << Slot(a, a.store.termIndex) << " areaEnd "
+        << Slot(a, a.store.indexAreaEnd) << " tscRowsLeft " << a.store.tscRowsLeft << " pgCount " << a.editor.pgCount
+        << " pgLimit " << Hex(a.editor.pgLimit, sizeof a.editor.pgLimit) << "\n";
     out << "scrPos " << Slot(a, a.editor.scrPos.idx) << " " << Place(a, a.editor.scrPos.rec) << " pgTopPos "
-        << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos " << Slot(a, a.editor.pgEditPos.idx)
-        << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord " << Place(a, a.store.pendingRecord) << "\n";
+        << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos "
+        << Slot(a, a.editor.pgEditPos.idx) << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord "
+        << Place(a, a.store.pendingRecord) << "\n";
     out << "telnet state " << a.telnet.state << " sbOption " << int(a.telnet.sbOption) << " rxCount "
         << a.telnet.rxCount << " dataCount " << a.telnet.dataCount << " queued " << a.telnet.Queued() << "\n";
     Line(out, "editLine", a.editor.editLine);

@@ -27,7 +27,8 @@ protected:
         host.emplace();
         ASSERT_TRUE(host->made);
         for (int i = 1; i <= 30; ++i)
-            for (char c : "line " + std::to_string(i) + " alpha beta\r\n") pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+            for (char c : "line " + std::to_string(i) + " alpha beta\r\n")
+                pApp->editor.OnHostChar(static_cast<unsigned char>(c));
         for (char c : std::string("> ")) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
         pApp->editor.RefreshScreen();
     }

@@ -59,15 +59,18 @@ protected:
     }
 
     QRect Cell(int row, int col, int n = 1) const {
-        return QRect(pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth, pApp->geometry.topMargin + row * pApp->geometry.lineHeight,
-                     n * pApp->geometry.charWidth, pApp->geometry.lineHeight);
+        return QRect(pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth,
+                     pApp->geometry.topMargin + row * pApp->geometry.lineHeight, n * pApp->geometry.charWidth,
+                     pApp->geometry.lineHeight);
     }
     QRect StatusRow() const {
         int statusY = pApp->geometry.screenRows * pApp->geometry.lineHeight + 3 * pApp->geometry.topMargin + 1;
         return QRect(0, statusY, 9999, pApp->geometry.lineHeight);
     }
     int FrameRight() const { return pApp->geometry.textWidthPx + 2 * pApp->geometry.leftMarginPx; }
-    int FrameBottom() const { return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin; }
+    int FrameBottom() const {
+        return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin;
+    }
     unsigned Middle(const QImage& image, const QRect& r) const { return At(image, r.center().x(), r.center().y()); }
 
     DesktopHome home;

@@ -306,8 +306,10 @@ void ScriptRun::Mouse(const Args& args) {
     if ((!down && args.size() != 3) || !Number(args[1], col) || !Number(args[2], row) ||
         (!down && what != "move" && what != "up"))
         return Malformed("mouse takes down COL ROW [clicks], move COL ROW, up COL ROW or middle");
-    const int x = fake::App().geometry.leftMarginPx + col * fake::App().geometry.charWidth + fake::App().geometry.charWidth / 2;
-    const int y = fake::App().geometry.topMargin + row * fake::App().geometry.lineHeight + fake::App().geometry.lineHeight / 2;
+    const int x = fake::App().geometry.leftMarginPx + col * fake::App().geometry.charWidth +
+                  fake::App().geometry.charWidth / 2;
+    const int y = fake::App().geometry.topMargin + row * fake::App().geometry.lineHeight +
+                  fake::App().geometry.lineHeight / 2;
     if (down) {
         fake::App().OnMouseDown(x, y, clicks);
     } else if (what == "move") {

@@ -87,7 +87,9 @@ protected:
         return s;
     }
     void Drag(int row, int col0, int col1) {
-        auto x = [](int col) { return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2; };
+        auto x = [](int col) {
+            return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2;
+        };
         const int y = pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2;
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(x(col0), y));
         SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, Point(x(col1), y));
@@ -194,7 +196,8 @@ TEST_F(WinScreenReader, RangesMoveFindAndMeasure) {
     ASSERT_EQ(found->GetBoundingRectangles(&rectangles), S_OK);
     ASSERT_EQ(rectangles->rgsabound[0].cElements, 4u);
     const double* r = static_cast<const double*>(rectangles->pvData);
-    POINT cell{pApp->geometry.leftMarginPx + 9 * pApp->geometry.charWidth, pApp->geometry.topMargin + 22 * pApp->geometry.lineHeight};
+    POINT cell{pApp->geometry.leftMarginPx + 9 * pApp->geometry.charWidth,
+               pApp->geometry.topMargin + 22 * pApp->geometry.lineHeight};
     ClientToScreen(window, &cell);
     EXPECT_EQ(r[0], cell.x);
     EXPECT_EQ(r[1], cell.y);

@@ -27,8 +27,12 @@ protected:
     void Press(WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); }
 
     // The centre of a cell of the screen, in client pixels.
-    int X(int col) const { return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2; }
-    int Y(int row) const { return pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2; }
+    int X(int col) const {
+        return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2;
+    }
+    int Y(int row) const {
+        return pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2;
+    }
 
     HACCEL accelerators = nullptr;
 };
@@ -92,7 +96,8 @@ TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     RECT at{};
     GetWindowRect(field, &at);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
-    EXPECT_GT(at.top, pApp->geometry.topMargin + 24 * pApp->geometry.lineHeight + pApp->geometry.lineHeight);  // under the status row
+    EXPECT_GT(at.top, pApp->geometry.topMargin + 24 * pApp->geometry.lineHeight +
+                              pApp->geometry.lineHeight);  // under the status row
     EXPECT_LE(pApp->geometry.lineHeight, gridRows);  // the grid fits the room the field leaves
     for (char c : std::string("line 2")) SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
     EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 29");

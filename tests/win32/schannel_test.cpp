@@ -31,7 +31,9 @@ std::string LogText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool Shows(const char* text) { return std::string(pApp->editor.screen, sizeof pApp->editor.screen).find(text) != std::string::npos; }
+bool Shows(const char* text) {
+    return std::string(pApp->editor.screen, sizeof pApp->editor.screen).find(text) != std::string::npos;
+}
 
 // The folder of the hosts, and the port of one of them (its file's name); 0 without them.
 std::string HostFolder() {
@@ -71,7 +73,8 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         EXPECT_NE(WindowText(home.window).find(L" (TLS)"), std::wstring::npos);
         EXPECT_TRUE(PumpUntil([] { return Shows("hello"); }, 10000));
         pApp->editor.SendChar('x');
-        EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 10000)) << "the host ends the session once it has the bytes";
+        EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 10000))
+                << "the host ends the session once it has the bytes";
         const std::string log = LogText();
         EXPECT_NE(log.find(", TLS_"), std::string::npos) << "the cipher suite by its name: " << log;
         EXPECT_NE(log.find(", certificate: verified (SHA256:"), std::string::npos) << log;
@@ -144,7 +147,8 @@ TEST(SchannelLink, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
     pApp->ConnectToHost();
     ASSERT_TRUE(PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000));
     EXPECT_EQ(pApp->link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(pApp->link), "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
+    EXPECT_EQ(LinkText(pApp->link),
+              "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
 }
 
 TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {

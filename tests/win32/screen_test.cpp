@@ -60,7 +60,9 @@ protected:
         return {0, top, FrameRight(), top + pApp->geometry.lineHeight};
     }
     int FrameRight() const { return pApp->geometry.textWidthPx + 2 * pApp->geometry.leftMarginPx; }
-    int FrameBottom() const { return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin; }
+    int FrameBottom() const {
+        return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin;
+    }
 
     WinHome home;
     HWND window = nullptr;
@@ -146,8 +148,8 @@ TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
 TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
     RECT status = StatusRow();
     const int x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;
-    RECT insert{pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth, status.top, pApp->geometry.leftMarginPx + 73 * pApp->geometry.charWidth,
-                status.bottom};
+    RECT insert{pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth, status.top,
+                pApp->geometry.leftMarginPx + 73 * pApp->geometry.charWidth, status.bottom};
     RECT state{0, status.top, x60, status.bottom};
     Repaint();
     EXPECT_EQ(CountColour(insert, GREEN), 0);

@@ -229,7 +229,8 @@ TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
-        ASSERT_TRUE(pApp->sending.SendText(input.data() + at, static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
+        ASSERT_TRUE(pApp->sending.SendText(input.data() + at,
+                                           static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
     ASSERT_GT(pApp->telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     std::string got;
     EXPECT_TRUE(PumpUntil([&] {
