@@ -7,6 +7,8 @@
 
 class EditorEvents : public StoreEvents {
 public:
+    explicit EditorEvents(const int& debugLevel) : StoreEvents(debugLevel) {}
+
     // Bytes for the host, taken whole (true) or refused whole (false, and nothing went).
     virtual bool SendToHost(const char* text, int n) = 0;
     virtual void RepaintRequested() = 0;  // the screen changed

@@ -20,6 +20,4 @@ void PelorinApp::InternalError(const char* message, const char* sourceFile, int 
     if (answer == plat::BOX_CANCEL) plat::ExitProcess(EXIT_INTERNAL_ERROR);
 }
 
-bool PelorinApp::Logging() const { return debugLog.level > 0; }
-
 void PelorinApp::Log(const char* format, std::va_list args) { debugLog.VLogPrintf(format, args); }

@@ -1,9 +1,11 @@
 // The application object: its construction, the start-up initialisation and the wiring of its parts.
 #include "shell/PelorinApp.h"
 
+#include "shell/DebugLog.h"
+
 PelorinApp* pApp = nullptr;
 
-PelorinApp::PelorinApp() { pApp = this; }
+PelorinApp::PelorinApp() : EditorEvents(debugLog.level) { pApp = this; }
 
 // The socket, the timers, the font and the pen are left to the end of the process.
 PelorinApp::~PelorinApp() {

@@ -65,7 +65,6 @@ public:
 
     // What the store and the editor tell: the debug log's lines and the internal-error box, what to
     // send, a repaint, the end of the selection.
-    bool Logging() const override;
     void Log(const char* format, std::va_list args) override;
     void InternalError(const char* message, const char* sourceFile, int line) override;
     bool SendToHost(const char* text, int n) override;

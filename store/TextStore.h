@@ -11,7 +11,9 @@
 #include "store/StoreEvents.h"
 #include "store/Textblock.h"
 
-class TextStore {
+// On a cache line, wherever it is made: the walks over its tables then cost the same in the program,
+// the tests and the benchmarks.
+class alignas(64) TextStore {
 public:
     explicit TextStore(StoreEvents& events);
     TextStore(const TextStore&) = delete;

@@ -15,7 +15,7 @@ namespace editortest {
 // selection ends it asked for, its log lines while logging is on, and its internal errors.
 class RecordingEditorEvents : public EditorEvents {
 public:
-    bool Logging() const override { return logging; }
+    RecordingEditorEvents() : EditorEvents(level) {}
     void Log(const char* format, std::va_list args) override { storetest::AppendLine(log, format, args); }
     void InternalError(const char* message, const char* sourceFile, int line) override {
         errors.push_back(storetest::ErrorOf(message, sourceFile, line));
@@ -28,7 +28,7 @@ public:
     void RepaintRequested() override { ++repaints; }
     void SelectionEnded() override { ++selectionEnds; }
 
-    bool logging = false;
+    int level = 0;          // the debug level: above 0, lines are logged
     bool refusing = false;  // every send is refused
     std::string log;
     std::vector<std::string> errors;

@@ -50,7 +50,7 @@ TEST_F(EditorScreen, StartUpShowsTheBannerAboveAnEmptyBottomLine) {
 }
 
 TEST_F(EditorScreen, ModlmKeepsTheColumnVisibleAndLogsEveryCall) {
-    e.events.logging = true;
+    e.events.level = 1;
     struct Case {
         std::int32_t margin;
         std::uint8_t col;

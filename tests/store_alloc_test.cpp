@@ -88,12 +88,12 @@ TEST_F(StoreTest, StoreOperationsDoNotAllocate) {
     Traffic(*store, lines, 3000);
     counting = false;
     EXPECT_EQ(allocations, 0);
-    events.logging = true;
+    events.level = 1;
     events.log.reserve(LOG_ROOM);  // the recording's own room, taken before the count
     counting = true;
     Traffic(*store, lines, 200);
     counting = false;
-    events.logging = false;
+    events.level = 0;
     EXPECT_EQ(allocations, 0) << "with logging on";
     EXPECT_LE(events.log.size(), LOG_ROOM);
     EXPECT_EQ(store->termBlockCount, 6);

@@ -36,9 +36,9 @@ TEST_F(AutoDumpTest, WithLoggingOffASoundUnwrittenBlockIsNotWalkedAgain) {
 TEST_F(AutoDumpTest, TheDumpKeyAndLoggingOnStillWalkEveryBlock) {
     store->DebugDump("from keypress");
     EXPECT_EQ(Boxes(), BAD_LENGTH);
-    events.logging = true;
+    events.level = 1;
     store->autodump("Leaving splittr");
-    events.logging = false;
+    events.level = 0;
     EXPECT_EQ(Boxes(), BAD_LENGTH);
     EXPECT_NE(events.log.find("** Error! len=3, which is less than LN_HDLEN\n"), std::string::npos);
 }

@@ -78,7 +78,7 @@ TEST_F(StoreTest, TheNewestLineThatGrowsMovesIntoABlockOfItsOwn) {
     Store(18, "");
     EXPECT_EQ(tblen(store->blkaddr(0)), 1015);
     EXPECT_EQ(store->termIndex->count, 18);
-    events.logging = true;
+    events.level = 1;
     Store(18, TextOfRecord(59));
     EXPECT_NE(events.log.find("== Debug dump Leaving splittr\n"), std::string::npos);
     EXPECT_EQ(TermBlocks(), "0 1");
@@ -115,7 +115,7 @@ TEST_F(StoreTest, DelblkOfNoBlockOnlyLogs) {
     std::memcpy(slots, store->indexArea, sizeof slots);
     int owners[TB_MAXBLOCKS];
     std::memcpy(owners, store->blockOwner, sizeof owners);
-    events.logging = true;
+    events.level = 1;
     store->delblk(NO_BLOCK);
     EXPECT_EQ(std::memcmp(slots, store->indexArea, sizeof slots), 0);
     EXPECT_EQ(std::memcmp(owners, store->blockOwner, sizeof owners), 0);

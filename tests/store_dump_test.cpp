@@ -11,9 +11,9 @@ namespace {
 using namespace storetest;
 
 std::string Dump(TextStore& store, RecordingStoreEvents& events) {
-    events.logging = true;
+    events.level = 1;
     store.DebugDump("from keypress");
-    events.logging = false;
+    events.level = 0;
     return events.log;
 }
 

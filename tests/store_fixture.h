@@ -34,7 +34,7 @@ inline std::string ErrorOf(const char* message, const char* sourceFile, int line
 // log writes them, and its internal errors as ErrorText gives them.
 class RecordingStoreEvents : public StoreEvents {
 public:
-    bool Logging() const override { return logging; }
+    RecordingStoreEvents() : StoreEvents(level) {}
     void Log(const char* format, std::va_list args) override { AppendLine(log, format, args); }
     void InternalError(const char* message, const char* sourceFile, int line) override {
         errors.push_back(ErrorOf(message, sourceFile, line));
@@ -46,7 +46,7 @@ public:
         return taken;
     }
 
-    bool logging = false;
+    int level = 0;  // the debug level: above 0, lines are logged
     std::string log;
     std::vector<std::string> errors;
 };
@@ -120,7 +120,9 @@ inline std::string Padded(const std::string& text, std::size_t n = LN_EDITCOLS) 
 class StoreTest : public ::testing::Test {
 protected:
     void InitStore(int blocks) {
-        events = RecordingStoreEvents();
+        events.level = 0;
+        events.log.clear();
+        events.errors.clear();
         store.emplace(events);
         store->initpool(blocks);
         store->initidx();

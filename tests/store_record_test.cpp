@@ -46,7 +46,7 @@ TEST(LineRecord, PacksTheWorkedExamples) {
 
 TEST(LineRecord, WritesTheTraceLine) {
     LoneStore s;
-    s.events.logging = true;
+    s.events.level = 1;
     s.store.clb2int(MakeLine(12340056, "HI"));
     EXPECT_EQ(s.events.log, "clb2int: 000012.340056=" + Padded("HI", LN_COLS) + "\n");
 }
