@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -43,11 +44,14 @@ std::vector<LineBuffer> MixedLines() {
     return lines;
 }
 
-// A store of 250 blocks filled until it recycles, and the number of its newest line. Each benchmark
-// keeps one in static storage, where the program's store is (in its application object): on the heap
-// some runs take a sixth longer a line, as the pages fall.
+QuietEvents events;
+// The store is made afresh for each benchmark in static storage, where the program's store is (in its
+// application object): on the heap or the stack some runs take a sixth longer, as the pages fall.
+std::optional<TextStore> theStore;
+
+// A store of 250 blocks filled until it recycles, and the number of its newest line.
 struct FullPool {
-    FullPool() : lines(MixedLines()), blank(lines[0]) {
+    FullPool() : store(theStore.emplace(events)), lines(MixedLines()), blank(lines[0]) {
         store.initpool(TB_MAXBLOCKS);
         store.initidx();
         std::size_t i = 0;
@@ -67,8 +71,7 @@ struct FullPool {
         store.addln(store.packedLine, MODE_TERM);
     }
 
-    QuietEvents events;
-    TextStore store{events};
+    TextStore& store;
     LineNumber newest = {};
     std::vector<LineBuffer> lines;
     LineBuffer blank;
@@ -81,7 +84,7 @@ void Count(benchmark::State& state, const FullPool& pool, long made) {
 }
 
 void BM_StoreTerminalLines(benchmark::State& state) {
-    static FullPool pool;
+    FullPool pool;
     std::size_t i = 0;
     bench::StartCountingAllocations();
     for (auto _ : state) pool.StoreLine(pool.lines[i++ % pool.lines.size()]);
@@ -92,7 +95,7 @@ void BM_StoreTerminalLines(benchmark::State& state) {
 BENCHMARK(BM_StoreTerminalLines);
 
 void BM_FindlnFullPool(benchmark::State& state) {
-    static FullPool pool;
+    FullPool pool;
     std::vector<LineBuffer> wanted;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
@@ -116,7 +119,7 @@ void BM_FindlnFullPool(benchmark::State& state) {
 BENCHMARK(BM_FindlnFullPool);
 
 void BM_Findtsc(benchmark::State& state) {
-    static FullPool pool;
+    FullPool pool;
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     bench::StartCountingAllocations();
