@@ -1,5 +1,4 @@
-// Quick ways through the history beyond the key map: the mouse wheel, the oldest and the bottom line,
-// and the start and end of an earlier line.
+// Quick ways through the history beyond the key map: the mouse wheel, and the oldest and the bottom line.
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "store/LineRecord.h"
@@ -8,7 +7,6 @@ namespace {
 
 constexpr int WHEEL_STEP = 120;      // the wheel delta of one notch
 constexpr int LINES_PER_STEP = 3;
-constexpr int LAST_COL = LN_EDITCOLS - 1;
 
 // The cursor's place in the history: its line and whether it is on the bottom line.
 struct Place {

@@ -6,29 +6,29 @@ namespace {
 
 // The block's last record after a record was written at offset at (found: in place of one), change
 // bytes longer than before: kept when it was known and the record is one a walk passes.
-void keeptail(TextStore& app, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
-    if (b >= TB_MAXBLOCKS || app.tailGen[b] != gen || gen == 0) return;
-    const std::uint8_t* block = app.blkaddr(b);
-    const int tail = app.tailAt[b];
+void keeptail(TextStore& store, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
+    if (b >= TB_MAXBLOCKS || store.tailGen[b] != gen || gen == 0) return;
+    const std::uint8_t* block = store.blkaddr(b);
+    const int tail = store.tailAt[b];
     if (record[0] == LN_MARKER || record[REC_LEN] < LN_HDLEN) return;
     if (at > tail) {
-        app.tailAt[b] = at;  // appended after the last record
+        store.tailAt[b] = at;  // appended after the last record
     } else if (at < tail || !found) {
-        app.tailAt[b] = tail + change;
+        store.tailAt[b] = tail + change;
     }
-    if (tblen(block) - 1 - app.tailAt[b] < block[app.tailAt[b] + REC_LEN]) return;  // runs past the used part
-    app.tailGen[b] = app.blockGen[b];
+    if (tblen(block) - 1 - store.tailAt[b] < block[store.tailAt[b] + REC_LEN]) return;  // runs past the used part
+    store.tailGen[b] = store.blockGen[b];
 }
 
 // Stores the record at the position findln gave, replacing the line when found; false when the
 // block has no room for it.
-bool putln(TextStore& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
-    std::uint8_t* block = app.blkaddr(cursor->block);
+bool putln(TextStore& store, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
+    std::uint8_t* block = store.blkaddr(cursor->block);
     int used = tblen(block);
     int oldlen = found ? pos[REC_LEN] : 0;
     int change = record[REC_LEN] - oldlen;
     if (used + change > TB_SIZE) return false;
-    const std::uint32_t gen = cursor->block < TB_MAXBLOCKS ? app.blockGen[cursor->block] : 0;
+    const std::uint32_t gen = cursor->block < TB_MAXBLOCKS ? store.blockGen[cursor->block] : 0;
     if (found) {
         shiftmem(pos + oldlen, block + used, change);
     } else {
@@ -37,19 +37,19 @@ bool putln(TextStore& app, const std::uint8_t* record, IndexEntry* cursor, std::
     }
     settblen(block, used + change);
     copymem(record, pos, record[REC_LEN]);
-    app.markblk(cursor->block, static_cast<int>(pos - block));
-    keeptail(app, cursor->block, record, static_cast<int>(pos - block), found, change, gen);
+    store.markblk(cursor->block, static_cast<int>(pos - block));
+    keeptail(store, cursor->block, record, static_cast<int>(pos - block), found, change, gen);
     if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
     return true;
 }
 
 // The place after a block's last record, when it is known: a number above that record's (or any
 // number in a block without records) goes there, as the walk from the block's start would find.
-std::uint8_t* aftertail(TextStore& app, int b, const std::uint8_t* number) {
-    if (b >= TB_MAXBLOCKS || app.tailGen[b] != app.blockGen[b] || app.blockGen[b] == 0) return nullptr;
-    std::uint8_t* block = app.blkaddr(b);
-    if (app.tailAt[b] == 0) return block + TB_HEAD;
-    std::uint8_t* last = block + app.tailAt[b];
+std::uint8_t* aftertail(TextStore& store, int b, const std::uint8_t* number) {
+    if (b >= TB_MAXBLOCKS || store.tailGen[b] != store.blockGen[b] || store.blockGen[b] == 0) return nullptr;
+    std::uint8_t* block = store.blkaddr(b);
+    if (store.tailAt[b] == 0) return block + TB_HEAD;
+    std::uint8_t* last = block + store.tailAt[b];
     return cmpln(last, number) < 0 ? last + last[REC_LEN] : nullptr;
 }
 

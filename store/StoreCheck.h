@@ -6,4 +6,4 @@
 class TextStore;
 
 // Empty when the store is consistent, else a description of the first fault found.
-std::string CheckStore(const TextStore& app);
+std::string CheckStore(const TextStore& store);

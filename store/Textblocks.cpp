@@ -83,16 +83,16 @@ namespace {
 // The first marker slot from the index start on: the index's terminator. The mode's block count
 // places it without a walk over the index when the slots agree with the count; otherwise the walk
 // finds it. Every line lookup starts here.
-IndexEntry* terminator(TextStore& app, int mode) {
-    IndexEntry* start = app.idxstart(mode);
-    const int count = mode == MODE_EDIT ? app.editBlockCount : app.termBlockCount;
-    if (count >= 0 && count < app.indexAreaEnd - start) {
+IndexEntry* terminator(TextStore& store, int mode) {
+    IndexEntry* start = store.idxstart(mode);
+    const int count = mode == MODE_EDIT ? store.editBlockCount : store.termBlockCount;
+    if (count >= 0 && count < store.indexAreaEnd - start) {
         IndexEntry* t = start + count;
         if (ismarker(t) && (count == 0 || !ismarker(t - 1))) return t;
     }
     IndexEntry* cursor = start;
-    app.previdx(cursor);
-    while (app.nextidx(cursor)) {
+    store.previdx(cursor);
+    while (store.nextidx(cursor)) {
     }
     return cursor;
 }
