@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/Editor.h"
 #include "shell/DebugLog.h"
 #include "shell/Sending.h"
 #include "shell/Timers.h"

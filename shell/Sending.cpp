@@ -1,6 +1,7 @@
 // Sending to the host: the rule every way of sending goes by, its refusals, and the macro's playback.
 #include "shell/Sending.h"
 
+#include "editor/Editor.h"
 #include "net/TelnetSession.h"
 #include "shell/Timers.h"
 

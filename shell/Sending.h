@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/Editor.h"
 #include "settings/AppSettings.h"
 #include "shell/Pacer.h"
 #include "shell/Platform.h"
+
+class Editor;
 
 // What sending needs of the connection.
 class SendChannel {
