@@ -38,7 +38,7 @@ std::vector<std::string> MakeBatches() {
 
 // One read's worth, through the call the receive path makes.
 void Feed(const std::string& batch) {
-    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(batch.data()), static_cast<int>(batch.size()));
+    fake::App().editor.OnHostData(reinterpret_cast<const std::uint8_t*>(batch.data()), static_cast<int>(batch.size()));
     fake::Rec().calls.clear();  // the fake's own record of repaint requests, not the program's memory
 }
 
@@ -52,20 +52,20 @@ long MaxRssKb() {
 void BM_HostOutput(benchmark::State& state) {
     TestHome home;
     GetVersionString(versionString);
-    theApp.settings.nTextblocks = static_cast<int>(state.range(0));
-    theApp.ResetEditorFlags();
-    theApp.BuildKeyMap();
-    theApp.InitEditor();
+    fake::App().settings.nTextblocks = static_cast<int>(state.range(0));
+    fake::App().editor.ResetEditorFlags();
+    fake::App().editor.BuildKeyMap();
+    fake::App().editor.InitEditor(fake::App().settings.nTextblocks);
     const std::vector<std::string> batches = MakeBatches();
     // Fill the pool and recycle it round at least once before measuring.
     std::size_t next = 0;
-    for (int round = 0; round < 2 * theApp.nTextblocks + BATCHES; ++round) Feed(batches[next++ % BATCHES]);
+    for (int round = 0; round < 2 * fake::App().store.nTextblocks + BATCHES; ++round) Feed(batches[next++ % BATCHES]);
     const long rssBefore = MaxRssKb();
     for (auto _ : state) Feed(batches[next++ % BATCHES]);
     const long rssAfter = MaxRssKb();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);
-    state.counters["blocks_in_use"] = theApp.termBlockCount;
-    state.counters["lines_stored"] = theApp.termLineCount;
+    state.counters["blocks_in_use"] = fake::App().store.termBlockCount;
+    state.counters["lines_stored"] = fake::App().store.termLineCount;
     state.counters["maxrss_before_kb"] = static_cast<double>(rssBefore);
     state.counters["maxrss_after_kb"] = static_cast<double>(rssAfter);
     state.counters["maxrss_growth_kb"] = static_cast<double>(rssAfter - rssBefore);
@@ -79,9 +79,9 @@ BENCHMARK(BM_HostOutput)->Arg(50)->Iterations(40000)->Name("BM_HostOutput_long")
 void BM_ReadAndNotices(benchmark::State& state) {
     TestHome home;
     GetVersionString(versionString);
-    theApp.ResetEditorFlags();
-    theApp.BuildKeyMap();
-    theApp.InitEditor();
+    fake::App().editor.ResetEditorFlags();
+    fake::App().editor.BuildKeyMap();
+    fake::App().editor.InitEditor(fake::App().settings.nTextblocks);
     const std::vector<std::string> batches = MakeBatches();
     ScreenNotices notices;
     const bool listening = state.range(0) != 0;
@@ -89,8 +89,8 @@ void BM_ReadAndNotices(benchmark::State& state) {
     std::size_t told = 0;
     for (auto _ : state) {
         Feed(batches[next++ % BATCHES]);
-        theApp.RefreshScreen();
-        if (listening) told += notices.Painted(theApp, true).output.inserted.size();
+        fake::App().editor.RefreshScreen();
+        if (listening) told += notices.Painted(fake::App(), true).output.inserted.size();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BATCH);
     state.counters["told_bytes_per_read"] = static_cast<double>(told) / static_cast<double>(state.iterations());

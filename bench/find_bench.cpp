@@ -19,17 +19,18 @@ namespace {
 struct FullHistory {
     FullHistory() {
         GetVersionString(versionString);
-        theApp.settings.nTextblocks = TB_MAXBLOCKS;
-        theApp.Init();
-        theApp.OnCreate(fake::MainWindow());
-        theApp.OnPaint(fake::MainWindow());
+        fake::App().settings.nTextblocks = TB_MAXBLOCKS;
+        fake::App().Init();
+        fake::App().OnCreate(fake::MainWindow());
+        fake::App().OnPaint(fake::MainWindow());
         const std::string words = " the quick brown fox jumps over the lazy dog, again and again";
         long fed = 0;
-        for (int n = 0; theApp.termBlockCount < TB_MAXBLOCKS || fed < 2L * TB_MAXBLOCKS * TB_SIZE; ++n) {
+        for (int n = 0; fake::App().store.termBlockCount < TB_MAXBLOCKS || fed < 2L * TB_MAXBLOCKS * TB_SIZE; ++n) {
             char number[16];
             std::snprintf(number, sizeof number, "%06d", n);
             const std::string line = number + words.substr(0, 20 + n % 40) + "\r\n";
-            theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()), static_cast<int>(line.size()));
+            fake::App().editor.OnHostData(reinterpret_cast<const std::uint8_t*>(line.data()),
+                                          static_cast<int>(line.size()));
             fed += static_cast<long>(line.size());
             fake::Rec().calls.clear();
             fake::Rec().draws.clear();
@@ -39,7 +40,7 @@ struct FullHistory {
     // The number at the start of the oldest stored line: a text only that line holds.
     std::string OldestNumber() const {
         LinePos pos{};
-        theApp.findln(theApp.termIndex->first, pos.idx, pos.rec);
+        fake::App().editor.findln(fake::App().store.termIndex->first, pos.idx, pos.rec);
         char text[LN_COLS];
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         return std::string(text, 6);
@@ -50,21 +51,21 @@ struct FullHistory {
 
 void Report(benchmark::State& state, long made) {
     state.counters["allocs"] = static_cast<double>(made);
-    state.counters["lines"] = theApp.termLineCount;
-    state.counters["blocks"] = theApp.termBlockCount;
+    state.counters["lines"] = fake::App().store.termLineCount;
+    state.counters["blocks"] = fake::App().store.termBlockCount;
 }
 
 void BM_FindNoMatchFullPool(benchmark::State& state) {
     FullHistory history;
-    theApp.OnCommand(CMD_FIND);
+    fake::App().OnCommand(CMD_FIND);
     bench::StartCountingAllocations();
     for (auto _ : state) {
-        theApp.OnFindText("no line holds this");
-        benchmark::DoNotOptimize(theApp.findMatched);
+        fake::App().OnFindText("no line holds this");
+        benchmark::DoNotOptimize(fake::App().findMatched);
     }
     const long made = bench::StopCountingAllocations();
-    if (theApp.findMatched) state.SkipWithError("a line held the text");
-    state.SetItemsProcessed(state.iterations() * theApp.termLineCount);
+    if (fake::App().findMatched) state.SkipWithError("a line held the text");
+    state.SetItemsProcessed(state.iterations() * fake::App().store.termLineCount);
     Report(state, made);
 }
 BENCHMARK(BM_FindNoMatchFullPool)->Unit(benchmark::kMillisecond);
@@ -75,17 +76,18 @@ void BM_FindOldestLineFullPool(benchmark::State& state) {
     long made = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        theApp.OnFindClose();
-        theApp.OnCommand(CMD_BOTTOM_LINE);
-        theApp.OnCommand(CMD_FIND);
+        fake::App().OnFindClose();
+        fake::App().OnCommand(CMD_BOTTOM_LINE);
+        fake::App().OnCommand(CMD_FIND);
         fake::Rec().calls.clear();
         fake::Rec().draws.clear();
         bench::StartCountingAllocations();
         state.ResumeTiming();
-        theApp.OnFindText(oldest);
+        fake::App().OnFindText(oldest);
         state.PauseTiming();
         made += bench::StopCountingAllocations();
-        if (std::string(theApp.editLine.text, 6) != oldest) state.SkipWithError("the oldest line was not found");
+        if (std::string(fake::App().editor.editLine.text, 6) != oldest)
+            state.SkipWithError("the oldest line was not found");
         state.ResumeTiming();
     }
     Report(state, made);

@@ -20,11 +20,11 @@ struct Wire {
     Wire() {
         if (!SocketPair(own, far)) return;
         MakeNonBlocking(own);
-        theApp.telnet.AttachSocket(own);
-        theApp.connected = 1;
+        fake::App().telnet.AttachSocket(own);
+        fake::App().connected = 1;
     }
     ~Wire() {
-        theApp.telnet.Detach();
+        fake::App().telnet.Detach();
         CloseSocket(own);
         CloseSocket(far);
     }
@@ -32,8 +32,8 @@ struct Wire {
 
 void Start() {
     GetVersionString(versionString);
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
+    fake::App().Init();
+    fake::App().hwnd = fake::MainWindow();
 }
 
 // A key going down and its character, as the desktop delivers them; the byte read where the host reads.
@@ -44,10 +44,10 @@ void BM_TypedKeyToSocket(benchmark::State& state) {
     if (wire.own == NO_SOCKET) return state.SkipWithError("no socket pair");
     char got = 0;
     for (auto _ : state) {
-        theApp.OnKeyDown(0, 0, 0, VK_A);
-        theApp.OnChar(0, 'a');
+        fake::App().OnKeyDown(0, 0, 0, VK_A);
+        fake::App().OnChar(0, 'a');
         if (RecvSocket(wire.far, &got, 1) != 1) return state.SkipWithError("the byte did not arrive");
-        theApp.echoPending = 0;  // the host would echo it; nothing else depends on the count here
+        fake::App().editor.echoPending = 0;  // the host would echo it; nothing else depends on the count here
     }
     benchmark::DoNotOptimize(got);
     state.SetItemsProcessed(state.iterations());
@@ -64,18 +64,18 @@ void BM_TypedAheadKeysThroughQueue(benchmark::State& state) {
     const int keys = static_cast<int>(state.range(0));
     char got[256];
     for (auto _ : state) {
-        theApp.telnet.Connecting();
+        fake::App().telnet.Connecting();
         for (int k = 0; k < keys; ++k) {
-            theApp.OnKeyDown(0, 0, 0, VK_A);
-            theApp.OnChar(0, 'a');
+            fake::App().OnKeyDown(0, 0, 0, VK_A);
+            fake::App().OnChar(0, 'a');
         }
-        theApp.telnet.Connected();
+        fake::App().telnet.Connected();
         for (int left = keys; left > 0;) {
             const int n = RecvSocket(wire.far, got, left < 256 ? left : 256);
             if (n <= 0) return state.SkipWithError("the bytes did not arrive");
             left -= n;
         }
-        theApp.echoPending = 0;
+        fake::App().editor.echoPending = 0;
         fake::Rec().calls.clear();  // the fake's own record of seam calls
     }
     state.SetItemsProcessed(state.iterations() * keys);

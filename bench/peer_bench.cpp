@@ -63,7 +63,7 @@ double Timed(const std::string& data, long long total, Feed feed) {
 // One read's worth through pelorin, as the receive path hands it on; kept out of line so that a
 // profiler can collect just this (valgrind --tool=callgrind --toggle-collect='*FeedPelorin*').
 __attribute__((noinline)) void FeedPelorin(const unsigned char* p, std::size_t n) {
-    theApp.OnHostData(p, static_cast<int>(n));
+    fake::App().editor.OnHostData(p, static_cast<int>(n));
 }
 
 // Short plain lines of words, about 35 bytes each, LF-ended.
@@ -129,12 +129,12 @@ struct Stream {
 double RunPelorin(const std::string& data, long long total) {
     TestHome home;
     GetVersionString(versionString);
-    theApp.Init();
+    fake::App().Init();
     const double s = Timed(data, total, [](const unsigned char* p, std::size_t n) {
         FeedPelorin(p, n);
         fake::Rec().calls.clear();  // the fake's record of repaint requests
     });
-    const std::string fault = CheckStore(theApp);
+    const std::string fault = CheckStore(fake::App().store);
     if (!fault.empty()) {
         std::fprintf(stderr, "store: %s\n", fault.c_str());
         std::exit(1);

@@ -112,7 +112,7 @@ void Report(const Checkpoint& c) {
     const double mbs = c.intervalBytes / c.seconds / MB;
     std::printf("%10.0f MB  %9.1f MB/s  %7.2f ns/byte  VmHWM %7ld kB  VmRSS %7ld kB  store %s\n",
                 static_cast<double>(c.bytes) / MB, mbs, c.seconds * 1e9 / c.intervalBytes, c.hwmKb, c.rssKb,
-                CheckStore(theApp).empty() ? "consistent" : CheckStore(theApp).c_str());
+                CheckStore(fake::App().store).empty() ? "consistent" : CheckStore(fake::App().store).c_str());
     std::fflush(stdout);
 }
 
@@ -137,16 +137,16 @@ int main(int argc, char** argv) {
 
     TestHome home;
     GetVersionString(versionString);
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = host.port;
-    if (!theApp.ConnectToHost()) {
+    fake::App().Init();
+    fake::App().hwnd = fake::MainWindow();
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = host.port;
+    if (!fake::App().ConnectToHost()) {
         std::fprintf(stderr, "cannot connect to the host thread\n");
         return 2;
     }
     std::printf("soak: %lld bytes through 127.0.0.1:%d, pool of %d textblocks\n", total, host.port,
-                theApp.nTextblocks);
+                fake::App().store.nTextblocks);
 
     using Clock = std::chrono::steady_clock;
     std::vector<Checkpoint> seen;
@@ -154,13 +154,13 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     Clock::time_point last = Clock::now();
     while (!fake::Rec().watched.empty() && next < marks.size()) {
-        theApp.telnet.rxCount = 0;
+        fake::App().telnet.rxCount = 0;
         if (fake::PumpSockets(PUMP_TIMEOUT_MS) == 0) {
             std::fprintf(stderr, "no data for %d ms\n", PUMP_TIMEOUT_MS);
             break;
         }
         fake::Rec().calls.clear();  // the fake's record of repaint requests, not the program's memory
-        if (theApp.telnet.rxCount > 0) received += theApp.telnet.rxCount;
+        if (fake::App().telnet.rxCount > 0) received += fake::App().telnet.rxCount;
         if (received >= marks[next]) {
             const Clock::time_point now = Clock::now();
             seen.push_back({received, std::chrono::duration<double>(now - last).count(), received - lastBytes,
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             while (next < marks.size() && received >= marks[next]) ++next;
         }
     }
-    theApp.Disconnect();
+    fake::App().Disconnect();
     hostThread.join();
     if (received != total) {
         std::printf("FAIL: received %lld of %lld bytes\n", received, total);

@@ -1,4 +1,6 @@
-# Fails when a source file of the core includes a toolkit header. Run as: cmake -DROOT=<source> -P this
+# Fails when a source file of the core includes a toolkit header, when the store or the editor reaches
+# into shell/ or names the application, or when the logic names the program's one application object.
+# Run as: cmake -DROOT=<source> -P this
 foreach(dir shell net store editor settings)
   file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f ${_files})
@@ -6,6 +8,27 @@ foreach(dir shell net store editor settings)
     if(_lines)
       message(FATAL_ERROR "${f} includes a toolkit header: ${_lines}")
     endif()
+    if(NOT f MATCHES "/shell/TheApp\\.cpp$")
+      file(STRINGS ${f} _lines REGEX "(^|[^A-Za-z0-9_])theApp([^A-Za-z0-9_]|$)")
+      if(_lines)
+        message(FATAL_ERROR "${f} names the program's application object: ${_lines}")
+      endif()
+    endif()
   endforeach()
 endforeach()
-message(STATUS "core sources include no toolkit header")
+# The store and the editor are parts of their own: they tell the rest through their events.
+foreach(dir store editor)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"shell/")
+    if(_lines)
+      message(FATAL_ERROR "${f} includes a header of shell/: ${_lines}")
+    endif()
+    # The source name "PelorinApp" that internal errors give is a text, not the class.
+    file(STRINGS ${f} _lines REGEX "(^|[^A-Za-z0-9_\"])(pApp|PelorinApp)([^A-Za-z0-9_\"]|$)")
+    if(_lines)
+      message(FATAL_ERROR "${f} names the application: ${_lines}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "core sources include no toolkit header; the store and the editor stand apart")

@@ -2,8 +2,7 @@
 #include <cstring>
 
 #include "editor/InputCodes.h"
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
+#include "editor/Editor.h"
 #include "store/BlockWalk.h"
 
 namespace {
@@ -40,7 +39,7 @@ int printrun(const std::uint8_t* data, int at, int count) {
 
 }  // namespace
 
-void PelorinApp::trrch() {
+void Editor::trrch() {
     const std::uint8_t c = inputChar;
     if (!fg_cobl) {
         hostLine.text[hostCol] = static_cast<char>(c);
@@ -64,7 +63,7 @@ void PelorinApp::trrch() {
 // As trrch for each character of the run, with the cursor on the bottom line, no echo pending and
 // insert mode off: the characters overwrite the line from the cursor, the column stops at 139 (the
 // last one of a longer run stays there), and the bottom row shows them up to screen column 78.
-void PelorinApp::trrstr(const std::uint8_t* run, int n) {
+void Editor::trrstr(const std::uint8_t* run, int n) {
     inputChar = run[n - 1];
     const int room = editCol < LAST_COL ? LAST_COL - editCol : 0;
     const int fits = n < room ? n : room;
@@ -84,16 +83,16 @@ void PelorinApp::trrstr(const std::uint8_t* run, int n) {
 // byte, and every byte while logging is on, goes through OnHostChar, so that the log reads the same
 // either way. With logging off, the compositions before the last leave the rows of stored lines to it
 // (fg_lazy, see bldscr), and a line feed that only scrolls the bottom line up by one makes none.
-void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
+void Editor::OnHostData(const std::uint8_t* data, int count) {
     const bool held = repaintHeld;
     repaintHeld = true;
-    fg_lazy = debugLog.level <= 0 ? 1 : 0;
+    fg_lazy = !events.Logging() ? 1 : 0;
     const bool inMap = programMode >= 0 && programMode < HOST_MODES;
     const std::int32_t* actions = inMap ? hostActions[programMode] : nullptr;
     const bool printable = actions != nullptr && allprint(actions);
     for (int i = 0; i < count;) {
         if (actions && actions[data[i]] == ACT_HOSTCHAR && fg_cobl && echoPending <= 0 && !fg_insert &&
-            debugLog.level <= 0) {
+            !events.Logging()) {
             int end = i + 1;
             if (printable) end = printrun(data, end, count);
             while (end < count && actions[data[end]] == ACT_HOSTCHAR) ++end;
@@ -109,8 +108,8 @@ void PelorinApp::OnHostData(const std::uint8_t* data, int count) {
     if (count > 0) Repaint();
 }
 
-void PelorinApp::trrcr() {
-    LogPrintf("trrcr: fg_cobl=%d fg_dnds=%d", fg_cobl, fg_dnds);
+void Editor::trrcr() {
+    Log("trrcr: fg_cobl=%d fg_dnds=%d", fg_cobl, fg_dnds);
     echoPending = 0;
     cursorCol = 0;
     if (fg_cobl) {
@@ -126,8 +125,8 @@ void PelorinApp::trrcr() {
     }
 }
 
-void PelorinApp::trrlf() {
-    LogPrintf("trrlf called");
+void Editor::trrlf() {
+    Log("trrlf called");
     const BottomShown before = bottomShown;
     const bool shown = showsbtm();
     addlbtm();
@@ -140,18 +139,18 @@ void PelorinApp::trrlf() {
 // A line feed that added exactly one line, the new bottom line just after the old one, with the
 // cursor on it, and stepped the top line on: the rows are those of the last composition, one line
 // further on.
-bool PelorinApp::stepshown(const BottomShown& before) {
-    if (lineEdits != before.lineEdits + 1 || fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
+bool Editor::stepshown(const BottomShown& before) {
+    if (store.lineEdits != before.lineEdits + 1 || store.fg_fewlines || !fg_cobl || editRow != SCR_ROWS - 1 ||
         cmpln(editLine.number, hostLine.number) != 0 || cmpln(hostLine.number, before.bottom) <= 0 ||
         cmpln(topLine, before.top) <= 0)
         return false;
     cpyln(topLine, bottomShown.top);
     cpyln(hostLine.number, bottomShown.bottom);
-    bottomShown.lineEdits = lineEdits;
+    bottomShown.lineEdits = store.lineEdits;
     return true;
 }
 
-void PelorinApp::trrbs() {
+void Editor::trrbs() {
     if (fg_cobl) {
         decbyte(editCol);
         chklm();
@@ -164,7 +163,7 @@ void PelorinApp::trrbs() {
 
 // Blanks to the next multiple of 8, as typed one by one; on the bottom line without an echo pending
 // or insert mode, all at once.
-void PelorinApp::trrtab() {
+void Editor::trrtab() {
     const int col = fg_cobl ? editCol : hostCol;
     static constexpr std::uint8_t BLANKS[TAB_WIDTH] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     if (fg_cobl && echoPending <= 0 && !fg_insert) {
@@ -177,11 +176,11 @@ void PelorinApp::trrtab() {
     }
 }
 
-void PelorinApp::addlbtm() {
-    const std::uint8_t fewOnEntry = fg_fewlines;
+void Editor::addlbtm() {
+    const std::uint8_t fewOnEntry = store.fg_fewlines;
     if (fg_cobl) {
-        clb2int(editLine);
-        addln(packedLine, MODE_TERM);
+        store.clb2int(editLine);
+        store.addln(store.packedLine, MODE_TERM);
     } else {
         savbtm();
     }
@@ -194,19 +193,19 @@ void PelorinApp::addlbtm() {
     }
     if (fewOnEntry || cmpln(topLine, editLine.number) == 0) return;
     // The top line is most often where the last line feed stepped it, untouched since.
-    LinePos top = topPos;
-    if (!topKnown || cmpln(top.rec, topLine) != 0) findln(topLine, MODE_TERM, top.idx, top.rec);
+    LinePos top = store.topPos;
+    if (!store.topKnown || cmpln(top.rec, topLine) != 0) store.findln(topLine, MODE_TERM, top.idx, top.rec);
     if (top.idx == nullptr) return;  // an empty index: nothing to scroll to
-    if (nextln(top.idx, top.rec)) {
+    if (store.nextln(top.idx, top.rec)) {
         cpyln(top.rec, topLine);
-        topPos = top;
-        topKnown = !ismarker(top.idx);
+        store.topPos = top;
+        store.topKnown = !ismarker(top.idx);
     } else {
-        InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
+        events.InternalError("addlbtm: No next line", SRC_FILE, ADDLBTM_LINE);  // topLine stays on its line
     }
 }
 
-void PelorinApp::newbtm() {
+void Editor::newbtm() {
     fillmem(hostLine.text, LN_EDITCOLS, ' ');
     hostCol = 0;
     hostLine.inputCol = LN_NOCOL;
@@ -214,12 +213,12 @@ void PelorinApp::newbtm() {
     savbtm();
 }
 
-void PelorinApp::savbtm() {
-    clb2int(hostLine);
-    addln(packedLine, MODE_TERM);
+void Editor::savbtm() {
+    store.clb2int(hostLine);
+    store.addln(store.packedLine, MODE_TERM);
 }
 
-void PelorinApp::getbtm() {
+void Editor::getbtm() {
     cpytxt(hostLine, editLine);
     cpyln(hostLine.number, editLine.number);
     editLine.inputCol = hostLine.inputCol;
@@ -227,13 +226,13 @@ void PelorinApp::getbtm() {
     editRow = SCR_ROWS - 1;
 }
 
-void PelorinApp::putbtm() {
+void Editor::putbtm() {
     cpytxt(editLine, hostLine);
     hostLine.inputCol = editLine.inputCol;
     hostCol = editCol;
 }
 
-void PelorinApp::putch(std::uint8_t c) {
+void Editor::putch(std::uint8_t c) {
     char* at = editLine.text + editCol;
     if (fg_insert) {
         auto* bytes = reinterpret_cast<std::uint8_t*>(editLine.text);

@@ -1,6 +1,6 @@
 // The key and host-character map: input codes, the map built at start-up, and the dispatch of actions.
 #include "editor/InputCodes.h"
-#include "shell/PelorinApp.h"
+#include "editor/Editor.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::uint32_t KeyCode(int mode, int shift, int ctrl, int alt, int keyDown, std::
 
 }  // namespace
 
-void PelorinApp::BuildKeyMap() {
+void Editor::BuildKeyMap() {
     for (int c = 1; c <= 127; ++c) {
         mapcode(HostCode(MODE_TERM, static_cast<std::uint8_t>(c)), ACT_HOSTCHAR);
         mapcode(KeyCode(MODE_TERM, 0, 0, 0, 0, static_cast<std::uint8_t>(c)), ACT_TYPE);
@@ -40,25 +40,25 @@ void PelorinApp::BuildKeyMap() {
     MapKey(MODE_TERM, 0, 0, 0, 1, VK_INSERT, ACT_INSERT);
 }
 
-void PelorinApp::MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action) {
+void Editor::MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action) {
     mapcode(KeyCode(mode, shift, ctrl, alt, keyDown, code), action);
 }
 
 // Every entry of the map is made here. A host character's entry (bits 15-8 clear) of modes 0 to 2 is
 // also written into the table of host actions, which answers for the map at every host byte.
-void PelorinApp::mapcode(std::uint32_t code, std::int32_t action) {
+void Editor::mapcode(std::uint32_t code, std::int32_t action) {
     keyMap[code] = action;
     const std::uint32_t mode = code >> 16;
     if ((code & 0xFF00u) == 0 && mode < HOST_MODES) hostActions[mode][code & 0xFF] = action;
 }
 
-int PelorinApp::LookupKey(int shift, int ctrl, int alt, int keyDown, int code) {
+int Editor::LookupKey(int shift, int ctrl, int alt, int keyDown, int code) {
     inputChar = static_cast<std::uint8_t>(code & 0xFF);
     return DispatchCode(KeyCode(programMode, shift != 0, ctrl != 0, alt != 0, keyDown != 0, inputChar));
 }
 
 // A byte without an entry has action 0 in the table, which runs nothing, as a miss in the map does.
-void PelorinApp::OnHostChar(int ch) {
+void Editor::OnHostChar(int ch) {
     inputChar = static_cast<std::uint8_t>(ch & 0xFF);
     if (programMode >= 0 && programMode < HOST_MODES)
         RunAction(hostActions[programMode][inputChar]);
@@ -66,20 +66,20 @@ void PelorinApp::OnHostChar(int ch) {
         DispatchCode(HostCode(programMode, inputChar));
 }
 
-int PelorinApp::DispatchCode(std::uint32_t code) {
+int Editor::DispatchCode(std::uint32_t code) {
     auto it = keyMap.find(code);
     if (it == keyMap.end()) return 0;
     RunAction(it->second);
     return 1;
 }
 
-void PelorinApp::RunAction(int action) {
+void Editor::RunAction(int action) {
     // A key that types or edits ends the selection; moving through the history keeps it.
     if (action == ACT_TYPE || action == ACT_ENTER || action == ACT_LEFT || action == ACT_RIGHT ||
         action == ACT_DELETE || action == ACT_INSERT)
-        EndSelection();
+        events.SelectionEnded();
     switch (action) {
-    case ACT_DUMP: DebugDump("from keypress"); break;
+    case ACT_DUMP: store.DebugDump("from keypress"); break;
     case ACT_REFRESH: RefreshScreen(); break;
     case ACT_HOSTCHAR: trrch(); break;
     case ACT_HOSTCR: trrcr(); break;

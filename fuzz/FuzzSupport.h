@@ -60,13 +60,13 @@ inline const Home& Get() {
 // application, and only its building writes it, which then finds every entry in place.
 inline void FreshApp(int textblocks = 0) {
     std::map<std::uint32_t, std::int32_t> keys;
-    keys.swap(theApp.keyMap);
-    fake::ResetApp();
-    theApp.keyMap.swap(keys);
+    keys.swap(fake::App().editor.keyMap);
+    fake::FreshApp();
+    fake::App().editor.keyMap.swap(keys);
     fake::Rec().appDataFolder = Get().config;
-    if (textblocks != 0) theApp.settings.nTextblocks = textblocks;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
+    if (textblocks != 0) fake::App().settings.nTextblocks = textblocks;
+    fake::App().Init();
+    fake::App().hwnd = fake::MainWindow();
 }
 
 // A number read the way atoi reads one: leading white space, an optional sign, the digits that

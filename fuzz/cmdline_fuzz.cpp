@@ -247,9 +247,9 @@ void CheckConnection(const Expected& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartOnce();
-    fake::ResetApp();
+    fake::FreshApp();
     fake::Rec().appDataFolder = fuzzsupport::Get().config;
-    theApp.Init();
+    fake::App().Init();
     {
         std::lock_guard<std::mutex> hold(netLock);
         Net() = NetCalls();
@@ -266,20 +266,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     const std::string line = Confined(JoinArguments(static_cast<int>(argv.size()), argv.data()));
-    theApp.commandLine = line;
-    const int result = theApp.OnCreate(fake::MainWindow());
-    if (theApp.awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
+    fake::App().commandLine = line;
+    const int result = fake::App().OnCreate(fake::MainWindow());
+    if (fake::App().awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
     const Expected e = Reference(line);
     const fake::Recorder& r = fake::Rec();
     Require(result == (e.error || e.answered ? 1 : 0), "OnCreate's result");
     // A log's file that cannot be opened (a name too long, say) is told in a box of its own; a name
     // with fields waits for its connection, unopened.
     const bool logWanted = !e.error && !e.log.empty();
-    const bool logBox = logWanted && !theApp.sessionLog.On();
+    const bool logBox = logWanted && !fake::App().sessionLog.On();
     Require(r.boxes.size() == (e.error || logBox ? 1u : 0u), "usage box or log box shown or not");
-    Require(logWanted || !theApp.sessionLog.On(), "a session log that should not be");
-    Require(theApp.sessionLog.Awaiting() == (logWanted && HasLogFields(e.log)), "a name with fields opened early");
-    Require(!theApp.sessionLog.Begun(), "a session log begun without a connection");
+    Require(logWanted || !fake::App().sessionLog.On(), "a session log that should not be");
+    Require(fake::App().sessionLog.Awaiting() == (logWanted && HasLogFields(e.log)), "a name with fields opened early");
+    Require(!fake::App().sessionLog.Begun(), "a session log begun without a connection");
     if (logBox) Require(r.boxes[0].caption == "pelorin - session log", "the session log's box");
     if (e.answered) {
         Require(!r.printedOut.empty() && r.quitCodes == std::vector<int>{0}, "the answer and exit code 0");
@@ -294,18 +294,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(r.timers.count(TIMER_BLINK) == 1, "no blink timer");
         const bool macro = !MacroFor(e.macro).empty();
         Require(r.timers.count(TIMER_MACRO) == (macro ? 1u : 0u), "macro timer");
-        Require(theApp.macroText == MacroFor(e.macro), "macro text");
+        Require(fake::App().sending.macroText == MacroFor(e.macro), "macro text");
     }
-    Require(theApp.hostName == e.host, "hostName");
-    Require(theApp.hostPort == e.port, "hostPort");
-    Require(theApp.secure == e.secure, "TLS or not");
+    Require(fake::App().hostName == e.host, "hostName");
+    Require(fake::App().hostPort == e.port, "hostPort");
+    Require(fake::App().secure == e.secure, "TLS or not");
     Require(debugLog.level == e.level, "debug level");
     {
         std::lock_guard<std::mutex> hold(netLock);
         CheckConnection(e);
     }
-    theApp.Disconnect();  // closes the socket of an attempt, so that none accumulate
-    theApp.StopSessionLog();
+    fake::App().Disconnect();  // closes the socket of an attempt, so that none accumulate
+    fake::App().StopSessionLog();
     if (logWanted) std::remove(e.log.c_str());
     debugLog.level = 0;
     return 0;

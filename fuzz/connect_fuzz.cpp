@@ -45,7 +45,7 @@ struct Chosen {
     bool operator==(const Chosen&) const = default;
 };
 
-Chosen Now() { return Chosen{theApp.hostName, theApp.hostPort, theApp.secure}; }
+Chosen Now() { return Chosen{fake::App().hostName, fake::App().hostPort, fake::App().secure}; }
 
 std::string Show(const Chosen& c) {
     return "[" + c.host + "] port " + std::to_string(c.port) + (c.secure ? " TLS" : "");

@@ -37,15 +37,15 @@ std::vector<Stored> StoredLines() {
     std::vector<Stored> lines;
     const LineNumber zero = {0, 0, 0, 0, 0, 0};
     LinePos pos{};
-    if (!theApp.findge(zero, MODE_TERM, pos.idx, pos.rec)) return lines;
-    while (isline(pos.rec) && cmpln(pos.rec, theApp.hostLine.number) != 0) {
+    if (!fake::App().store.findge(zero, MODE_TERM, pos.idx, pos.rec)) return lines;
+    while (isline(pos.rec) && cmpln(pos.rec, fake::App().editor.hostLine.number) != 0) {
         Stored s;
         cpyln(pos.rec, s.number);
         char text[LN_COLS];
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         s.text.assign(text, LN_EDITCOLS);
         lines.push_back(s);
-        if (!theApp.nextln(pos.idx, pos.rec)) break;
+        if (!fake::App().store.nextln(pos.idx, pos.rec)) break;
     }
     return lines;
 }
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     fuzzsupport::FreshApp(5 + (data[0] & 3));
     MemoryPeer peer;
-    peer.Connect(theApp.telnet, theApp);
+    peer.Connect(fake::App().telnet, fake::App());
     const std::size_t step = (data[0] >> 2) == 0 ? RX_SIZE : (data[0] >> 2);
     const std::size_t length = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
     const std::string output(reinterpret_cast<const char*>(data + 3), length);
@@ -122,18 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int op = next() % 8;
         bool moved = false;  // the step may have moved the cursor to a match
         LineNumber cursorLine;
-        cpyln(theApp.editLine.number, cursorLine);
-        const int cursorCol = theApp.editCol;
+        cpyln(fake::App().editor.editLine.number, cursorLine);
+        const int cursorCol = fake::App().editor.editCol;
         if (op == 0) {
             if (!m.open) {
                 m.open = true;
                 m.matched = false;
-                cpyln(theApp.editLine.number, m.from);
+                cpyln(fake::App().editor.editLine.number, m.from);
             }
-            theApp.OnCommand(CMD_FIND);
+            fake::App().OnCommand(CMD_FIND);
         } else if (op >= 5) {
             if (m.open) continue;
-            theApp.OnKeyDown(0, 0, 0, keys[op - 5]);
+            fake::App().OnKeyDown(0, 0, 0, keys[op - 5]);
         } else if (!m.open) {
             continue;
         } else if (op == 1) {
@@ -147,28 +147,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 m.Search(m.from, true);
                 moved = true;
             }
-            theApp.OnFindText(text);
+            fake::App().OnFindText(text);
         } else if (op == 2 || op == 3) {
             if (!m.text.empty()) {
                 m.Search(m.matched ? m.at : m.from, op == 2);
                 moved = true;
             }
-            theApp.OnFindNext(op == 2);
+            fake::App().OnFindNext(op == 2);
         } else {
             m.open = false;
-            theApp.OnFindClose();
+            fake::App().OnFindClose();
         }
         const fake::Recorder& r = fake::Rec();
         const std::string what = " after step " + std::to_string(op) + " for [" + m.text + "]";
         if (r.findShown != m.open) Fail("the field shown or not" + what);
         if (r.findStatus != m.status) Fail("the field says [" + r.findStatus + "], not [" + m.status + "]" + what);
         if (moved && m.status.empty()) {
-            if (cmpln(theApp.editLine.number, m.at) != 0)
-                Fail("the cursor is on line " + Number(theApp.editLine.number) + ", not " + Number(m.at) + what);
-            if (theApp.editCol != m.col)
-                Fail("the cursor is at column " + std::to_string(theApp.editCol) + ", not " + std::to_string(m.col) + what);
+            if (cmpln(fake::App().editor.editLine.number, m.at) != 0)
+                Fail("the cursor is on line " + Number(fake::App().editor.editLine.number) + ", not " + Number(m.at) + what);
+            if (fake::App().editor.editCol != m.col)
+                Fail("the cursor is at column " + std::to_string(fake::App().editor.editCol) + ", not " + std::to_string(m.col) + what);
         }
-        if (moved && !m.status.empty() && (cmpln(theApp.editLine.number, cursorLine) != 0 || theApp.editCol != cursorCol))
+        if (moved && !m.status.empty() && (cmpln(fake::App().editor.editLine.number, cursorLine) != 0 || fake::App().editor.editCol != cursorCol))
             Fail("the cursor moved without a match" + what);
         if (!r.boxes.empty()) Fail("a box: " + r.boxes[0].text);
     }

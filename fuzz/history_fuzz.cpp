@@ -63,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     fuzzsupport::FreshApp(5 + (data[0] & 3));
     MemoryPeer peer;
-    peer.Connect(theApp.telnet, theApp);
+    peer.Connect(fake::App().telnet, fake::App());
     const std::size_t step = (data[0] >> 2) == 0 ? RX_SIZE : (data[0] >> 2);
     const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
     for (std::size_t at = 0; at < output.size(); at += step) peer.Deliver(output.substr(at, step));
     const bool edited = data[1] != 0;
     if (edited) {
-        for (int i = 0; i < data[1]; ++i) theApp.OnKeyDown(0, 0, 0, VK_UP);
-        theApp.OnKeyDown(0, 0, 0, 'X');
-        theApp.OnChar(0, 'X');
+        for (int i = 0; i < data[1]; ++i) fake::App().OnKeyDown(0, 0, 0, VK_UP);
+        fake::App().OnKeyDown(0, 0, 0, 'X');
+        fake::App().OnChar(0, 'X');
     }
 
     int count = 0, numberedCount = 0;
-    const std::string text = theApp.HistoryText(false, count);
-    const std::string numbered = theApp.HistoryText(true, numberedCount);
+    const std::string text = fake::App().HistoryText(false, count);
+    const std::string numbered = fake::App().HistoryText(true, numberedCount);
     const std::vector<std::string> lines = Lines(text, plat::LINE_END);
     const std::vector<std::string> numberedLines = Lines(numbered, plat::LINE_END);
     if (count != static_cast<int>(lines.size()) || numberedCount != count)
@@ -97,14 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The line under the cursor is as the screen shows it (as edited, or on the bottom line as the host
     // wrote it so far), and the bottom line is the last.
     char number[NUMBER + 1] = {};
-    fmtln(theApp.editLine.number, number);
-    std::string columns(theApp.editLine.text, LN_EDITCOLS);
+    fmtln(fake::App().editor.editLine.number, number);
+    std::string columns(fake::App().editor.editLine.text, LN_EDITCOLS);
     columns.erase(columns.find_last_not_of(' ') + 1);
     bool found = false;
     for (std::size_t i = 0; i < lines.size() && !found; ++i)
         found = numberedLines[i].compare(0, NUMBER, number) == 0 && lines[i] == columns;
     if (!found) Fail("the line under the cursor is not in the text as it shows");
-    if (theApp.fg_cobl && lines.back() != columns) Fail("the last line is not the bottom line");
+    if (fake::App().editor.fg_cobl && lines.back() != columns) Fail("the last line is not the bottom line");
     // Plain output: the lines as they came, of which the store may have dropped the oldest (the
     // banner, stored first, among them).
     std::vector<std::string> plain;
@@ -117,10 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved, the file is the text.
     const bool withNumbers = (data[0] & 4) != 0;
     fake::Rec().historyFileAnswers.push_back({Path(), withNumbers});
-    theApp.SaveHistory();
+    fake::App().SaveHistory();
     if (!fake::Rec().boxes.empty()) Fail("not saved: " + fake::Rec().boxes[0].text);
     if (ReadWholeFile(Path()) != (withNumbers ? numbered : text)) Fail("the file is not the text");
-    if (theApp.passingMessage != "History saved: " + std::to_string(count) + " lines to " + Path())
-        Fail("the message " + theApp.passingMessage);
+    if (fake::App().passingMessage != "History saved: " + std::to_string(count) + " lines to " + Path())
+        Fail("the message " + fake::App().passingMessage);
     return 0;
 }

@@ -66,25 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length > LONGEST_LINE) macro.clear();
 
     fuzzsupport::FreshApp();
-    theApp.commandLine = "-m:RUN";
-    theApp.OnCreate(fake::MainWindow());
-    if (theApp.macroText != macro)
-        Fail("the macro reads as " + std::to_string(theApp.macroText.size()) + " bytes [" + Visible(theApp.macroText) +
+    fake::App().commandLine = "-m:RUN";
+    fake::App().OnCreate(fake::MainWindow());
+    if (fake::App().sending.macroText != macro)
+        Fail("the macro reads as " + std::to_string(fake::App().sending.macroText.size()) + " bytes [" + Visible(fake::App().sending.macroText) +
              "], not " + std::to_string(macro.size()) + " bytes [" + Visible(macro) + "]");
     MemoryPeer peer;
-    peer.Connect(theApp.telnet, theApp);
+    peer.Connect(fake::App().telnet, fake::App());
     const bool playing = fake::Rec().timers.count(TIMER_MACRO) != 0;
     if (playing != !macro.empty()) Fail("the macro timer runs or not");
     if (!playing) return 0;
     const std::vector<std::string> batches = Batches(macro);
     for (std::size_t tick = 0; tick < batches.size(); ++tick) {
-        theApp.OnTimer(fake::MainWindow(), TIMER_MACRO);
+        fake::App().OnTimer(fake::MainWindow(), TIMER_MACRO);
         const std::string typed = peer.Take();
         if (typed != batches[tick])
             Fail("tick " + std::to_string(tick) + " types [" + Visible(typed) + "], not [" + Visible(batches[tick]) + "]");
         if (fake::Rec().timers.count(TIMER_MACRO) == 0) Fail("the macro timer stops early");
     }
-    theApp.OnTimer(fake::MainWindow(), TIMER_MACRO);
+    fake::App().OnTimer(fake::MainWindow(), TIMER_MACRO);
     if (!peer.Take().empty() || fake::Rec().timers.count(TIMER_MACRO) != 0) Fail("the macro goes on after its end");
     return 0;
 }

@@ -93,7 +93,7 @@ struct Run {
     // end the keys held meanwhile, which go then.
     void Look() {
         Take();
-        const Pacer& p = theApp.pacer;
+        const Pacer& p = fake::App().sending.pacer;
         if (pacing && !p.Active()) {
             pacing = false;
             after += held;
@@ -102,7 +102,7 @@ struct Run {
         if (!pacing) return;
         // The lines handed to the link so far: the host got them or they wait in the outgoing queue
         // (while the lines go, nothing else is handed over).
-        const std::size_t handed = got.size() + theApp.telnet.Queued();
+        const std::size_t handed = got.size() + fake::App().telnet.Queued();
         while (goneAt.size() < lines.size() && handedBytes + lines[goneAt.size()].size() <= handed) {
             handedBytes += lines[goneAt.size()].size();
             goneAt.push_back(fake::Rec().now);
@@ -119,9 +119,9 @@ struct Run {
     // The clock moves on to the moment, the pace timer running out on the way as it is due.
     void MoveClock(std::int64_t ms) {
         const std::int64_t to = fake::Rec().now + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
-            fake::Rec().now = std::max(fake::Rec().now, theApp.paceTimerAt);
-            theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+        while (fake::Rec().timers.count(TIMER_PACE) && fake::App().sending.paceTimerAt <= to) {
+            fake::Rec().now = std::max(fake::Rec().now, fake::App().sending.paceTimerAt);
+            fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
             Look();
         }
         fake::Rec().now = to;
@@ -130,7 +130,7 @@ struct Run {
     void Echo() {
         std::string echo;
         for (; echoed < got.size(); ++echoed) echo += got[echoed] == '\r' ? std::string("\r\n> ") : std::string(1, got[echoed]);
-        if (!echo.empty() && theApp.connected) peer.Deliver(echo);
+        if (!echo.empty() && fake::App().connected) peer.Deliver(echo);
     }
 };
 
@@ -139,7 +139,7 @@ struct Run {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
     fuzzsupport::FreshApp();
-    AppSettings& s = theApp.settings;
+    AppSettings& s = fake::App().settings;
     const PasteMode modes[] = {PasteMode::Prompt, PasteMode::Delay, PasteMode::None, PasteMode::Prompt};
     s.pasteMode = modes[data[0] & 3];
     s.confirmPaste = (data[0] & 4) != 0;
@@ -149,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cancel = (data[0] & 8) != 0;
     const std::size_t length = std::min<std::size_t>(data[4] | (data[5] << 8), size - 6);
     const std::string text(reinterpret_cast<const char*>(data + 6), length);
-    theApp.hostName = "myhost";
-    theApp.hostPort = 23;
+    fake::App().hostName = "myhost";
+    fake::App().hostPort = 23;
     Run run;
-    run.peer.Connect(theApp.telnet, theApp);
+    run.peer.Connect(fake::App().telnet, fake::App());
     fake::Rec().now = 1000;
 
     const std::string typed = Typed(text);
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool asks = s.confirmPaste && typed.find('\r') != std::string::npos;
     if (asks && cancel) fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
     fake::Rec().clipboard = text;
-    theApp.OnCommand(CMD_PASTE);
+    fake::App().OnCommand(CMD_PASTE);
     const bool taken = !typed.empty() && !(asks && cancel);
     run.paced = run.pacing = taken && run.lines.size() > 1 && s.pasteMode != PasteMode::None;
     if (asks != (fake::Rec().boxes.size() == 1)) Fail("a paste of several lines asks first, and no other");
@@ -192,29 +192,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: {
             const char c = static_cast<char>(0x20 + next() % 0x5F);
             (run.pacing ? held : after) += c;
-            theApp.OnKeyDown(0, 0, 0, 0x41);
-            theApp.OnChar(0, c);
+            fake::App().OnKeyDown(0, 0, 0, 0x41);
+            fake::App().OnChar(0, c);
             break;
         }
         case 6: {
             // Lines handed over still go; the stop says how many were not, and the host must then get
             // exactly the others.
             const bool active = run.pacing;
-            const int total = theApp.pacer.Total();
+            const int total = fake::App().sending.pacer.Total();
             run.pacing = false;
             if (op & 8) {
-                theApp.OnCommand(CMD_STOP_SENDING);
+                fake::App().OnCommand(CMD_STOP_SENDING);
                 if (active) after += held;
             } else {
-                theApp.OnKeyDown(0, 1, 0, 'C');
-                theApp.OnChar(0, 3);
+                fake::App().OnKeyDown(0, 1, 0, 'C');
+                fake::App().OnChar(0, 3);
                 after += active ? held + "\x03" : "\x03";
             }
             if (active) {
                 held.clear();
                 const std::string start = "Sending stopped: ";
                 const std::string end = " of " + std::to_string(total) + " lines not sent";
-                const std::string& m = theApp.passingMessage;
+                const std::string& m = fake::App().passingMessage;
                 const int notSent = std::atoi(m.c_str() + std::min(m.size(), start.size()));
                 if (m != start + std::to_string(notSent) + end || notSent < 0 || notSent > total)
                     Fail("the stop says [" + m + "]");
@@ -226,17 +226,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             run.Take();
             // The lines the host got whole; the rest is not sent, and the count must say so.
-            const Pacer& p = theApp.pacer;
+            const Pacer& p = fake::App().sending.pacer;
             std::size_t whole = 0;
             for (std::size_t from = 0; whole < run.lines.size() && run.got.compare(from, run.lines[whole].size(), run.lines[whole]) == 0;)
                 from += run.lines[whole++].size();
             const int unsentAtLeast = p.Active() ? p.Total() - static_cast<int>(whole) : 0;
-            theApp.LinkClosed();
+            fake::App().LinkClosed();
             closed = true;
             run.pacing = false;
             if (unsentAtLeast > 0) {
                 const std::string start = "Sending stopped, the connection ended: ";
-                const std::string& m = theApp.passingMessage;
+                const std::string& m = fake::App().passingMessage;
                 if (m.compare(0, start.size(), start) != 0) Fail("no word of the lines not sent at the close");
                 const int said = std::atoi(m.c_str() + start.size());
                 if (said < unsentAtLeast)
@@ -244,8 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          std::to_string(unsentAtLeast));
             }
             const int beeps = Beeps();
-            theApp.OnKeyDown(0, 0, 0, 0x41);
-            theApp.OnChar(0, 'k');
+            fake::App().OnKeyDown(0, 0, 0, 0x41);
+            fake::App().OnChar(0, 'k');
             if (Beeps() != beeps + 1) Fail("a key typed after the close is not refused with a beep");
             break;
         }
@@ -256,13 +256,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The host reads everything and answers every line, and the clock moves on, until the lines are over.
         run.peer.Drain(1 << 24);
         run.Look();
-        for (std::size_t round = 0; round <= run.lines.size() + 2 && theApp.pacer.Active(); ++round) {
+        for (std::size_t round = 0; round <= run.lines.size() + 2 && fake::App().sending.pacer.Active(); ++round) {
             run.Echo();
             run.Look();
             run.MoveClock(s.pasteWait + s.pasteQuiet + s.pasteDelay + 1);
             run.Look();
         }
-        if (theApp.pacer.Active()) Fail("the lines never end");
+        if (fake::App().sending.pacer.Active()) Fail("the lines never end");
     }
     run.Take();
 

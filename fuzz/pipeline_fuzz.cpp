@@ -78,15 +78,15 @@ void Start(int blocks, bool logging) {
     debugLog.logFile = nullptr;
     debugLog.level = 0;
     fuzzsupport::FreshApp(blocks);  // no settings file: the defaults stay
-    theApp.telnet.AttachSocket(w.own);
-    theApp.connected = 1;
+    fake::App().telnet.AttachSocket(w.own);
+    fake::App().connected = 1;
     debugLog.level = logging ? 1 : 0;
 }
 
 void HostRead(const std::uint8_t* data, std::size_t n) {
     const Wire& w = GetWire();
     if (send(w.peer, data, n, MSG_DONTWAIT) != static_cast<ssize_t>(n)) Fail("short write into the wire");
-    theApp.OnSocketEvent(SN_READ, 0);
+    fake::App().OnSocketEvent(SN_READ, 0);
     Drain(w.own);  // whatever the read left behind (none: a read takes up to 2048 bytes)
 }
 
@@ -105,9 +105,9 @@ int KeyChar(int vk, bool shift, bool ctrl) {
 
 void KeyDown(int flags, int vk) {
     const bool shift = flags & 1, ctrl = flags & 2, alt = flags & 4;
-    theApp.OnKeyDown(shift, ctrl, alt, vk);
+    fake::App().OnKeyDown(shift, ctrl, alt, vk);
     const int ch = KeyChar(vk, shift, ctrl);
-    if (ch) theApp.OnChar(alt, ch);
+    if (ch) fake::App().OnChar(alt, ch);
 }
 
 const int EDIT_KEYS[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_INSERT, VK_DELETE, VK_F2, VK_F3};
@@ -123,12 +123,12 @@ void EditKey(int pick) {
 }
 
 bool IsStored(const std::uint8_t* number, IndexEntry*& idx, std::uint8_t*& rec) {
-    return theApp.findln(number, MODE_TERM, idx, rec) == 1;
+    return fake::App().store.findln(number, MODE_TERM, idx, rec) == 1;
 }
 
 // The line 23 lines above the bottom line, or the first line when fewer precede it.
 const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
-    for (int rows = SCR_ROWS - 1; rows > 0 && theApp.prevln(idx, rec); --rows) {
+    for (int rows = SCR_ROWS - 1; rows > 0 && fake::App().store.prevln(idx, rec); --rows) {
     }
     return rec;
 }
@@ -137,38 +137,38 @@ const std::uint8_t* TopLimit(IndexEntry* idx, std::uint8_t* rec) {
 // when the store or those lines moved.
 void CheckStored(const char* after) {
     auto fail = [after](const std::string& what) { Fail(what + " after " + after); };
-    const PelorinApp& a = theApp;
-    const std::string fault = CheckStore(theApp);
+    const PelorinApp& a = fake::App();
+    const std::string fault = CheckStore(fake::App().store);
     if (!fault.empty()) fail("store: " + fault);
     IndexEntry* idx = nullptr;
     std::uint8_t* rec = nullptr;
-    if (!IsStored(a.topLine, idx, rec)) fail("topLine is not a stored line");
-    if (!IsStored(a.hostLine.number, idx, rec)) fail("the bottom line is not stored");
+    if (!IsStored(a.editor.topLine, idx, rec)) fail("topLine is not a stored line");
+    if (!IsStored(a.editor.hostLine.number, idx, rec)) fail("the bottom line is not stored");
     const std::uint8_t* limit = TopLimit(idx, rec);
-    if (theApp.nextln(idx, rec) != 0) fail("the bottom line is not the last stored line");
-    if (cmpln(a.topLine, limit) > 0) fail("topLine below the line 23 above the bottom line");
+    if (fake::App().store.nextln(idx, rec) != 0) fail("the bottom line is not the last stored line");
+    if (cmpln(a.editor.topLine, limit) > 0) fail("topLine below the line 23 above the bottom line");
 }
 
 // The messages are made only for a finding: the checks run after every event.
 void CheckState(const char* after) {
     auto fail = [after](const std::string& what) { Fail(what + " after " + after); };
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     if (!fake::Rec().boxes.empty()) fail("internal error box: " + fake::Rec().boxes[0].text);
-    if (a.editCol > LAST_COL) fail("editCol " + std::to_string(a.editCol));
-    if (a.hostCol > LAST_COL) fail("hostCol " + std::to_string(a.hostCol));
-    if (a.editLine.inputCol != LN_NOCOL && a.editLine.inputCol > LAST_COL) fail("editLine.inputCol");
-    if (a.hostLine.inputCol != LN_NOCOL && a.hostLine.inputCol > LAST_COL) fail("hostLine.inputCol");
-    if (a.leftMargin < 0 || a.leftMargin > MAX_MARGIN) fail("leftMargin " + std::to_string(a.leftMargin));
-    if (a.editRow < 0 || a.editRow >= SCR_ROWS) fail("editRow " + std::to_string(a.editRow));
-    if (a.cursorRow < 0 || a.cursorRow >= SCR_ROWS) fail("cursorRow " + std::to_string(a.cursorRow));
-    if (a.cursorCol < 0 || a.cursorCol > LAST_COL) fail("cursorCol " + std::to_string(a.cursorCol));
-    const std::ptrdiff_t rowAt = a.editRowPtr - a.screen;
+    if (a.editor.editCol > LAST_COL) fail("editCol " + std::to_string(a.editor.editCol));
+    if (a.editor.hostCol > LAST_COL) fail("hostCol " + std::to_string(a.editor.hostCol));
+    if (a.editor.editLine.inputCol != LN_NOCOL && a.editor.editLine.inputCol > LAST_COL) fail("editLine.inputCol");
+    if (a.editor.hostLine.inputCol != LN_NOCOL && a.editor.hostLine.inputCol > LAST_COL) fail("hostLine.inputCol");
+    if (a.editor.leftMargin < 0 || a.editor.leftMargin > MAX_MARGIN) fail("leftMargin " + std::to_string(a.editor.leftMargin));
+    if (a.editor.editRow < 0 || a.editor.editRow >= SCR_ROWS) fail("editRow " + std::to_string(a.editor.editRow));
+    if (a.editor.cursorRow < 0 || a.editor.cursorRow >= SCR_ROWS) fail("cursorRow " + std::to_string(a.editor.cursorRow));
+    if (a.editor.cursorCol < 0 || a.editor.cursorCol > LAST_COL) fail("cursorCol " + std::to_string(a.editor.cursorCol));
+    const std::ptrdiff_t rowAt = a.editor.editRowPtr - a.editor.screen;
     if (rowAt < 0 || rowAt > (SCR_ROWS - 1) * SCR_COLS || rowAt % SCR_COLS != 0) fail("editRowPtr");
     for (int t : {LN_EDITCOLS, LN_EDITCOLS + 1})
-        if (a.editLine.text[t] != ' ' || a.hostLine.text[t] != ' ') fail("columns 140 and 141 not blank");
-    if (a.fg_cobl) {
-        if (cmpln(a.editLine.number, a.hostLine.number) != 0) fail("cursor on the bottom line, numbers differ");
-        if (a.editRow != SCR_ROWS - 1) fail("cursor on the bottom line, editRow " + std::to_string(a.editRow));
+        if (a.editor.editLine.text[t] != ' ' || a.editor.hostLine.text[t] != ' ') fail("columns 140 and 141 not blank");
+    if (a.editor.fg_cobl) {
+        if (cmpln(a.editor.editLine.number, a.editor.hostLine.number) != 0) fail("cursor on the bottom line, numbers differ");
+        if (a.editor.editRow != SCR_ROWS - 1) fail("cursor on the bottom line, editRow " + std::to_string(a.editor.editRow));
     }
 }
 
@@ -181,13 +181,13 @@ public:
     }
     void Number(std::int64_t n) { Mix(static_cast<std::uint64_t>(n)); }
     void Place(const void* p) {
-        const PelorinApp& a = theApp;
+        const PelorinApp& a = fake::App();
         const auto* b = static_cast<const std::uint8_t*>(p);
         if (b == nullptr) return Number(-1);
-        if (a.textblocks && b >= a.textblocks && b < a.textblocks + a.nTextblocks * TB_SIZE) return Number(b - a.textblocks);
-        const auto* slots = reinterpret_cast<const std::uint8_t*>(a.indexArea);
-        if (b >= slots && b <= slots + sizeof a.indexArea) return Number((1 << 20) + (b - slots));
-        Number(b == a.packedLine ? -2 : -3);
+        if (a.store.textblocks && b >= a.store.textblocks && b < a.store.textblocks + a.store.nTextblocks * TB_SIZE) return Number(b - a.store.textblocks);
+        const auto* slots = reinterpret_cast<const std::uint8_t*>(a.store.indexArea);
+        if (b >= slots && b <= slots + sizeof a.store.indexArea) return Number((1 << 20) + (b - slots));
+        Number(b == a.store.packedLine ? -2 : -3);
     }
     std::uint64_t Value() const { return h; }
 
@@ -198,45 +198,45 @@ private:
 
 // What CheckStored reads.
 std::uint64_t StoreDigest() {
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     Digest d;
-    for (std::int64_t n : {std::int64_t{a.termLineCount}, std::int64_t{a.editLineCount}, std::int64_t{a.termBlockCount},
-                           std::int64_t{a.editBlockCount}, std::int64_t{a.nTextblocks}, std::int64_t{a.fg_fewlines}})
+    for (std::int64_t n : {std::int64_t{a.store.termLineCount}, std::int64_t{a.store.editLineCount}, std::int64_t{a.store.termBlockCount},
+                           std::int64_t{a.store.editBlockCount}, std::int64_t{a.store.nTextblocks}, std::int64_t{a.store.fg_fewlines}})
         d.Number(n);
-    d.Place(a.termIndex);
-    d.Place(a.indexAreaEnd);
-    d.Bytes(a.topLine, sizeof a.topLine);
-    d.Bytes(a.hostLine.number, sizeof a.hostLine.number);
-    d.Bytes(a.indexArea, sizeof a.indexArea);
-    d.Bytes(a.blockOwner, sizeof a.blockOwner[0] * static_cast<std::size_t>(a.nTextblocks));
-    if (a.textblocks) d.Bytes(a.textblocks, static_cast<std::size_t>(a.nTextblocks) * TB_SIZE);
+    d.Place(a.store.termIndex);
+    d.Place(a.store.indexAreaEnd);
+    d.Bytes(a.editor.topLine, sizeof a.editor.topLine);
+    d.Bytes(a.editor.hostLine.number, sizeof a.editor.hostLine.number);
+    d.Bytes(a.store.indexArea, sizeof a.store.indexArea);
+    d.Bytes(a.store.blockOwner, sizeof a.store.blockOwner[0] * static_cast<std::size_t>(a.store.nTextblocks));
+    if (a.store.textblocks) d.Bytes(a.store.textblocks, static_cast<std::size_t>(a.store.nTextblocks) * TB_SIZE);
     return d.Value();
 }
 
 // Everything else the state text holds, and the store's digest.
 std::uint64_t StateDigest(std::uint64_t store) {
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     Digest d;
     d.Number(static_cast<std::int64_t>(store));
-    d.Bytes(a.screen, sizeof a.screen);
-    for (std::int64_t n : {std::int64_t{a.cursorCol}, std::int64_t{a.cursorRow}, std::int64_t{a.inputChar},
-                           std::int64_t{a.leftMargin}, std::int64_t{a.editRow}, std::int64_t{a.editRowPtr - a.screen},
-                           std::int64_t{a.bottomRow - a.screen}, std::int64_t{a.editCol}, std::int64_t{a.hostCol},
-                           std::int64_t{a.echoPending}, std::int64_t{a.fg_cobl}, std::int64_t{a.fg_blos},
-                           std::int64_t{a.fg_insert}, std::int64_t{a.fg_dnds}, std::int64_t{a.programMode},
-                           std::int64_t{a.keyDownHandled}, std::int64_t{a.connected}, std::int64_t{a.maxTermBlocks},
-                           std::int64_t{a.tscRowsLeft}, std::int64_t{a.pgCount}, std::int64_t{a.telnet.state},
+    d.Bytes(a.editor.screen, sizeof a.editor.screen);
+    for (std::int64_t n : {std::int64_t{a.editor.cursorCol}, std::int64_t{a.editor.cursorRow}, std::int64_t{a.editor.inputChar},
+                           std::int64_t{a.editor.leftMargin}, std::int64_t{a.editor.editRow}, std::int64_t{a.editor.editRowPtr - a.editor.screen},
+                           std::int64_t{a.editor.bottomRow - a.editor.screen}, std::int64_t{a.editor.editCol}, std::int64_t{a.editor.hostCol},
+                           std::int64_t{a.editor.echoPending}, std::int64_t{a.editor.fg_cobl}, std::int64_t{a.editor.fg_blos},
+                           std::int64_t{a.editor.fg_insert}, std::int64_t{a.editor.fg_dnds}, std::int64_t{a.editor.programMode},
+                           std::int64_t{a.keyDownHandled}, std::int64_t{a.connected}, std::int64_t{a.store.maxTermBlocks},
+                           std::int64_t{a.store.tscRowsLeft}, std::int64_t{a.editor.pgCount}, std::int64_t{a.telnet.state},
                            std::int64_t{a.telnet.sbOption}, std::int64_t{a.telnet.rxCount},
                            std::int64_t{a.telnet.dataCount}, static_cast<std::int64_t>(a.telnet.Queued())})
         d.Number(n);
-    d.Bytes(a.pgLimit, sizeof a.pgLimit);
-    for (const void* p : {static_cast<const void*>(a.scrPos.idx), static_cast<const void*>(a.scrPos.rec),
-                          static_cast<const void*>(a.pgTopPos.idx), static_cast<const void*>(a.pgTopPos.rec),
-                          static_cast<const void*>(a.pgEditPos.idx), static_cast<const void*>(a.pgEditPos.rec),
-                          static_cast<const void*>(a.pendingRecord)})
+    d.Bytes(a.editor.pgLimit, sizeof a.editor.pgLimit);
+    for (const void* p : {static_cast<const void*>(a.editor.scrPos.idx), static_cast<const void*>(a.editor.scrPos.rec),
+                          static_cast<const void*>(a.editor.pgTopPos.idx), static_cast<const void*>(a.editor.pgTopPos.rec),
+                          static_cast<const void*>(a.editor.pgEditPos.idx), static_cast<const void*>(a.editor.pgEditPos.rec),
+                          static_cast<const void*>(a.store.pendingRecord)})
         d.Place(p);
-    d.Bytes(&a.editLine, sizeof a.editLine);
-    d.Bytes(&a.hostLine, sizeof a.hostLine);
+    d.Bytes(&a.editor.editLine, sizeof a.editor.editLine);
+    d.Bytes(&a.editor.hostLine, sizeof a.editor.hostLine);
     // The seam calls of the event: both runs use the same socket, so its number reads the same.
     for (const std::string& call : fake::Rec().calls) d.Bytes(call.data(), call.size());
     return d.Value();
@@ -316,12 +316,12 @@ void Run(const std::uint8_t* data, std::size_t size, bool logging, Watch& w) {
         }
         case 5: {
             const int flags = next();
-            theApp.OnChar((flags & 4) != 0, next());
+            fake::App().OnChar((flags & 4) != 0, next());
             going = w.After("a typed character");
             break;
         }
         case 6:
-            theApp.OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
+            fake::App().OnTimer(fake::MainWindow(), (op & 8) ? TIMER_MACRO : TIMER_BLINK);
             going = w.After("a timer tick");
             break;
         default:

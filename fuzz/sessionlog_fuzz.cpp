@@ -222,15 +222,15 @@ void ThroughTheApplication(const std::uint8_t* data, std::size_t size) {
         if (c == '/' || c == 0) c = '_';
     fuzzsupport::FreshApp();
     const std::time_t before = std::time(nullptr);
-    theApp.StartSessionLog(Folder() + "/" + name);
-    theApp.hostName = host;
-    theApp.hostPort = port;
+    fake::App().StartSessionLog(Folder() + "/" + name);
+    fake::App().hostName = host;
+    fake::App().hostPort = port;
     MemoryPeer peer;
-    peer.Connect(theApp.telnet, theApp);
+    peer.Connect(fake::App().telnet, fake::App());
     peer.Deliver("ok\r\n");
     const std::time_t after = std::time(nullptr);
-    const bool begun = theApp.sessionLog.Begun();
-    theApp.StopSessionLog();
+    const bool begun = fake::App().sessionLog.Begun();
+    fake::App().StopSessionLog();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(Folder())) files.push_back(entry.path().filename().string());
     if (!begun) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const NOT_CONNECTED = "Not connected: use File > Connect";
-
 // The data bytes of one read to the log, as text (cut at a NUL byte) and in hexadecimal. With logging
 // off the log writes nothing, so the two texts are not built either.
 void LogData(const std::uint8_t* data, int n) {
@@ -147,7 +145,7 @@ void PelorinApp::EndConnection() {
     if (handshaking) EndHandshake();
     StopKeepAlive();
     if (telnet.ReadsHeld()) plat::StopTimer(hwnd, TIMER_REPLIES);
-    SendingEnded();
+    sending.SendingEnded();
     telnet.Closed();
     connected = 0;
 }
@@ -183,8 +181,8 @@ void PelorinApp::LinkConnected() {
     SetLink(LinkState::Connected);
     telnet.Connected();  // what was typed ahead goes out
     StartKeepAlive();
-    if (reconnectDelay > 0 && !macroText.empty()) {
-        macroPos = 0;
+    if (reconnectDelay > 0 && !sending.macroText.empty()) {
+        sending.macroPos = 0;
         plat::StartTimer(hwnd, TIMER_MACRO, MACRO_PERIOD);
     }
     Repaint();
@@ -196,7 +194,7 @@ void PelorinApp::LinkReadable() { Receive(); }
 void PelorinApp::LinkWritable() {
     telnet.Flush();
     if (telnet.ReadsHeld()) RepliesDrained();
-    PaceStep();
+    sending.PaceStep();
 }
 
 // Reads are held while the replies of one more read would not fit beside those that wait. A host that
@@ -249,11 +247,8 @@ void PelorinApp::Receive() {
     LogData(t.dataBuf, t.dataCount);
     std::string logError;
     const bool logged = sessionLog.Write(t.dataBuf, t.dataCount, logError);
-    OnHostData(t.dataBuf, t.dataCount);
-    if (pacer.Active()) {
-        pacer.HostBytes(t.dataBuf, t.dataCount, plat::NowMs());
-        PaceStep();
-    }
+    editor.OnHostData(t.dataBuf, t.dataCount);
+    sending.HostBytes(t.dataBuf, t.dataCount);
     if (!logged) SessionLogFailed(logError);  // a box: only once the read is done with its buffers
 }
 
@@ -263,43 +258,4 @@ void PelorinApp::RepliesUnread() {
     if (!telnet.ReadsHeld()) return;
     Ended(LinkState::RepliesUnread, 0);
     telnet.CloseLink();
-}
-
-// The one question every way of sending asks before it sends (or asks to send) anything.
-bool PelorinApp::ConnectionToSendTo() {
-    return telnet.CanSend() || Refuse(NOT_CONNECTED);
-}
-
-// Input is taken whole or refused whole: refused without a connection to send to, and when what waits
-// for a host that is not reading would grow past its bound. While lines are being sent, typed keys
-// wait behind them, but for Ctrl+C, which stops them and goes at once. Bytes the link lost are refused
-// too, so that nobody waits for their echo.
-bool PelorinApp::SendText(const char* text, int n) {
-    constexpr char CTRL_C = 3;
-    const char* const REFUSED = "Input refused: the host is not reading";
-    if (!ConnectionToSendTo()) return false;
-    if (pacer.Active() && sendingDirect == 0) {
-        if (n == 1 && text[0] == CTRL_C) {
-            StopSending();
-        } else if (pacer.Held().size() + static_cast<std::size_t>(n) <= OUT_LIMIT) {
-            pacer.Hold(text, n);
-            return true;
-        } else {
-            return Refuse(REFUSED);
-        }
-    }
-    if (!telnet.HasRoomFor(n)) return Refuse(REFUSED);
-    if (telnet.SendBytes(reinterpret_cast<const std::uint8_t*>(text), n) < 0) return Refuse(NOT_CONNECTED);
-    return true;
-}
-
-bool PelorinApp::Refuse(const std::string& why) {
-    plat::Beep();
-    ShowPassingMessage(why);
-    return false;
-}
-
-int PelorinApp::SendChar(int ch) {
-    const char c = static_cast<char>(ch);
-    return SendText(&c, 1) ? 1 : 0;
 }

@@ -31,7 +31,7 @@ int WatchFor(const Watch& w) {
 }
 
 void Rewatch(int fd, const Watch& w) {
-    if (w.connected) plat::WatchSocket(theApp.hwnd, fd, WatchFor(w));
+    if (w.connected) plat::WatchSocket(pApp->hwnd, fd, WatchFor(w));
 }
 
 // Writability while connecting: the connect has finished, with success or an error. A failed one is
@@ -44,10 +44,10 @@ void ConnectFinished(int fd, Watch& w) {
     } else {
         ForgetSocket(fd);
     }
-    if (theApp.attempts.Holds(fd))
-        theApp.OnConnectEvent(fd, err);
+    if (pApp->attempts.Holds(fd))
+        pApp->OnConnectEvent(fd, err);
     else
-        theApp.OnSocketEvent(SN_CONNECT, err);
+        pApp->OnSocketEvent(SN_CONNECT, err);
 }
 
 // Readability once connected: data (read by OnSocketEvent), the host's close, or a failure. Bytes the
@@ -55,12 +55,12 @@ void ConnectFinished(int fd, Watch& w) {
 void ReadReady(int fd) {
     const int n = BytesWaitInLink(fd) ? 1 : PeekSocket(fd);
     if (n > 0) {
-        theApp.OnSocketEvent(SN_READ, 0);
+        pApp->OnSocketEvent(SN_READ, 0);
         return;
     }
     const int err = n == 0 ? 0 : SocketError();
     if (n < 0 && WouldBlock(err)) return;
-    theApp.OnSocketEvent(SN_CLOSE, err);
+    pApp->OnSocketEvent(SN_CLOSE, err);
     ForgetSocket(fd);
 }
 
@@ -68,7 +68,7 @@ void ReadReady(int fd) {
 
 int WatchConnect(int fd) {
     watches[fd] = Watch{};
-    if (plat::WatchSocket(theApp.hwnd, fd, plat::WATCH_WRITE)) return 1;
+    if (plat::WatchSocket(pApp->hwnd, fd, plat::WATCH_WRITE)) return 1;
     watches.erase(fd);
     return 0;
 }
@@ -94,16 +94,16 @@ void ForgetSocket(int fd) {
 
 bool BytesWaitInLink(int fd) {
     const auto it = watches.find(fd);
-    return it != watches.end() && it->second.connected && fd == theApp.telnet.Socket() && !theApp.telnet.ReadsHeld() &&
-           !theApp.inErrorBox && theApp.telnet.Buffered();
+    return it != watches.end() && it->second.connected && fd == pApp->telnet.Socket() && !pApp->telnet.ReadsHeld() &&
+           !pApp->inErrorBox && pApp->telnet.Buffered();
 }
 
 // After the internal-error box every notification is dropped for good; the socket is no longer
 // watched then, so that unread data cannot keep the level-triggered watch firing.
 void SocketReady(int fd, int ready) {
     const auto it = watches.find(fd);
-    const bool ours = fd == theApp.telnet.Socket() || theApp.attempts.Holds(fd);
-    if (!ours || it == watches.end() || theApp.inErrorBox) {
+    const bool ours = fd == pApp->telnet.Socket() || pApp->attempts.Holds(fd);
+    if (!ours || it == watches.end() || pApp->inErrorBox) {
         ForgetSocket(fd);
         return;
     }
@@ -111,7 +111,7 @@ void SocketReady(int fd, int ready) {
         if (ready & plat::WATCH_WRITE) ConnectFinished(fd, it->second);
         return;
     }
-    if (ready & plat::WATCH_WRITE) theApp.OnSocketEvent(SN_WRITE, 0);
+    if (ready & plat::WATCH_WRITE) pApp->OnSocketEvent(SN_WRITE, 0);
     // The write may have ended the connection.
     if ((ready & plat::WATCH_READ) && watches.count(fd)) ReadReady(fd);
 }

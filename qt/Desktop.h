@@ -10,7 +10,7 @@ namespace qtui {
 class MainWindow;
 
 // Makes the main window, runs OnCreate in it (which sizes it to hold the terminal), stores hMainWnd
-// and shows the window. theApp must have run Init and hold its command line.
+// and shows the window. The application (pApp) must have run Init and hold its command line.
 std::unique_ptr<MainWindow> CreateMainWindow();
 
 // Runs the event loop until plat::PostQuit; returns its exit code. A quit posted before the loop

@@ -10,14 +10,14 @@
 namespace qtui {
 
 FindField::FindField(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [](const QString& text) { theApp.OnFindText(text.toStdString()); });
+    connect(this, &QLineEdit::textEdited, this, [](const QString& text) { pApp->OnFindText(text.toStdString()); });
 }
 
 void FindField::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape: theApp.OnFindClose(); break;
+    case Qt::Key_Escape: pApp->OnFindClose(); break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: theApp.OnFindNext(!event->modifiers().testFlag(Qt::ShiftModifier)); break;
+    case Qt::Key_Enter: pApp->OnFindNext(!event->modifiers().testFlag(Qt::ShiftModifier)); break;
     default: QLineEdit::keyPressEvent(event); return;
     }
     event->accept();

@@ -77,7 +77,7 @@ void ScreenView::RunPaintIfNeeded() {
     if (FitBacking()) needsPaint = true;
     if (!needsPaint) return;
     needsPaint = false;
-    theApp.OnPaint(handle);
+    pApp->OnPaint(handle);
     pacer.Painted();
     reading.Painted();
 }
@@ -98,23 +98,23 @@ void ScreenView::paintEvent(QPaintEvent* event) {
 
 void ScreenView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    theApp.OnSize();
+    pApp->OnSize();
 }
 
 void ScreenView::wheelEvent(QWheelEvent* event) {
-    theApp.OnWheel(event->angleDelta().y());
+    pApp->OnWheel(event->angleDelta().y());
     event->accept();
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
-        theApp.OnMiddleClick();
+        pApp->OnMiddleClick();
     } else if (event->button() == Qt::LeftButton) {
         const bool triple = sinceDoubleClick.isValid() &&
                             sinceDoubleClick.elapsed() < QApplication::doubleClickInterval();
         sinceDoubleClick.invalidate();
-        theApp.OnMouseDown(at.x(), at.y(), triple ? 3 : 1);
+        pApp->OnMouseDown(at.x(), at.y(), triple ? 3 : 1);
     }
     event->accept();
 }
@@ -123,19 +123,19 @@ void ScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
     sinceDoubleClick.start();
-    theApp.OnMouseDown(at.x(), at.y(), 2);
+    pApp->OnMouseDown(at.x(), at.y(), 2);
     event->accept();
 }
 
 void ScreenView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (event->buttons() & Qt::LeftButton) theApp.OnMouseMove(at.x(), at.y());
+    if (event->buttons() & Qt::LeftButton) pApp->OnMouseMove(at.x(), at.y());
     event->accept();
 }
 
 void ScreenView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) theApp.OnMouseUp(at.x(), at.y());
+    if (event->button() == Qt::LeftButton) pApp->OnMouseUp(at.x(), at.y());
     event->accept();
 }
 
@@ -218,7 +218,7 @@ void MainWindow::AddCommand(QMenu* menu, const Command& command) {
 }
 
 void MainWindow::RefreshCommands() {
-    for (const auto& [id, action] : actions) action->setEnabled(theApp.CommandEnabled(id));
+    for (const auto& [id, action] : actions) action->setEnabled(pApp->CommandEnabled(id));
 }
 
 // Before a key is matched against the shortcuts, the actions take the state the table gives now.
@@ -230,7 +230,7 @@ bool MainWindow::event(QEvent* event) {
 // Whether the key is a command's; its command runs when it is offered.
 bool MainWindow::RunKeyCommand(const CommandKey& key) {
     const int command = CommandOfKey(key);
-    if (command && theApp.CommandEnabled(command)) RunCommand(command);
+    if (command && pApp->CommandEnabled(command)) RunCommand(command);
     return command != 0;
 }
 
@@ -241,7 +241,7 @@ void MainWindow::RunCommand(int command) {
     } else if (command == CMD_EXIT) {
         close();
     } else {
-        theApp.OnCommand(command);
+        pApp->OnCommand(command);
     }
 }
 
@@ -281,7 +281,7 @@ void MainWindow::StartTimer(int id, int periodMs) {
     QTimer*& timer = timers[id];
     if (!timer) {
         timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, id] { theApp.OnTimer(&handle, id); });
+        connect(timer, &QTimer::timeout, this, [this, id] { pApp->OnTimer(&handle, id); });
     }
     timer->start(std::max(0, periodMs));
 }
@@ -308,9 +308,9 @@ void MainWindow::KeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, const QS
     }
     const int mods = (key.shift ? KEY_SHIFT : 0) | (key.ctrl ? KEY_CTRL : 0) | (key.alt ? KEY_ALT : 0);
     if (RunKeyCommand({key.vk, mods})) return;
-    theApp.OnKeyDown(key.shift, key.ctrl, key.alt, key.vk);
+    pApp->OnKeyDown(key.shift, key.ctrl, key.alt, key.vk);
     if (RunKeyCommand({qtKey, KEY_CHAR | (key.alt ? KEY_ALT : 0)})) return;
-    if (key.ch) theApp.OnChar(0, *key.ch);
+    if (key.ch) pApp->OnChar(0, *key.ch);
 }
 
 // The window ends with its timers; the event loop ends with code 0. Nothing is sent to the host.

@@ -151,7 +151,7 @@ void ShowUsageBox(QWidget* owner, const QString& text, const QString& caption, b
                         .pixmap(side, side));
     auto* label = new QLabel(&box);
     label->setObjectName(QStringLiteral("usage_text"));
-    QFont fixed = qtui::FixedFace(theApp.settings.fontFace);
+    QFont fixed = qtui::FixedFace(pApp->settings.fontFace);
     if (label->font().pointSizeF() > 0) fixed.setPointSizeF(label->font().pointSizeF());
     else fixed.setPixelSize(label->font().pixelSize());
     label->setFont(fixed);
@@ -415,7 +415,7 @@ void UnwatchSocket(int fd) {
 
 // Queued to the application object, which lives on the user-interface thread until the end.
 void PostLookupDone(WindowHandle) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { theApp.OnLookupDone(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { pApp->OnLookupDone(); }, Qt::QueuedConnection);
 }
 
 }  // namespace plat

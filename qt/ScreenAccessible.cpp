@@ -63,17 +63,14 @@ public:
     }
     int characterCount() const override { return static_cast<int>(Shown().text.size()); }
     QRect characterRect(int offset) const override {
-        const Cell cell = CellAt(Shown(), offset);
-        const QPoint at(theApp.leftMarginPx + cell.col * theApp.charWidth, theApp.topMargin + cell.row * theApp.lineHeight);
-        return QRect(widget()->mapToGlobal(at), QSize(theApp.charWidth, theApp.lineHeight));
+        const PixelRect cell = pApp->Geometry().CellsRect(CellAt(Shown(), offset));
+        return QRect(widget()->mapToGlobal(QPoint(cell.x, cell.y)), QSize(cell.width, cell.height));
     }
     int offsetAtPoint(const QPoint& point) const override {
         const QPoint at = widget()->mapFromGlobal(point);
-        if (theApp.charWidth <= 0 || theApp.lineHeight <= 0) return -1;
-        const int row = (at.y() - theApp.topMargin) / theApp.lineHeight;
-        const int col = (at.x() - theApp.leftMarginPx) / theApp.charWidth;
-        if (at.y() < theApp.topMargin || at.x() < theApp.leftMarginPx || row >= SCR_ROWS || col >= SCR_COLS) return -1;
-        return OffsetOf(Shown(), {row, col});
+        Cell cell{};
+        if (!pApp->Geometry().CellAt(at.x(), at.y(), cell)) return -1;
+        return OffsetOf(Shown(), cell);
     }
     QString attributes(int, int* start, int* end) const override {
         *start = 0;  // one run of one format: the whole text
@@ -109,9 +106,10 @@ ScreenReading::~ScreenReading() = default;
 const ScreenText& ScreenReading::Shown() const { return notices.Shown(); }
 
 void ScreenReading::Painted() {
-    const ScreenNotices::Notice notice = notices.Painted(theApp, QAccessible::isActive());
-    const QString statusText = QString::fromStdString(StatusRowReading(theApp));  // its file names are UTF-8
-    status->setGeometry(0, StatusRowY(theApp), view->width(), theApp.lineHeight);
+    const ScreenNotices::Notice notice = notices.Painted(*pApp, QAccessible::isActive());
+    const QString statusText = QString::fromStdString(StatusRowReading(*pApp));  // its file names are UTF-8
+    const ScreenGeometry& geometry = pApp->Geometry();
+    status->setGeometry(0, geometry.StatusRowY(), view->width(), geometry.RowHeight());
     if (status->text() != statusText) status->setText(statusText);
     const TextChange& output = notice.output;
     const ScreenText& shown = notices.Shown();

@@ -8,7 +8,7 @@ namespace qtui {
 
 std::unique_ptr<MainWindow> CreateMainWindow() {
     auto window = std::make_unique<MainWindow>();
-    theApp.OnCreate(window->Handle());
+    pApp->OnCreate(window->Handle());
     hMainWnd = window->Handle();
     window->show();
     return window;

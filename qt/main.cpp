@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     GetVersionString(versionString);
     const std::string commandLine = JoinArguments(argc, argv);
     std::string answer;
-    if (CommandLineAnswer(commandLine, answer) != CommandAnswer::None) {
+    if (CommandLineAnswer(commandLine, pApp->settings, answer) != CommandAnswer::None) {
         plat::PrintToTerminal(answer, false);
         return 0;
     }
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelorin.png")));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
-    theApp.Init();
-    theApp.commandLine = commandLine;
+    pApp->Init();
+    pApp->commandLine = commandLine;
     std::unique_ptr<qtui::MainWindow> window = qtui::CreateMainWindow();
     return qtui::RunEventLoop();
 }

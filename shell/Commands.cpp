@@ -99,7 +99,7 @@ bool PelorinApp::CommandEnabled(int id) const {
                link.state == LinkState::Reconnecting;
     case WHEN_SELECTED: return selection.shown;
     case WHEN_LOGGING: return sessionLog.On();
-    case WHEN_SENDING: return pacer.Active();
+    case WHEN_SENDING: return sending.pacer.Active();
     case WHEN_LINES: return const_cast<PelorinApp*>(this)->LinesSelected();
     }
     return false;

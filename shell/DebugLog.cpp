@@ -11,6 +11,8 @@ constexpr int LOG_LINE = 12000;        // buffer of one line
 constexpr int LOG_TEXT = LOG_LINE - 2; // formatted characters kept, before the line feed
 }  // namespace
 
+DebugLog debugLog;
+
 DebugLog::DebugLog() : logFile(nullptr), level(0) { OpenFile(); }
 
 // The stream stays open; the end of the process closes it.

@@ -35,7 +35,7 @@ void PelorinApp::OpenFind() {
     if (!findOpen) {
         findOpen = true;
         findMatched = false;
-        cpyln(editLine.number, findFrom);
+        cpyln(editor.editLine.number, findFrom);
     }
     plat::ShowFindField(hwnd, true);
 }
@@ -84,17 +84,17 @@ void PelorinApp::FindAndGo(const LineNumber from, bool older) {
 bool PelorinApp::FindLine(const LineNumber from, bool older, LineNumber found, int& col) {
     const bool exact = HasCapital(findText);
     LinePos pos{};
-    const bool stored = findln(from, pos.idx, pos.rec) == 1;
+    const bool stored = editor.findln(from, pos.idx, pos.rec) == 1;
     if (pos.idx == nullptr) return false;
     char text[LN_COLS];
     bool step = stored || older || !isline(pos.rec);
     for (;;) {
         if (step) {
-            const int moved = older ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec);
+            const int moved = older ? store.prevln(pos.idx, pos.rec) : store.nextln(pos.idx, pos.rec);
             if (!moved || !isline(pos.rec)) return false;
         }
         step = true;
-        if (!isline(pos.rec) || cmpln(pos.rec, hostLine.number) == 0) return false;
+        if (!isline(pos.rec) || cmpln(pos.rec, editor.hostLine.number) == 0) return false;
         int2clb(pos.rec, text, LN_EDITCOLS, 0);
         col = MatchColumn(text, findText, exact);
         if (col >= 0) {
@@ -107,19 +107,19 @@ bool PelorinApp::FindLine(const LineNumber from, bool older, LineNumber found, i
 // Up or Down presses to the line, then Left or Right presses to the column: the state is exactly what
 // those keys leave.
 void PelorinApp::GoToLine(const LineNumber target, int col) {
-    const bool up = cmpln(target, editLine.number) < 0;
+    const bool up = cmpln(target, editor.editLine.number) < 0;
     int presses = 0;
     LinePos pos{};
-    findln(editLine.number, pos.idx, pos.rec);
+    editor.findln(editor.editLine.number, pos.idx, pos.rec);
     while (isline(pos.rec) && cmpln(pos.rec, target) != 0) {
-        if (!(up ? prevln(pos.idx, pos.rec) : nextln(pos.idx, pos.rec))) break;
+        if (!(up ? store.prevln(pos.idx, pos.rec) : store.nextln(pos.idx, pos.rec))) break;
         ++presses;
     }
     for (int i = 0; i < presses; ++i) OnKeyDown(0, 0, 0, up ? VK_UP : VK_DOWN);
-    while (!fg_cobl && editCol < col) {
-        const int before = editCol;
+    while (!editor.fg_cobl && editor.editCol < col) {
+        const int before = editor.editCol;
         OnKeyDown(0, 0, 0, VK_RIGHT);
-        if (editCol == before) break;
+        if (editor.editCol == before) break;
     }
-    while (!fg_cobl && editCol > col) OnKeyDown(0, 0, 0, VK_LEFT);
+    while (!editor.fg_cobl && editor.editCol > col) OnKeyDown(0, 0, 0, VK_LEFT);
 }

@@ -12,10 +12,10 @@ std::string PelorinApp::HistoryText(bool numbered, int& count) {
     count = 0;
     const LineNumber zero = {0, 0, 0, 0, 0, 0};
     LinePos pos{};
-    if (!findge(zero, MODE_TERM, pos.idx, pos.rec)) return text;
+    if (!store.findge(zero, MODE_TERM, pos.idx, pos.rec)) return text;
     while (isline(pos.rec)) {
         char buffer[LN_COLS];
-        const char* columns = TextOfLine(pos.rec, buffer);  // the bottom line as the host wrote it so far
+        const char* columns = editor.TextOfLine(pos.rec, buffer);  // the bottom line as the host wrote it so far
         if (!columns) break;
         int used = trimlen(columns, columns + LN_EDITCOLS);
         if (used == 1 && columns[0] == ' ') used = 0;
@@ -27,7 +27,7 @@ std::string PelorinApp::HistoryText(bool numbered, int& count) {
         text.append(columns, static_cast<std::size_t>(used));
         text += plat::LINE_END;
         ++count;
-        if (!nextln(pos.idx, pos.rec)) break;
+        if (!store.nextln(pos.idx, pos.rec)) break;
     }
     return text;
 }

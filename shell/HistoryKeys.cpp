@@ -1,5 +1,4 @@
-// Quick ways through the history beyond the key map: the mouse wheel, the oldest and the bottom line,
-// and the start and end of an earlier line.
+// Quick ways through the history beyond the key map: the mouse wheel, and the oldest and the bottom line.
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "store/LineRecord.h"
@@ -8,7 +7,6 @@ namespace {
 
 constexpr int WHEEL_STEP = 120;      // the wheel delta of one notch
 constexpr int LINES_PER_STEP = 3;
-constexpr int LAST_COL = LN_EDITCOLS - 1;
 
 // The cursor's place in the history: its line and whether it is on the bottom line.
 struct Place {
@@ -18,8 +16,8 @@ struct Place {
 
 Place PlaceOf(const PelorinApp& app) {
     Place p{};
-    cpyln(app.editLine.number, p.line);
-    p.bottom = app.fg_cobl != 0;
+    cpyln(app.editor.editLine.number, p.line);
+    p.bottom = app.editor.fg_cobl != 0;
     return p;
 }
 
@@ -48,28 +46,9 @@ void PelorinApp::GoOldestLine() {
 }
 
 void PelorinApp::GoBottomLine() {
-    while (!fg_cobl) {
+    while (!editor.fg_cobl) {
         const Place before = PlaceOf(*this);
         OnKeyDown(0, 0, 0, VK_DOWN);
         if (Same(before, PlaceOf(*this))) return;
     }
-}
-
-// On an earlier line: its first column, or just after its last non-blank (the first column of a blank
-// line). The bottom line belongs to the host's echo and stays as it is.
-void PelorinApp::LineHome() {
-    if (fg_cobl) return;
-    editCol = 0;
-    chklm();
-    shwedt();
-}
-
-void PelorinApp::LineEnd() {
-    if (fg_cobl) return;
-    const char* text = editLine.text;
-    const int used = trimlen(text, text + LN_EDITCOLS);
-    const bool blank = used == 1 && text[0] == ' ';
-    editCol = static_cast<std::uint8_t>(blank ? 0 : (used < LAST_COL ? used : LAST_COL));
-    chklm();
-    shwedt();
 }

@@ -1,6 +1,8 @@
-// The internal-error box: names the failed check; OK carries on, Cancel ends the program with 666.
+// The internal-error box (it names the failed check; OK carries on, Cancel ends the program with 666) and
+// the debug log as the store and the editor write to it.
 #include <cstdio>
 
+#include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -17,3 +19,5 @@ void PelorinApp::InternalError(const char* message, const char* sourceFile, int 
                                       plat::BOX_INTERNAL_ERROR);
     if (answer == plat::BOX_CANCEL) plat::ExitProcess(EXIT_INTERNAL_ERROR);
 }
+
+void PelorinApp::Log(const char* format, std::va_list args) { debugLog.VLogPrintf(format, args); }

@@ -70,21 +70,22 @@ std::string TooLarge(const char* what, std::size_t size, std::size_t limit) {
 void PelorinApp::Paste(const std::string& text) {
     const std::string typed = TypedCharacters(text);
     if (typed.empty()) return;
-    if (!fg_cobl) {
+    if (!editor.fg_cobl) {
         for (char c : typed) {
             if (c == ENTER) break;
-            LookupKey(0, 0, 0, 0, static_cast<unsigned char>(c));
+            editor.LookupKey(0, 0, 0, 0, static_cast<unsigned char>(c));
         }
         return;
     }
-    if (!ConnectionToSendTo()) return;  // before any box: nothing is asked that cannot go
+    if (!sending.ConnectionToSendTo()) return;  // before any box: nothing is asked that cannot go
     std::vector<std::string> lines = Lines(typed);
     const bool paced = lines.size() > 1 && settings.pasteMode != PasteMode::None;
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
-    if (paced && typed.size() > PASTE_LIMIT) return void(Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
-    if (paced && longest > OUT_LIMIT) return void(Refuse(TooLarge("a line", longest, OUT_LIMIT)));
-    if (!paced && typed.size() > OUT_LIMIT) return void(Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
+    if (paced && typed.size() > PASTE_LIMIT)
+        return void(sending.Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
+    if (paced && longest > OUT_LIMIT) return void(sending.Refuse(TooLarge("a line", longest, OUT_LIMIT)));
+    if (!paced && typed.size() > OUT_LIMIT) return void(sending.Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
     if (typed.find(ENTER) != std::string::npos && settings.confirmPaste) {
         const std::string count = lines.size() == 1 ? "1 line" : std::to_string(lines.size()) + " lines";
         const std::string to = link.host.empty() ? "the host" : HostPort(link);
@@ -93,8 +94,8 @@ void PelorinApp::Paste(const std::string& text) {
     }
     EndSelection();
     if (paced) {
-        SendLines(std::move(lines));
-    } else if (SendText(typed.data(), static_cast<int>(typed.size()))) {
-        echoPending += static_cast<int>(typed.size() - lines.size()) + (typed.back() == ENTER ? 0 : 1);
+        sending.SendLines(std::move(lines));
+    } else if (sending.SendText(typed.data(), static_cast<int>(typed.size()))) {
+        editor.CountEchoes(typed.data(), static_cast<int>(typed.size()));
     }
 }

@@ -1,117 +1,63 @@
-// The application object: the single instance, its construction and the start-up initialisation.
+// The application object: its construction, the start-up initialisation and the wiring of its parts.
 #include "shell/PelorinApp.h"
 
 #include "shell/DebugLog.h"
 
-// Constructed in this order: the application object first, then the debug log.
-PelorinApp theApp;
-DebugLog debugLog;
 PelorinApp* pApp = nullptr;
 
-PelorinApp::PelorinApp()
-    : keyMap(),
-      commandLine(),
-      hostName(),
-      hostPort(0),
-      hwnd(nullptr),
-      connected(0),
-      inErrorBox(0),
-      settings(),
-      macroText(),
-      macroPos(0),
-      telnet(),
-      cursorBlinkOn(0),
-      textColor(0),
-      backColor(0),
-      borderColor(0),
-      font(0),
-      borderPen(0),
-      charWidth(0),
-      lineHeight(0),
-      topMargin(0),
-      leftMarginPx(0),
-      screenRows(0),
-      screenCols(0),
-      textWidthPx(0),
-      screen{},
-      bottomRow(nullptr),
-      cursorCol(0),
-      cursorRow(0),
-      textblocks(nullptr),
-      inputChar(0),
-      keyDownHandled(0),
-      packedLine{},
-      hostLine{},
-      hostCol(0),
-      termIndex(nullptr),
-      indexArea{},
-      indexAreaEnd(nullptr),
-      scrPos{},
-      topLine{},
-      editRowPtr(nullptr),
-      editLine{},
-      editRow(0),
-      editCol(0),
-      pendingRecord(nullptr),
-      pgLimit{},
-      fg_insert(0),
-      programMode(0),
-      fg_cobl(0),
-      fg_fewlines(0),
-      fg_blos(0),
-      fg_dnds(0),
-      tscRowsLeft(0),
-      pgEditPos{},
-      pgTopPos{},
-      pgCount(0),
-      editBlockCount(0),
-      termBlockCount(0),
-      maxTermBlocks(0),
-      echoPending(0),
-      termLineCount(0),
-      editLineCount(0),
-      leftMargin(0),
-      nTextblocks(0),
-      blockOwner{},
-      link(),
-      passingMessage(),
-      wheelDelta(0),
-      cellHeightPx(0),
-      startFontSize(0),
-      minCellHeightPx(0),
-      selection(),
-      findOpen(false),
-      findFrom{},
-      findText(),
-      findMatched(false),
-      findAt{} {
-    pApp = this;
-}
+PelorinApp::PelorinApp() : EditorEvents(debugLog.level) { pApp = this; }
 
 // The socket, the timers, the font and the pen are left to the end of the process.
-PelorinApp::~PelorinApp() = default;
+PelorinApp::~PelorinApp() {
+    if (pApp == this) pApp = nullptr;
+}
 
 void PelorinApp::Init() {
-    topMargin = 5;
-    leftMarginPx = 5;
+    geometry.topMargin = 5;
+    geometry.leftMarginPx = 5;
     hostPort = 23;
     connected = 0;
     inErrorBox = 0;
-    macroPos = 0;
+    sending.macroPos = 0;
     cursorBlinkOn = 0;
     font = 0;
-    screenRows = SCR_ROWS;
-    screenCols = SCR_COLS;
-    textWidthPx = 0;
+    geometry.screenRows = SCR_ROWS;
+    geometry.screenCols = SCR_COLS;
+    geometry.textWidthPx = 0;
     textColor = 0x00FF00;
     backColor = 0x000000;
     borderColor = 0x00A000;
-    ResetEditorFlags();
+    editor.ResetEditorFlags();
+    keyDownHandled = 0;
     settings.ReadSettings();
-    BuildKeyMap();
-    InitEditor();
+    editor.BuildKeyMap();
+    editor.InitEditor(settings.nTextblocks);
 }
 
 void PelorinApp::Repaint() {
-    if (!repaintHeld) plat::RequestRepaint(hwnd);
+    if (!editor.RepaintsHeld()) plat::RequestRepaint(hwnd);
+}
+
+void PelorinApp::RepaintRequested() { plat::RequestRepaint(hwnd); }
+
+void PelorinApp::SelectionEnded() { EndSelection(); }
+
+bool PelorinApp::SendToHost(const char* text, int n) { return sending.SendText(text, n); }
+
+bool PelorinApp::CanSend() const { return telnet.CanSend(); }
+
+bool PelorinApp::HasRoomFor(int n) const { return telnet.HasRoomFor(n); }
+
+int PelorinApp::SendBytes(const std::uint8_t* data, int n) { return telnet.SendBytes(data, n); }
+
+std::uint64_t PelorinApp::TakenCount() const { return telnet.TakenCount(); }
+
+std::uint64_t PelorinApp::Queued() const { return telnet.Queued(); }
+
+std::uint64_t PelorinApp::Replies() const { return telnet.Replies(); }
+
+// The title and the status row name the line being sent.
+void PelorinApp::SendingProgress() {
+    plat::SetTitle(hwnd, WindowTitle());
+    Repaint();
 }

@@ -1,61 +1,32 @@
-// The application object: all state of the program and the entry points the platform calls.
+// The application object: the entry points the platform calls and the queries the layers make, the
+// settings, the parts of the program (the text store, the editor, the sending, the screen's geometry)
+// and the wiring between them; and what is still its own: the connection, the selection, find, the
+// session log, the history, the font fitted to the window, the title and the status row.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "net/ConnectAttempts.h"
 #include "net/LinkState.h"
-#include "shell/Selection.h"
 #include "net/TelnetSession.h"
 #include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
-#include "shell/Pacer.h"
 #include "shell/Platform.h"
+#include "shell/ScreenGeometry.h"
+#include "shell/Selection.h"
+#include "shell/Sending.h"
 #include "shell/SessionLog.h"
-#include "store/LineRecord.h"
-#include "store/Textblock.h"
+#include "shell/Timers.h"
+#include "store/TextStore.h"
 
-constexpr int SCR_ROWS = 24;
-constexpr int SCR_COLS = 80;
-constexpr int HOST_MODES = MODE_EDIT + 1;  // modes 0 to 2: the rows of the table of host actions
-constexpr int TIMER_BLINK = 1;
-constexpr int TIMER_MACRO = 2;
-constexpr int TIMER_MESSAGE = 3;  // ends a passing message in the status row
-constexpr int TIMER_REPLIES = 4;  // each second while reads wait for the option replies to drain
-constexpr int REPLY_WAIT = 10000;  // how long held reads wait for the host to take any byte at all
-constexpr int TIMER_ATTEMPT = 5;  // the ticks of the connect attempts
-constexpr int TIMER_KEEPALIVE = 6;  // each second of a connection with a keepalive
-constexpr int TIMER_RECONNECT = 7;  // each second of the wait before connecting again
-constexpr int TIMER_PACE = 8;       // the next moment the pacer of sent lines looks again
-constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;  // the largest paste that is sent line by line
-constexpr int TIMER_HANDSHAKE = 9;  // ends a TLS handshake the host does not finish in time
-constexpr int SECOND = 1000;
-constexpr int RECONNECT_MAX = 60;  // the longest wait before connecting again, in seconds
-constexpr int MESSAGE_PERIOD = 5000;
-constexpr int BLINK_PERIOD = 400;
-constexpr int MACRO_PERIOD = 2500;
+// The largest paste that is sent line by line.
+constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
-// What a composed row was expanded from: a record in the pool and the margin.
-struct RowSource {
-    const std::uint8_t* rec;
-    std::int32_t margin;
-};
-
-// What the last composition showed when it put the bottom line, as the edit line, on the bottom row
-// under 23 rows of stored lines: the top line, the bottom line's number and the count of lines
-// added to or taken from the store by then.
-struct BottomShown {
-    bool valid;
-    LineNumber top;
-    LineNumber bottom;
-    std::uint32_t lineEdits;
-};
-
-class PelorinApp : public LinkEvents {
+class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -88,13 +59,34 @@ public:
     int OnFindNext(bool older);
     int OnFindClose();
 
+    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
+    const ScreenGeometry& Geometry() const { return geometry; }
+    Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
+
+    // What the store and the editor tell: the debug log's lines and the internal-error box, what to
+    // send, a repaint, the end of the selection.
+    void Log(const char* format, std::va_list args) override;
+    void InternalError(const char* message, const char* sourceFile, int line) override;
+    bool SendToHost(const char* text, int n) override;
+    void RepaintRequested() override;
+    void SelectionEnded() override;
+    // What sending asks of the connection (the telnet session, until the connection is a part of its
+    // own), and what it tells.
+    bool CanSend() const override;
+    bool HasRoomFor(int n) const override;
+    int SendBytes(const std::uint8_t* data, int n) override;
+    std::uint64_t TakenCount() const override;
+    std::uint64_t Queued() const override;
+    std::uint64_t Replies() const override;
+    void SendingProgress() override;
+
     // Shell
-    void InternalError(const char* message, const char* sourceFile, int line);
     void BlinkStep(plat::WindowHandle window);
     void Repaint();
-    void ShowPassingMessage(const std::string& text);  // in the status row for a few seconds, and in the log
-    StatusWords StatusMessage() const;                 // what the status row says first, in parts
-    std::string StatusText() const;                    // and whole
+    void ShowPassingMessage(const std::string& text) override;  // in the status row for a while, and in the log
+    StatusWords StatusMessage() const;  // what the status row says first, in parts
+    std::string StatusText() const;     // and whole
+    std::string WindowTitle() const;    // the connection's title and the progress of sending
 
     // Connection
     int ConnectToHost();
@@ -102,12 +94,6 @@ public:
     // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
     void SetLink(LinkState state, int error = 0, int wait = 0, const std::string& detail = {});
     int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
-    int SendChar(int ch);  // 1 when the byte was taken, 0 when it was refused
-    bool SendText(const char* text, int n);
-    bool Refuse(const std::string& why);  // input refused: a beep and the reason; returns false
-    // Whether there is a connection to send to (the telnet session's answer); without one, a beep and
-    // "Not connected: use File > Connect".
-    bool ConnectionToSendTo();
     int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
     void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
     void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
@@ -145,19 +131,6 @@ public:
     void HandshakeTimedOut();
     void EndHandshake();  // the handshake ended: its timer stops
 
-    // Key and host-character map
-    void BuildKeyMap();
-    void MapKey(int mode, int shift, int ctrl, int alt, int keyDown, std::uint8_t code, int action);
-    void mapcode(std::uint32_t code, std::int32_t action);
-    int LookupKey(int shift, int ctrl, int alt, int keyDown, int code);
-    void OnHostChar(int ch);
-    void OnHostData(const std::uint8_t* data, int count);  // one read's data bytes
-    int DispatchCode(std::uint32_t code);
-    void RunAction(int action);
-
-    // Macros
-    void PlayMacroStep(plat::WindowHandle window);
-
     // The screen font fitted to the window, and the zoom
     int FontSizeHeight(plat::DeviceHandle d, int points) const;  // the cell height of a size in points
     plat::FontHandle UseCellHeight(plat::DeviceHandle d, int heightPx);  // font and measures; old font back
@@ -168,9 +141,6 @@ public:
     void Zoom(int points);
 
     // Selection, copy and paste
-    int FirstLineRow() const;
-    int RowLines(LineNumber lines[SCR_ROWS]);  // the line each row shows; returns the rows past the last
-    const char* TextOfLine(const LineNumber number, char* buffer);
     bool SpotAt(int x, int y, TextSpot& spot);
     bool SelectionBounds(TextSpot& start, TextSpot& finish);
     std::string SelectedText();
@@ -179,16 +149,6 @@ public:
     void EndSelection();
     void CopySelection();
     void Paste(const std::string& text);
-    // Paced sending: lines given to the host one at a time (each with its carriage return but perhaps
-    // the last), keys typed meanwhile held until they are over; false when refused.
-    bool SendLines(std::vector<std::string> lines);
-    void PaceStep();  // the host spoke, the link took bytes or the pace timer ran out
-    void StopSending();  // Edit > Stop sending, or Ctrl+C typed meanwhile
-    // The connection ended: what was not sent is dropped, the lines the link has not taken whole and
-    // the typed bytes that never left the program counted.
-    void SendingEnded();
-    std::string EndPacing();  // the pacer stopped, its timer and progress gone; returns the held keys
-    std::string WindowTitle() const;  // the connection's title and the progress of sending
     // Find
     void OpenFind();
     void FindAndGo(const LineNumber from, bool older);
@@ -208,8 +168,6 @@ public:
     // History keys beyond the key map
     void GoOldestLine();
     void GoBottomLine();
-    void LineHome();
-    void LineEnd();
 
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
@@ -221,91 +179,38 @@ public:
     void SessionLogEnded();                         // the connection ended
     void SessionLogFailed(const std::string& reason);  // a write error stopped the log
 
-    // Store: records
-    void clb2int(const LineBuffer& line);
-    // Store: textblocks and indexes
-    void initpool();  // pool, owners and maxTermBlocks, from the settings
-    void initidx();   // the empty indexes
-    std::uint8_t* blkaddr(int block);
-    IndexEntry* idxstart(int mode);
-    int nextidx(IndexEntry*& cursor);
-    int previdx(IndexEntry*& cursor);
-    int findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor);
-    int freeblk(int mode, int& block);
-    IndexEntry* addblk(const std::uint8_t* record, int mode);
-    void delblk(int block);
-    void countln(int mode, int delta);  // lines stored in the mode's index went up or down
-    void markblk(int block, int from);  // the block's records were written from that offset on
-    void listblk(int block);            // among the blocks the automatic dump walks again (0 to 249)
-    // Store: line operations
-    int findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
-    int findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record);
-    void addln(const std::uint8_t* record, int mode);
-    int delln(const std::uint8_t* number, int mode);
-    void splittr(int mode);
-    int nextln(IndexEntry*& cursor, std::uint8_t*& record);
-    int prevln(IndexEntry*& cursor, std::uint8_t*& record);
-    int findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
-    void findtsc(IndexEntry*& cursor, std::uint8_t*& record);
-    void DebugDump(const char* message);
-    void autodump(const char* message);  // the dump after a recycle or split
-
-    // Screen composition
-    void ResetEditorFlags();
-    void InitEditor();
-    void RefreshScreen();
-    bool showsbtm() const;  // the screen as bottomShown says
-    void showbtm();
-    void bldscr();
-    void bldrow(char* row, RowSource& source, int& hint);
-    void shwedt();
-    void shwbtm();
-    int modlm(std::int32_t* pLeftMargin, std::uint8_t cursorPos);
-    void chklm();
-    void gobtm();
-
-    // Host output
-    void trrch();
-    void trrstr(const std::uint8_t* run, int n);  // printable characters on the bottom line
-    void trrcr();
-    void trrlf();
-    bool stepshown(const BottomShown& before);  // bottomShown one line on, after a line feed that scrolled by one
-    void trrbs();
-    void trrtab();
-    void addlbtm();
-    void newbtm();
-    void savbtm();
-    void getbtm();
-    void putbtm();
-    void putch(std::uint8_t c);
-
-    // Local editing
-    void kbins();
-    void kbchar();
-    void kbput(std::uint8_t c);
-    void kbenter();
-    void kbleft();
-    void kbright();
-    void kbup();
-    void kbdown();
-    void kbpgup();
-    void kbpgdn();
-    void kbdel();
-    void loadln(const std::uint8_t* record);
-    bool sendtxt(const char* text, int n);
-
-    // Members
-    std::map<std::uint32_t, std::int32_t> keyMap;
-    std::int32_t hostActions[HOST_MODES][256] = {};  // keyMap's actions of the host characters, by mode and byte
-    std::string commandLine;
-    std::string hostName;
-    std::int32_t hostPort;
-    plat::WindowHandle hwnd;
-    std::int32_t connected;
-    std::int32_t inErrorBox;
+    // The parts, and the settings they read
     AppSettings settings;
-    std::string macroText;
-    std::uint32_t macroPos;
+    TextStore store{*this};
+    Editor editor{store, *this};
+    Sending sending{editor, *this, *this, settings, hwnd};
+    ScreenGeometry geometry;
+
+    // Start-up and the window
+    std::string commandLine;
+    plat::WindowHandle hwnd = nullptr;
+    std::int32_t inErrorBox = 0;
+    std::int32_t keyDownHandled = 0;  // the key-down had an action: its character makes none
+    std::int32_t wheelDelta = 0;      // wheel turned but not yet a notch
+    // Painting: the colours, the font and the pen, the cursor blink; the font size read at start-up and
+    // the smallest cell height, once measured.
+    plat::Colour textColor = 0;
+    plat::Colour backColor = 0;
+    plat::Colour borderColor = 0;
+    plat::FontHandle font = 0;
+    plat::PenHandle borderPen = 0;
+    std::int32_t cursorBlinkOn = 0;
+    std::int32_t startFontSize = 0;
+    std::int32_t minCellHeightPx = 0;
+    // The connection's state in words, and a message that stands in the status row for a while.
+    LinkStatus link;
+    std::string passingMessage;
+    std::string statusRow;  // the status row's columns as the last paint built them
+
+    // The connection
+    std::string hostName;
+    std::int32_t hostPort = 0;
+    std::int32_t connected = 0;
     TelnetSession telnet;
     ConnectAttempts attempts;
     bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
@@ -322,121 +227,31 @@ public:
     // the seconds of it still to go.
     std::int32_t reconnectDelay = 0;
     std::int32_t reconnectLeft = 0;
-    std::int32_t cursorBlinkOn;
-    plat::Colour textColor;
-    plat::Colour backColor;
-    plat::Colour borderColor;
-    plat::FontHandle font;
-    plat::PenHandle borderPen;
-    std::int32_t charWidth;
-    std::int32_t lineHeight;
-    std::int32_t topMargin;
-    std::int32_t leftMarginPx;
-    std::int32_t screenRows;
-    std::int32_t screenCols;
-    std::int32_t textWidthPx;
-    char screen[SCR_ROWS * SCR_COLS];
-    char* bottomRow;
-    std::int32_t cursorCol;
-    std::int32_t cursorRow;
-    std::uint8_t* textblocks;
-    std::uint8_t inputChar;
-    std::int32_t keyDownHandled;
-    std::uint8_t packedLine[LN_HDLEN + LN_COLS];
-    LineBuffer hostLine;
-    std::uint8_t hostCol;
-    IndexEntry* termIndex;
-    IndexEntry indexArea[IDX_SLOTS];
-    IndexEntry* indexAreaEnd;
-    LinePos scrPos;
-    LineNumber topLine;
-    char* editRowPtr;
-    LineBuffer editLine;
-    std::int32_t editRow;
-    std::uint8_t editCol;
-    const std::uint8_t* pendingRecord;
-    LineNumber pgLimit;
-    std::uint8_t fg_insert;
-    std::int32_t programMode;
-    std::uint8_t fg_cobl;
-    std::uint8_t fg_fewlines;
-    std::uint8_t fg_blos;
-    std::uint8_t fg_dnds;
-    std::int32_t tscRowsLeft;
-    LinePos pgEditPos;
-    LinePos pgTopPos;
-    std::int32_t pgCount;
-    std::int32_t editBlockCount;
-    std::int32_t termBlockCount;
-    std::int32_t maxTermBlocks;
-    std::int32_t echoPending;
-    std::int32_t termLineCount;
-    std::int32_t editLineCount;
-    std::int32_t leftMargin;
-    bool repaintHeld = false;  // a read's bytes are being applied: its repaint is asked for once, at its end
-    std::uint32_t lineEdits = 0;  // lines added to or taken from the store so far
-    BottomShown bottomShown = {};
-    std::uint8_t fg_lazy = 0;  // a read's bytes are being applied with logging off: only its last composition writes rows of stored lines
-    char composed[SCR_ROWS * SCR_COLS] = {};  // the rows of stored lines as the last composition expanded them
-    RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
-    std::int32_t nTextblocks;
-    std::int32_t blockOwner[TB_MAXBLOCKS];
-    std::uint32_t writeGen = 0;                 // the last write generation given out
-    std::uint32_t blockGen[TB_MAXBLOCKS] = {};  // write generation of each block, from 1
-    std::uint32_t soundGen[TB_MAXBLOCKS] = {};  // the generation at which a dump last walked it sound; 0 never
-    // The blocks written since the automatic dump last found them sound or outside the index, in the
-    // order of their first write.
-    std::uint8_t written[TB_MAXBLOCKS] = {};
-    bool isWritten[TB_MAXBLOCKS] = {};
-    std::int32_t nWritten = 0;
-    // The last record of each block (its offset, 0 for none) as a walk of the store's own found it,
-    // whole and without a bad length, kept by the store's own writes since; valid while tailGen is the
-    // block's generation.
-    std::int32_t tailAt[TB_MAXBLOCKS] = {};
-    std::uint32_t tailGen[TB_MAXBLOCKS] = {};
-    LinePos topPos = {};    // where topLine was last stepped to, while topKnown
-    bool topKnown = false;  // no write at or before topPos, and no index change, since
-    std::int32_t writtenFrom[TB_MAXBLOCKS] = {};  // lowest offset written since the last composition showed it
-    // The connection's state in words, and a message that stands in the status row for a while.
-    LinkStatus link;
-    std::string passingMessage;
-    std::int32_t wheelDelta;  // wheel turned but not yet a notch
-    // The screen font's cell height as the window's size chose it; the font size read at start-up; the
-    // smallest cell height, once measured.
-    std::int32_t cellHeightPx;
-    std::int32_t startFontSize;
-    std::int32_t minCellHeightPx;
+
+    // The selection, find, the lines selected to be sent again, the session log and the history
     Selection selection;
     // The find field: open; the line the cursor was on when it opened; the text; the last match.
-    bool findOpen;
-    LineNumber findFrom;
+    bool findOpen = false;
+    LineNumber findFrom = {};
     std::string findText;
-    bool findMatched;
-    LineNumber findAt;
-    SessionLog sessionLog;
-    Pacer pacer;
+    bool findMatched = false;
+    LineNumber findAt = {};
     bool linesSelected = false;  // whole lines from linesAnchor to the cursor's are selected
     LineNumber linesAnchor = {};
     std::int32_t movingLines = 0;  // the cursor moves for the line selection: it stays
+    SessionLog sessionLog;
     std::string historyPath;       // the file the history was last saved to
     bool historyNumbered = false;  // and whether with line numbers
-    std::int32_t sendingDirect = 0;  // bytes of the pacer or a macro: never held behind the lines
-    std::int32_t shownLine = 0;      // the line the title names, 0 for none
-    std::int64_t paceTimerAt = Pacer::NEVER;  // when the pace timer runs out
 };
 
-
-extern PelorinApp theApp;
+// The application the platform calls: the program's one object, or a test's.
 extern PelorinApp* pApp;
 
 // The command line of a POSIX start: the arguments after the program's name, joined by single blanks.
 std::string JoinArguments(int argc, char** argv);
-// The usage text of the command line, a line ending in CR LF each.
-std::string UsageText();
+// The usage text of the command line, a line ending in CR LF each, naming where the settings are read.
+std::string UsageText(const AppSettings& settings);
 // What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
 // "--version" (the version line); the text is set for those.
 enum class CommandAnswer { None, Help, Version };
-CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text);
-
-// The source-file name every internal error names.
-constexpr const char* SRC_FILE = "PelorinApp";
+CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text);

@@ -30,20 +30,20 @@ int MulDiv(int number, int numerator, int denominator) {
 }
 
 // The measures a cell font gives the terminal.
-struct Cell {
+struct Measures {
     int charWidth, lineHeight, leftMarginPx, topMargin, textWidthPx;
 };
 
 // The selected font's measures, as the first paint takes them.
-Cell MeasureSelected(plat::DeviceHandle d, int screenCols) {
+Measures MeasureSelected(plat::DeviceHandle d, int cols) {
     const plat::FontMetrics metrics = plat::GetFontMetrics(d);
-    Cell c{};
+    Measures c{};
     c.charWidth = metrics.avgCharWidth;
     c.lineHeight = metrics.height + metrics.externalLeading;
     c.leftMarginPx = (2 * c.charWidth) / 3;
     c.topMargin = c.lineHeight / 2;
-    const std::string ws(static_cast<std::size_t>(screenCols), 'W');
-    c.textWidthPx = plat::TextWidth(d, ws.data(), screenCols);
+    const std::string ws(static_cast<std::size_t>(cols), 'W');
+    c.textWidthPx = plat::TextWidth(d, ws.data(), cols);
     return c;
 }
 
@@ -53,19 +53,19 @@ struct Area {
     int width, height;
 };
 
-Area TerminalArea(const Cell& c, int screenRows) {
+Area TerminalArea(const Measures& c, int rows) {
     const int frameRight = c.textWidthPx + 2 * c.leftMarginPx;
-    const int frameBottom = screenRows * c.lineHeight + 2 * c.topMargin;
+    const int frameBottom = rows * c.lineHeight + 2 * c.topMargin;
     return {frameRight + 1 + c.leftMarginPx, frameBottom + 1 + c.topMargin + c.lineHeight + c.topMargin};
 }
 
 bool Fits(const Area& need, int width, int height) { return need.width <= width && need.height <= height; }
 
 // The measures of a font of this cell height, made for the measuring and given back.
-Cell MeasureHeight(const PelorinApp& app, plat::DeviceHandle d, int heightPx) {
+Measures MeasureHeight(const PelorinApp& app, plat::DeviceHandle d, int heightPx) {
     const plat::FontHandle f = plat::CreateFixedFont(heightPx, app.settings.fontFace);
     const plat::FontHandle previous = plat::SelectFont(d, f);
-    const Cell c = MeasureSelected(d, app.screenCols);
+    const Measures c = MeasureSelected(d, app.geometry.screenCols);
     plat::SelectFont(d, previous);
     plat::ReleaseFont(f);
     return c;
@@ -73,7 +73,7 @@ Cell MeasureHeight(const PelorinApp& app, plat::DeviceHandle d, int heightPx) {
 
 // The terminal in the smallest cell: how small the window may become.
 Area SmallestArea(PelorinApp& app, plat::DeviceHandle d) {
-    return TerminalArea(MeasureHeight(app, d, app.MinimumCellHeight(d)), app.screenRows);
+    return TerminalArea(MeasureHeight(app, d, app.MinimumCellHeight(d)), app.geometry.screenRows);
 }
 
 }  // namespace
@@ -85,14 +85,14 @@ int PelorinApp::FontSizeHeight(plat::DeviceHandle d, int points) const {
 plat::FontHandle PelorinApp::UseCellHeight(plat::DeviceHandle d, int heightPx) {
     if (font != 0) plat::ReleaseFont(font);
     font = plat::CreateFixedFont(heightPx, settings.fontFace);
-    cellHeightPx = heightPx;
+    geometry.cellHeightPx = heightPx;
     const plat::FontHandle previous = plat::SelectFont(d, font);
-    const Cell c = MeasureSelected(d, screenCols);
-    charWidth = c.charWidth;
-    lineHeight = c.lineHeight;
-    leftMarginPx = c.leftMarginPx;
-    topMargin = c.topMargin;
-    textWidthPx = c.textWidthPx;
+    const Measures c = MeasureSelected(d, geometry.screenCols);
+    geometry.charWidth = c.charWidth;
+    geometry.lineHeight = c.lineHeight;
+    geometry.leftMarginPx = c.leftMarginPx;
+    geometry.topMargin = c.topMargin;
+    geometry.textWidthPx = c.textWidthPx;
     return previous;
 }
 
@@ -106,7 +106,7 @@ int PelorinApp::MinimumCellHeight(plat::DeviceHandle d) {
     const int minHeight = std::max(MIN_CELL_HEIGHT, MulDiv(MIN_CELL_HEIGHT, dpi, BASE_DPI));
     int h = minHeight;
     for (; h < MAX_CELL_HEIGHT; ++h) {
-        const Cell c = MeasureHeight(*this, d, h);  // a font may come out a little smaller than asked for
+        const Measures c = MeasureHeight(*this, d, h);  // a font may come out a little smaller than asked for
         if (c.charWidth >= minWidth && c.lineHeight >= minHeight) break;
     }
     minCellHeightPx = h;
@@ -119,7 +119,7 @@ int PelorinApp::FitCellHeight(plat::DeviceHandle d, int width, int height) {
     int tooLarge = MAX_CELL_HEIGHT + 1;
     while (tooLarge - fits > 1) {
         const int mid = fits + (tooLarge - fits) / 2;
-        if (Fits(TerminalArea(MeasureHeight(*this, d, mid), screenRows), width, height))
+        if (Fits(TerminalArea(MeasureHeight(*this, d, mid), geometry.screenRows), width, height))
             fits = mid;
         else
             tooLarge = mid;
@@ -132,7 +132,7 @@ int PelorinApp::FitCellHeight(plat::DeviceHandle d, int width, int height) {
 void PelorinApp::SizeWindow() {
     plat::DeviceHandle d = plat::GetDevice(hwnd);
     const int wanted = std::clamp(FontSizeHeight(d, settings.fontSize), MinimumCellHeight(d), MAX_CELL_HEIGHT);
-    const Area normal = TerminalArea(MeasureHeight(*this, d, wanted), screenRows);
+    const Area normal = TerminalArea(MeasureHeight(*this, d, wanted), geometry.screenRows);
     const Area smallest = SmallestArea(*this, d);
     plat::ReleaseDevice(hwnd, d);
     plat::SetMinimumClientArea(hwnd, smallest.width, smallest.height);
@@ -159,7 +159,7 @@ void PelorinApp::FitToWindow() {
     if (area.width <= 0 || area.height <= 0) return;
     plat::DeviceHandle d = plat::GetDevice(hwnd);
     const int fitted = FitCellHeight(d, area.width, area.height);
-    if (font == 0 || fitted != cellHeightPx) plat::SelectFont(d, UseCellHeight(d, fitted));
+    if (font == 0 || fitted != geometry.cellHeightPx) plat::SelectFont(d, UseCellHeight(d, fitted));
     plat::ReleaseDevice(hwnd, d);
 }
 

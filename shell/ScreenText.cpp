@@ -39,17 +39,17 @@ std::size_t CommonSuffix(const std::string& a, const std::string& b, std::size_t
 
 ScreenText ReadScreen(PelorinApp& app) {
     ScreenText s;
-    const bool cursorShown =
-        app.cursorRow >= 0 && app.cursorRow < SCR_ROWS && app.cursorCol >= 0 && app.cursorCol < SCR_COLS;
+    const bool cursorShown = app.editor.cursorRow >= 0 && app.editor.cursorRow < SCR_ROWS &&
+                             app.editor.cursorCol >= 0 && app.editor.cursorCol < SCR_COLS;
     int from[SCR_ROWS], to[SCR_ROWS];
     app.SelectedCells(from, to);
     int offset = 0;
     bool selecting = false;
     for (int r = 0; r < SCR_ROWS; ++r) {
-        const int keep = cursorShown && r == app.cursorRow ? app.cursorCol : 0;
-        s.rows[r] = RowText(&app.screen[r * SCR_COLS], keep);
+        const int keep = cursorShown && r == app.editor.cursorRow ? app.editor.cursorCol : 0;
+        s.rows[r] = RowText(&app.editor.screen[r * SCR_COLS], keep);
         const int length = static_cast<int>(s.rows[r].size());
-        if (r == app.cursorRow && cursorShown) s.caret = offset + app.cursorCol;
+        if (r == app.editor.cursorRow && cursorShown) s.caret = offset + app.editor.cursorCol;
         if (from[r] < to[r]) {
             if (!selecting) s.selectionStart = offset + std::min(from[r], length);
             selecting = true;
@@ -58,7 +58,7 @@ ScreenText ReadScreen(PelorinApp& app) {
         offset += length + 1;
     }
     s.text = JoinRows(s.rows, 0);
-    s.onBottomLine = app.fg_cobl != 0;
+    s.onBottomLine = app.editor.fg_cobl != 0;
     return s;
 }
 

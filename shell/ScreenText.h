@@ -25,16 +25,11 @@ constexpr const char* SCREEN_NAME = "Screen";
 
 // The cell of an offset (the end of a row is the cell after its last character), and back; offsets
 // beyond the text are held at its ends.
-struct Cell {
-    int row;
-    int col;
-};
 Cell CellAt(const ScreenText& s, int offset);
 int OffsetOf(const ScreenText& s, Cell cell);
 
-// The status row as it is drawn, without its trailing blanks, and the top of its cells in pixels.
+// The status row as it is drawn, without its trailing blanks.
 std::string StatusRowText(const PelorinApp& app);
-int StatusRowY(const PelorinApp& app);
 // The status row as assistive technology reads it: the message whole, however short the row made it,
 // then "Log" and "Insert" while they are on, each after two blanks.
 std::string StatusRowReading(const PelorinApp& app);

@@ -29,45 +29,18 @@ bool Before(const TextSpot& a, const TextSpot& b) {
     return order < 0 || (order == 0 && a.col < b.col);
 }
 
-// The first screen row that shows a stored line: rows above it are blank while few lines are stored.
-int PelorinApp::FirstLineRow() const { return fg_fewlines ? std::max(0, SCR_ROWS - termLineCount) : 0; }
-
-int PelorinApp::RowLines(LineNumber lines[SCR_ROWS]) {
-    const int first = FirstLineRow();
-    LinePos pos{};
-    findln(topLine, pos.idx, pos.rec);
-    int n = 0;
-    for (int row = first; row < SCR_ROWS && isline(pos.rec); ++row) {
-        cpyln(pos.rec, lines[row]);
-        n = row + 1;
-        if (!nextln(pos.idx, pos.rec)) break;
-    }
-    return n;
-}
-
-// The line as the screen shows it: the local copy under the cursor, the bottom line as the host has
-// written it so far, every other line as it is stored.
-const char* PelorinApp::TextOfLine(const LineNumber number, char* buffer) {
-    if (cmpln(number, editLine.number) == 0) return editLine.text;
-    if (cmpln(number, hostLine.number) == 0) return hostLine.text;
-    LinePos pos{};
-    if (!findln(number, pos.idx, pos.rec)) return nullptr;
-    int2clb(pos.rec, buffer, LN_EDITCOLS, 0);
-    return buffer;
-}
-
 // The stored line and column under a point of the client area; a point beyond the grid takes its
 // nearest cell. False where no line is shown.
 bool PelorinApp::SpotAt(int x, int y, TextSpot& spot) {
-    if (charWidth <= 0 || lineHeight <= 0) return false;
+    if (!geometry.Measured()) return false;
     LineNumber lines[SCR_ROWS];
-    const int shown = RowLines(lines);
-    const int first = FirstLineRow();
+    const int shown = editor.RowLines(lines);
+    const int first = editor.FirstLineRow();
     if (shown <= first) return false;
-    const int row = std::clamp(y < topMargin ? first : (y - topMargin) / lineHeight, first, shown - 1);
-    const int col = std::clamp(x < leftMarginPx ? 0 : (x - leftMarginPx) / charWidth, 0, SCR_COLS - 1);
+    const Cell cell = geometry.NearestCell(x, y);
+    const int row = std::clamp(cell.row, first, shown - 1);
     cpyln(lines[row], spot.line);
-    spot.col = std::min(col + leftMargin, LAST_COL);
+    spot.col = std::min(cell.col + editor.leftMargin, LAST_COL);
     return true;
 }
 
@@ -78,8 +51,8 @@ bool PelorinApp::SelectionBounds(TextSpot& start, TextSpot& finish) {
     start = Before(selection.end, selection.anchor) ? selection.end : selection.anchor;
     finish = Before(selection.end, selection.anchor) ? selection.anchor : selection.end;
     char startBuffer[LN_COLS], finishBuffer[LN_COLS];
-    const char* startText = TextOfLine(start.line, startBuffer);
-    const char* finishText = TextOfLine(finish.line, finishBuffer);
+    const char* startText = editor.TextOfLine(start.line, startBuffer);
+    const char* finishText = editor.TextOfLine(finish.line, finishBuffer);
     if (!startText || !finishText) {
         EndSelection();
         return false;
@@ -102,16 +75,16 @@ std::string PelorinApp::SelectedText() {
     if (!SelectionBounds(start, finish)) return {};
     std::string text;
     LinePos pos{};
-    findln(start.line, pos.idx, pos.rec);
+    editor.findln(start.line, pos.idx, pos.rec);
     for (bool first = true; isline(pos.rec); first = false) {
         LineNumber number;
         cpyln(pos.rec, number);
         char buffer[LN_COLS];
-        const char* line = TextOfLine(number, buffer);
+        const char* line = editor.TextOfLine(number, buffer);
         const bool last = cmpln(number, finish.line) == 0;
         if (!first) text += plat::LINE_END;
         text += Trimmed(line, first ? start.col : 0, last ? finish.col : LAST_COL);
-        if (last || !nextln(pos.idx, pos.rec)) break;
+        if (last || !store.nextln(pos.idx, pos.rec)) break;
     }
     return text;
 }
@@ -122,20 +95,20 @@ void PelorinApp::SelectedCells(int from[SCR_ROWS], int to[SCR_ROWS]) {
     LineNumber lines[SCR_ROWS];
     LineNumber oldest{}, newest{};
     if (SelectedLines(oldest, newest)) {  // whole rows
-        const int shownRows = RowLines(lines);
-        for (int row = FirstLineRow(); row < shownRows; ++row)
+        const int shownRows = editor.RowLines(lines);
+        for (int row = editor.FirstLineRow(); row < shownRows; ++row)
             if (cmpln(lines[row], oldest) >= 0 && cmpln(lines[row], newest) <= 0) to[row] = SCR_COLS;
         return;
     }
     TextSpot start{}, finish{};
     if (!SelectionBounds(start, finish)) return;
-    const int shown = RowLines(lines);
-    for (int row = FirstLineRow(); row < shown; ++row) {
+    const int shown = editor.RowLines(lines);
+    for (int row = editor.FirstLineRow(); row < shown; ++row) {
         if (cmpln(lines[row], start.line) < 0 || cmpln(lines[row], finish.line) > 0) continue;
         const int first = cmpln(lines[row], start.line) == 0 ? start.col : 0;
         const int last = cmpln(lines[row], finish.line) == 0 ? finish.col : LAST_COL;
-        from[row] = std::clamp(first - leftMargin, 0, SCR_COLS);
-        to[row] = std::clamp(last + 1 - leftMargin, 0, SCR_COLS);
+        from[row] = std::clamp(first - editor.leftMargin, 0, SCR_COLS);
+        to[row] = std::clamp(last + 1 - editor.leftMargin, 0, SCR_COLS);
     }
 }
 

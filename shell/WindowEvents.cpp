@@ -31,7 +31,7 @@ std::vector<std::string> SplitTokens(const std::string& text) {
 
 }  // namespace
 
-std::string UsageText() {
+std::string UsageText(const AppSettings& settings) {
     std::string text;
     auto line = [&text](const std::string& s) { text += s + "\r\n"; };
     line("pelorin - terminal emulator for Morlane");
@@ -46,20 +46,20 @@ std::string UsageText() {
     line("logfile   is a file that records the host's output");
     line("-s        connects over TLS (port 992 unless given)");
     line("");
-    line("Settings are read from " + theApp.settings.SettingsLocationText());
+    line("Settings are read from " + settings.SettingsLocationText());
     line("[Options] ConnectTimeout=seconds (10), KeepAlive=seconds (0, off), AutoReconnect=1 (0, off)");
     line("[Options] PasteMode=prompt|delay|none (prompt), PasteQuiet=ms (50), PasteWait=ms (1500),");
     line("          PasteDelay=ms (500), ConfirmPaste=0 (1, ask), LogTimestamps=1 (0), LogMode=raw|text (raw)");
     return text;
 }
 
-CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& text) {
+CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text) {
     CommandAnswer answer = CommandAnswer::None;
     for (const std::string& token : SplitTokens(commandLine)) {
         if (token == "--help" || token == "-h") answer = CommandAnswer::Help;
         if (token == "--version" && answer == CommandAnswer::None) answer = CommandAnswer::Version;
     }
-    if (answer == CommandAnswer::Help) text = UsageText();
+    if (answer == CommandAnswer::Help) text = UsageText(settings);
     if (answer == CommandAnswer::Version) text = VersionLine() + "\r\n";
     return answer;
 }
@@ -69,7 +69,7 @@ CommandAnswer CommandLineAnswer(const std::string& commandLine, std::string& tex
 int PelorinApp::OnCreate(plat::WindowHandle window) {
     hwnd = window;
     std::string text;
-    const CommandAnswer answer = CommandLineAnswer(commandLine, text);
+    const CommandAnswer answer = CommandLineAnswer(commandLine, settings, text);
     if (answer != CommandAnswer::None) {
         const bool help = answer == CommandAnswer::Help;
         if (!plat::PrintToTerminal(text, false))
@@ -111,14 +111,14 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     for (const std::string& note : settings.notes) LogPrintf("%s", note.c_str());
     if (secure && positional < 2) hostPort = TELNETS_PORT;
     if (inError || badPort) {
-        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText();
+        const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText(settings);
         plat::PrintToTerminal(usage, true);
         plat::ShowMessageBox(window, usage, USAGE_CAPTION, plat::BOX_USAGE);
         plat::PostQuit(EXIT_USAGE);
         return 1;
     }
-    if (!macroName.empty()) macroText = settings.FindMacro(macroName);
-    if (!macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
+    if (!macroName.empty()) sending.macroText = settings.FindMacro(macroName);
+    if (!sending.macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
     startFontSize = settings.fontSize;
     SizeWindow();
@@ -146,12 +146,12 @@ int PelorinApp::OnKeyDown(int shift, int ctrl, int alt, int key) {
         linesSelected = false;
         Repaint();
     }
-    keyDownHandled = LookupKey(shift, ctrl, alt, 1, key);
+    keyDownHandled = editor.LookupKey(shift, ctrl, alt, 1, key);
     return 0;
 }
 
 int PelorinApp::OnChar(int alt, int ch) {
-    if (keyDownHandled == 0) keyDownHandled = LookupKey(0, 0, alt, 0, ch);
+    if (keyDownHandled == 0) keyDownHandled = editor.LookupKey(0, 0, alt, 0, ch);
     return 0;
 }
 
@@ -159,7 +159,7 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
     if (timerId == TIMER_BLINK) {
         BlinkStep(window);
     } else if (timerId == TIMER_MACRO) {
-        PlayMacroStep(window);
+        sending.PlayMacroStep(window);
     } else if (timerId == TIMER_MESSAGE) {
         plat::StopTimer(window, TIMER_MESSAGE);
         passingMessage.clear();
@@ -171,8 +171,7 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
     } else if (timerId == TIMER_KEEPALIVE) {
         KeepAliveTick();
     } else if (timerId == TIMER_PACE) {
-        paceTimerAt = Pacer::NEVER;
-        PaceStep();
+        sending.PaceTimerRanOut();
     } else if (timerId == TIMER_RECONNECT) {
         ReconnectTick();
     } else if (timerId == TIMER_HANDSHAKE) {
@@ -192,8 +191,8 @@ int PelorinApp::OnCommand(int commandId) {
         break;
     case CMD_OLDEST_LINE: GoOldestLine(); break;  // through Up: it ends a selection of lines
     case CMD_BOTTOM_LINE: GoBottomLine(); break;
-    case CMD_LINE_HOME: LineHome(); break;
-    case CMD_LINE_END: LineEnd(); break;
+    case CMD_LINE_HOME: editor.LineHome(); break;
+    case CMD_LINE_END: editor.LineEnd(); break;
     case CMD_ZOOM_IN: Zoom(settings.fontSize + 1); break;
     case CMD_ZOOM_OUT: Zoom(settings.fontSize - 1); break;
     case CMD_ZOOM_RESET: Zoom(startFontSize); break;
@@ -203,7 +202,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_FIND: OpenFind(); break;
     case CMD_LOG_FILE: ChooseSessionLog(); break;
     case CMD_STOP_LOG: StopSessionLog(); break;
-    case CMD_STOP_SENDING: StopSending(); break;
+    case CMD_STOP_SENDING: sending.StopSending(); break;
     case CMD_SAVE_HISTORY: SaveHistory(); break;
     case CMD_SEND_LINES: SendSelectedLines(); break;
     case CMD_SELECT_OLDER: SelectLines(true); break;

@@ -4,8 +4,7 @@
 // build and every run.
 #include <cstdio>
 
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 #include "store/BlockWalk.h"
 
 namespace {
@@ -20,40 +19,38 @@ void printable(const std::uint8_t* data, int n, char* text) {
     text[n] = 0;
 }
 
-bool logging() { return debugLog.level > 0; }
-
 // An entry of the terminal index: a slot inside the area that is not a marker. Before the indexes
 // are laid out there is none.
-bool isentry(const PelorinApp& app, const IndexEntry* slot) {
-    return slot && slot < app.indexAreaEnd && !ismarker(slot);
+bool isentry(const TextStore& store, const IndexEntry* slot) {
+    return slot && slot < store.indexAreaEnd && !ismarker(slot);
 }
 
 // One line per record of the block; a record shorter than a header ends the block's walk. The
 // lines are only formatted while logging is on; the check runs in any case. A walk without fault
 // notes the block's write generation: the block is sound until it is written again.
-void dumpblock(PelorinApp& app, int b, char* number) {
-    std::uint8_t* block = app.blkaddr(b);
+void dumpblock(TextStore& store, int b, char* number) {
+    std::uint8_t* block = store.blkaddr(b);
     std::uint8_t* end = recend(block);
     char text[RECORD_TEXT];
-    const bool log = logging();
-    app.soundGen[b] = 0;
+    const bool log = store.Logging();
+    store.soundGen[b] = 0;
     for (std::uint8_t* r = block + TB_HEAD; isrec(r, end);) {
         int len = r[REC_LEN];
         if (len < LN_HDLEN) {
-            LogPrintf("** Error! len=%d, which is less than LN_HDLEN", len);
-            app.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
-            app.listblk(b);
+            store.Log("** Error! len=%d, which is less than LN_HDLEN", len);
+            store.InternalError("DebugDump: bad line length", SRC_FILE, 3737);
+            store.listblk(b);
             return;
         }
         if (log) {
             int n = end - r < len ? static_cast<int>(end - r) - LN_HDLEN : len - LN_HDLEN;
             fmtln(r, number);
             printable(r + LN_HDLEN, n, text);
-            LogPrintf("    Line at %x: %s=%s", static_cast<unsigned>(r - app.textblocks), number, text);
+            store.Log("    Line at %x: %s=%s", static_cast<unsigned>(r - store.textblocks), number, text);
         }
         r += len;
     }
-    app.soundGen[b] = app.blockGen[b];
+    store.soundGen[b] = store.blockGen[b];
 }
 
 // Appends a block number to the block list, after a blank unless the list is empty.
@@ -65,8 +62,8 @@ void addtolist(char* list, int& listlen, int block) {
 
 // Whether the block is one of the terminal index's entries, looked for from the index's end, where
 // the blocks written last stand.
-bool inindex(const PelorinApp& app, const IndexEntry* terminator, int b) {
-    for (const IndexEntry* e = terminator; e-- != app.termIndex;)
+bool inindex(const TextStore& store, const IndexEntry* terminator, int b) {
+    for (const IndexEntry* e = terminator; e-- != store.termIndex;)
         if (e->block == b) return true;
     return false;
 }
@@ -75,87 +72,87 @@ bool inindex(const PelorinApp& app, const IndexEntry* terminator, int b) {
 // the area holds its terminator, so the index is not too long, and only the blocks written since
 // they were last found sound need a walk; they are the ones markblk listed, the walk of each as the
 // whole dump would make it. False, with nothing done, when the count disagrees with the slots.
-bool dumpwritten(PelorinApp& app) {
-    const int count = app.termBlockCount;
-    if (!app.termIndex || count < 0 || count >= app.indexAreaEnd - app.termIndex) return false;
-    const IndexEntry* terminator = app.termIndex + count;
+bool dumpwritten(TextStore& store) {
+    const int count = store.termBlockCount;
+    if (!store.termIndex || count < 0 || count >= store.indexAreaEnd - store.termIndex) return false;
+    const IndexEntry* terminator = store.termIndex + count;
     if (!ismarker(terminator) || (count > 0 && ismarker(terminator - 1))) return false;
     char number[NUMBER_TEXT];
     int kept = 0;
-    const int listed = app.nWritten;  // an error box may let more be written meanwhile: they stay listed
+    const int listed = store.nWritten;  // an error box may let more be written meanwhile: they stay listed
     for (int k = 0; k < listed; ++k) {
-        const int b = app.written[k];
-        if (app.soundGen[b] != app.blockGen[b] && inindex(app, terminator, b)) {
-            if (b < app.nTextblocks) dumpblock(app, b, number);
-            if (app.soundGen[b] != app.blockGen[b]) {
-                app.written[kept++] = static_cast<std::uint8_t>(b);
+        const int b = store.written[k];
+        if (store.soundGen[b] != store.blockGen[b] && inindex(store, terminator, b)) {
+            if (b < store.nTextblocks) dumpblock(store, b, number);
+            if (store.soundGen[b] != store.blockGen[b]) {
+                store.written[kept++] = static_cast<std::uint8_t>(b);
                 continue;
             }
         }
-        app.isWritten[b] = false;
+        store.isWritten[b] = false;
     }
-    for (int k = listed; k < app.nWritten; ++k) app.written[kept++] = app.written[k];
-    app.nWritten = kept;
+    for (int k = listed; k < store.nWritten; ++k) store.written[kept++] = store.written[k];
+    store.nWritten = kept;
     return true;
 }
 
 // The whole terminal index and its blocks. With skipSound, a block walked sound and not written since
 // is not walked again; only the automatic dump asks for that, and only while nothing is logged.
-void dumpidx(PelorinApp& app, const char* message, bool skipSound) {
-    LogPrintf("== Debug dump %s", message);
-    LogPrintf("Dumping terminal mode textblock index");
+void dumpidx(TextStore& store, const char* message, bool skipSound) {
+    store.Log("== Debug dump %s", message);
+    store.Log("Dumping terminal mode textblock index");
     char list[BLOCK_LIST] = {};
     int listlen = 0;
     int entries = 0;
-    IndexEntry* cursor = app.termIndex;
-    const bool listing = logging();
-    for (; isentry(app, cursor); ++cursor) {
+    IndexEntry* cursor = store.termIndex;
+    const bool listing = store.Logging();
+    for (; isentry(store, cursor); ++cursor) {
         ++entries;
         if (listing) addtolist(list, listlen, cursor->block);
     }
     // The area ends before the index does: its terminator is missing.
-    if (cursor && cursor == app.indexAreaEnd) {
-        LogPrintf("DebugDump: too many: %s", list);
-        app.InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
+    if (cursor && cursor == store.indexAreaEnd) {
+        store.Log("DebugDump: too many: %s", list);
+        store.InternalError("DebugDump: too many blocks", SRC_FILE, 3715);
     }
-    LogPrintf("There are %d term blocks: %s", entries, list);
+    store.Log("There are %d term blocks: %s", entries, list);
     // The dump runs at every recycle of a block: without logging only the walk and its checks run.
-    const bool log = logging();
+    const bool log = store.Logging();
     entries = 0;
     char number[NUMBER_TEXT];
     if (skipSound) {
         // Nothing is logged then: only the blocks written since they were last found sound are walked.
-        for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
+        for (cursor = store.termIndex; isentry(store, cursor); ++cursor, ++entries) {
             const int b = cursor->block;
-            if (b < app.nTextblocks && app.soundGen[b] != app.blockGen[b]) dumpblock(app, b, number);
+            if (b < store.nTextblocks && store.soundGen[b] != store.blockGen[b]) dumpblock(store, b, number);
         }
-        LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+        store.Log("End of terminal mode textblock index; %d blocks", entries);
         return;
     }
-    for (cursor = app.termIndex; isentry(app, cursor); ++cursor, ++entries) {
+    for (cursor = store.termIndex; isentry(store, cursor); ++cursor, ++entries) {
         const int b = cursor->block;
         if (log) {
             fillmem(number, sizeof number, 0);
             fmtln(cursor->first, number);
-            LogPrintf("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
+            store.Log("  Index entry %2d: first line %s; %2d lines", entries, number, cursor->count);
         }
-        if (b >= app.nTextblocks) continue;
+        if (b >= store.nTextblocks) continue;
         if (log) {
-            LogPrintf("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
-                      tblen(app.blkaddr(b)));
+            store.Log("  Textblock %2d starts at %x; has %d bytes", b, static_cast<unsigned>(b * TB_SIZE),
+                      tblen(store.blkaddr(b)));
         }
-        dumpblock(app, b, number);
+        dumpblock(store, b, number);
     }
-    LogPrintf("End of terminal mode textblock index; %d blocks", entries);
+    store.Log("End of terminal mode textblock index; %d blocks", entries);
 }
 
 }  // namespace
 
-void PelorinApp::DebugDump(const char* message) { dumpidx(*this, message, false); }
+void TextStore::DebugDump(const char* message) { dumpidx(*this, message, false); }
 
 // After every recycle of a block and every split: with logging off only the blocks written since the
 // last walk are checked again; the others were found sound and are unchanged. The index itself is
 // walked only when its block count disagrees with its slots.
-void PelorinApp::autodump(const char* message) {
-    if (logging() || !dumpwritten(*this)) dumpidx(*this, message, !logging());
+void TextStore::autodump(const char* message) {
+    if (Logging() || !dumpwritten(*this)) dumpidx(*this, message, !Logging());
 }

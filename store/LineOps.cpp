@@ -1,34 +1,34 @@
 // Line operations: find, store, delete and step through the numbered lines of the store.
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 #include "store/BlockWalk.h"
 
 namespace {
 
 // The block's last record after a record was written at offset at (found: in place of one), change
 // bytes longer than before: kept when it was known and the record is one a walk passes.
-void keeptail(PelorinApp& app, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
-    if (b >= TB_MAXBLOCKS || app.tailGen[b] != gen || gen == 0) return;
-    const std::uint8_t* block = app.blkaddr(b);
-    const int tail = app.tailAt[b];
+void keeptail(TextStore& store, int b, const std::uint8_t* record, int at, int found, int change, std::uint32_t gen) {
+    if (b >= TB_MAXBLOCKS || store.tailGen[b] != gen || gen == 0) return;
+    const std::uint8_t* block = store.blkaddr(b);
+    const int tail = store.tailAt[b];
     if (record[0] == LN_MARKER || record[REC_LEN] < LN_HDLEN) return;
     if (at > tail) {
-        app.tailAt[b] = at;  // appended after the last record
+        store.tailAt[b] = at;  // appended after the last record
     } else if (at < tail || !found) {
-        app.tailAt[b] = tail + change;
+        store.tailAt[b] = tail + change;
     }
-    if (tblen(block) - 1 - app.tailAt[b] < block[app.tailAt[b] + REC_LEN]) return;  // runs past the used part
-    app.tailGen[b] = app.blockGen[b];
+    if (tblen(block) - 1 - store.tailAt[b] < block[store.tailAt[b] + REC_LEN]) return;  // runs past the used part
+    store.tailGen[b] = store.blockGen[b];
 }
 
 // Stores the record at the position findln gave, replacing the line when found; false when the
 // block has no room for it.
-bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
-    std::uint8_t* block = app.blkaddr(cursor->block);
+bool putln(TextStore& store, const std::uint8_t* record, IndexEntry* cursor, std::uint8_t* pos, int found) {
+    std::uint8_t* block = store.blkaddr(cursor->block);
     int used = tblen(block);
     int oldlen = found ? pos[REC_LEN] : 0;
     int change = record[REC_LEN] - oldlen;
     if (used + change > TB_SIZE) return false;
-    const std::uint32_t gen = cursor->block < TB_MAXBLOCKS ? app.blockGen[cursor->block] : 0;
+    const std::uint32_t gen = cursor->block < TB_MAXBLOCKS ? store.blockGen[cursor->block] : 0;
     if (found) {
         shiftmem(pos + oldlen, block + used, change);
     } else {
@@ -37,25 +37,25 @@ bool putln(PelorinApp& app, const std::uint8_t* record, IndexEntry* cursor, std:
     }
     settblen(block, used + change);
     copymem(record, pos, record[REC_LEN]);
-    app.markblk(cursor->block, static_cast<int>(pos - block));
-    keeptail(app, cursor->block, record, static_cast<int>(pos - block), found, change, gen);
+    store.markblk(cursor->block, static_cast<int>(pos - block));
+    keeptail(store, cursor->block, record, static_cast<int>(pos - block), found, change, gen);
     if (cmpln(record, cursor->first) < 0) cpyln(record, cursor->first);
     return true;
 }
 
 // The place after a block's last record, when it is known: a number above that record's (or any
 // number in a block without records) goes there, as the walk from the block's start would find.
-std::uint8_t* aftertail(PelorinApp& app, int b, const std::uint8_t* number) {
-    if (b >= TB_MAXBLOCKS || app.tailGen[b] != app.blockGen[b] || app.blockGen[b] == 0) return nullptr;
-    std::uint8_t* block = app.blkaddr(b);
-    if (app.tailAt[b] == 0) return block + TB_HEAD;
-    std::uint8_t* last = block + app.tailAt[b];
+std::uint8_t* aftertail(TextStore& store, int b, const std::uint8_t* number) {
+    if (b >= TB_MAXBLOCKS || store.tailGen[b] != store.blockGen[b] || store.blockGen[b] == 0) return nullptr;
+    std::uint8_t* block = store.blkaddr(b);
+    if (store.tailAt[b] == 0) return block + TB_HEAD;
+    std::uint8_t* last = block + store.tailAt[b];
     return cmpln(last, number) < 0 ? last + last[REC_LEN] : nullptr;
 }
 
 }  // namespace
 
-int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
     cursor = nullptr;
     record = nullptr;
     if (number[0] == LN_MARKER) return 0;
@@ -85,13 +85,9 @@ int PelorinApp::findln(const std::uint8_t* number, int mode, IndexEntry*& cursor
     return isrec(record, end) && cmpln(record, number) == 0 ? 1 : 0;
 }
 
-int PelorinApp::findln(const std::uint8_t* number, IndexEntry*& cursor, std::uint8_t*& record) {
-    return findln(number, programMode, cursor, record);
-}
-
 // A line that does not fit is moved into a block of its own (terminal mode only) and stored
 // again, once. In edit mode, or when no block could be had, the line is not stored.
-void PelorinApp::addln(const std::uint8_t* record, int mode) {
+void TextStore::addln(const std::uint8_t* record, int mode) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         pendingRecord = record;
         int count = 0;
@@ -117,7 +113,7 @@ void PelorinApp::addln(const std::uint8_t* record, int mode) {
     }
 }
 
-int PelorinApp::delln(const std::uint8_t* number, int mode) {
+int TextStore::delln(const std::uint8_t* number, int mode) {
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     if (!findln(number, mode, cursor, record)) return 0;
@@ -136,13 +132,13 @@ int PelorinApp::delln(const std::uint8_t* number, int mode) {
     return 1;
 }
 
-void PelorinApp::splittr(int mode) {
+void TextStore::splittr(int mode) {
     delln(pendingRecord, mode);
     addblk(pendingRecord, mode);
     autodump("Leaving splittr");
 }
 
-int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
     if (!cursor || ismarker(cursor)) return 0;
     std::uint8_t* end = recend(blkaddr(cursor->block));
     if (isrec(record, end)) {
@@ -158,7 +154,7 @@ int PelorinApp::nextln(IndexEntry*& cursor, std::uint8_t*& record) {
 
 // The record before the position: found by stepping back to the zero byte 8 of the preceding record.
 // From the terminator that nextln leaves behind, the search starts after the last block.
-int PelorinApp::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
     if (!cursor) return 0;
     IndexEntry* c = cursor;
     std::uint8_t* r = record;
@@ -181,7 +177,7 @@ int PelorinApp::prevln(IndexEntry*& cursor, std::uint8_t*& record) {
     return 0;
 }
 
-int PelorinApp::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+int TextStore::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
     int count = mode == MODE_EDIT ? editBlockCount : termBlockCount;
     if (count <= 0) return 0;
     findln(number, mode, cursor, record);
@@ -196,8 +192,8 @@ int PelorinApp::findge(const std::uint8_t* number, int mode, IndexEntry*& cursor
     return prevln(cursor, record);
 }
 
-void PelorinApp::findtsc(IndexEntry*& cursor, std::uint8_t*& record) {
-    if (!findln(hostLine.number, cursor, record)) InternalError("findtsc: current line not found", SRC_FILE, 2063);
+void TextStore::findtsc(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record) {
+    if (!findln(number, mode, cursor, record)) InternalError("findtsc: current line not found", SRC_FILE, 2063);
     tscRowsLeft = SCR_ROWS - 1;
     while (prevln(cursor, record)) {
         if (--tscRowsLeft == 0) break;

@@ -5,8 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 
 namespace {
 
@@ -85,10 +84,10 @@ struct Packer {
 // unlike the one before (eight characters written as they are); otherwise column by column, as at
 // the end of the text and up to a zero byte. The trailing blanks are found from the end, eight at
 // a time, and not packed.
-void PelorinApp::clb2int(const LineBuffer& line) {
-    if (debugLog.level > 0) {
+void TextStore::clb2int(const LineBuffer& line) {
+    if (Logging()) {
         const std::uint8_t* n = line.number;
-        LogPrintf("clb2int: %-2.2x%-2.2x%-2.2x.%-2.2x%-2.2x%-2.2x=%s", n[0], n[1], n[2], n[3], n[4], n[5],
+        Log("clb2int: %-2.2x%-2.2x%-2.2x.%-2.2x%-2.2x%-2.2x=%s", n[0], n[1], n[2], n[3], n[4], n[5],
                   line.text);
     }
     copymem(&line, packedLine, LN_HDLEN);

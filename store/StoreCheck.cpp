@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/PelorinApp.h"
+#include "store/TextStore.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool ismark(const IndexEntry& slot) { return slot.first[0] == LN_MARKER; }
 
 // What the walk over one index carries along.
 struct Walk {
-    const PelorinApp& app;
+    const TextStore& store;
     const char* name;          // "edit" or "terminal"
     bool seen[TB_MAXBLOCKS];   // blocks named by any index so far
     const std::uint8_t* last;  // the number of the last record met, across blocks
@@ -36,7 +36,7 @@ struct Walk {
 
 // The records of one block, from its used length to its end marker.
 std::string checkblock(Walk& w, const IndexEntry& entry) {
-    const std::uint8_t* block = w.app.textblocks + entry.block * TB_SIZE;
+    const std::uint8_t* block = w.store.textblocks + entry.block * TB_SIZE;
     int used = tblen(block);
     if (used < TB_EMPTY || used > TB_SIZE) return describe("block %d: used length %d", entry.block, used);
     int end = used - 1;
@@ -71,9 +71,9 @@ std::string checkblock(Walk& w, const IndexEntry& entry) {
 // Walks the index from a slot to its terminator; slot becomes the terminator's slot.
 std::string checkindex(Walk& w, int& slot, int& entries) {
     entries = 0;
-    for (; slot < IDX_SLOTS && !ismark(w.app.indexArea[slot]); ++slot) {
-        const IndexEntry& entry = w.app.indexArea[slot];
-        if (entry.block >= w.app.nTextblocks)
+    for (; slot < IDX_SLOTS && !ismark(w.store.indexArea[slot]); ++slot) {
+        const IndexEntry& entry = w.store.indexArea[slot];
+        if (entry.block >= w.store.nTextblocks)
             return describe("%s index slot %d: block %d outside the pool", w.name, slot, entry.block);
         if (w.seen[entry.block]) return describe("%s index slot %d: block %d twice", w.name, slot, entry.block);
         w.seen[entry.block] = true;
@@ -85,50 +85,50 @@ std::string checkindex(Walk& w, int& slot, int& entries) {
     return {};
 }
 
-std::string checkowners(const PelorinApp& app, const bool* edit, const bool* term) {
+std::string checkowners(const TextStore& store, const bool* edit, const bool* term) {
     for (int b = 0; b < TB_MAXBLOCKS; ++b) {
-        int owner = app.blockOwner[b];
+        int owner = store.blockOwner[b];
         bool ok = edit[b] ? owner == MODE_EDIT : term[b] ? owner != 0 && owner != MODE_EDIT : owner == 0;
         if (!ok) return describe("block %d: owner %d does not match the indexes", b, owner);
     }
     return {};
 }
 
-std::string checklayout(const PelorinApp& app) {
-    if (app.nTextblocks < 0 || app.nTextblocks > TB_MAXBLOCKS) return describe("nTextblocks %d", app.nTextblocks);
-    if (app.nTextblocks > 0 && !app.textblocks) return "no pool";
-    if (app.indexAreaEnd != app.indexArea + IDX_SLOTS) return "indexAreaEnd is not the end of the index area";
-    if (!ismark(app.indexArea[0])) return "slot 0 is not a marker";
+std::string checklayout(const TextStore& store) {
+    if (store.nTextblocks < 0 || store.nTextblocks > TB_MAXBLOCKS) return describe("nTextblocks %d", store.nTextblocks);
+    if (store.nTextblocks > 0 && !store.textblocks) return "no pool";
+    if (store.indexAreaEnd != store.indexArea + IDX_SLOTS) return "indexAreaEnd is not the end of the index area";
+    if (!ismark(store.indexArea[0])) return "slot 0 is not a marker";
     return {};
 }
 
 }  // namespace
 
-std::string CheckStore(const PelorinApp& app) {
-    std::string fault = checklayout(app);
+std::string CheckStore(const TextStore& store) {
+    std::string fault = checklayout(store);
     if (!fault.empty()) return fault;
-    Walk edit{app, "edit", {}, nullptr, 0};
+    Walk edit{store, "edit", {}, nullptr, 0};
     int slot = 1;
     int editEntries = 0;
     fault = checkindex(edit, slot, editEntries);
     if (!fault.empty()) return fault;
-    if (app.termIndex != app.indexArea + slot + 1) return "termIndex is not the slot after the edit terminator";
-    Walk term{app, "terminal", {}, nullptr, 0};
+    if (store.termIndex != store.indexArea + slot + 1) return "termIndex is not the slot after the edit terminator";
+    Walk term{store, "terminal", {}, nullptr, 0};
     std::memcpy(term.seen, edit.seen, sizeof term.seen);
     int termEntries = 0;
     slot += 1;
     fault = checkindex(term, slot, termEntries);
     if (!fault.empty()) return fault;
     for (int b = 0; b < TB_MAXBLOCKS; ++b) term.seen[b] = term.seen[b] && !edit.seen[b];
-    fault = checkowners(app, edit.seen, term.seen);
+    fault = checkowners(store, edit.seen, term.seen);
     if (!fault.empty()) return fault;
-    if (editEntries != app.editBlockCount) return describe("editBlockCount %d, entries %d", app.editBlockCount, editEntries);
-    if (termEntries != app.termBlockCount) return describe("termBlockCount %d, entries %d", app.termBlockCount, termEntries);
-    if (edit.lines != app.editLineCount) return describe("editLineCount %d, records %d", app.editLineCount, edit.lines);
-    if (term.lines != app.termLineCount) return describe("termLineCount %d, records %d", app.termLineCount, term.lines);
+    if (editEntries != store.editBlockCount) return describe("editBlockCount %d, entries %d", store.editBlockCount, editEntries);
+    if (termEntries != store.termBlockCount) return describe("termBlockCount %d, entries %d", store.termBlockCount, termEntries);
+    if (edit.lines != store.editLineCount) return describe("editLineCount %d, records %d", store.editLineCount, edit.lines);
+    if (term.lines != store.termLineCount) return describe("termLineCount %d, records %d", store.termLineCount, term.lines);
     // The flag is set by the first recount; a store that never held a block has not had one.
-    bool counted = app.termBlockCount > 0 || app.fg_fewlines != 0;
-    if (counted && app.fg_fewlines != (app.termLineCount < SCR_ROWS ? 1 : 0))
-        return describe("fg_fewlines %d with %d terminal lines", app.fg_fewlines, app.termLineCount);
+    bool counted = store.termBlockCount > 0 || store.fg_fewlines != 0;
+    if (counted && store.fg_fewlines != (store.termLineCount < SCR_ROWS ? 1 : 0))
+        return describe("fg_fewlines %d with %d terminal lines", store.fg_fewlines, store.termLineCount);
     return {};
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-class PelorinApp;
+class TextStore;
 
 // Empty when the store is consistent, else a description of the first fault found.
-std::string CheckStore(const PelorinApp& app);
+std::string CheckStore(const TextStore& store);

@@ -1,19 +1,15 @@
 // The textblock pool, the block owner table and the two indexes: taking blocks into use and back.
-#include <memory>
 #include <new>
 
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
 #include "store/BlockWalk.h"
+#include "store/TextStore.h"
 
 namespace {
 
 constexpr int TB_MINBLOCKS = 5;  // the smallest pool, tried when the configured one cannot be had
+constexpr int INITPOOL_LINE = 28;  // the line the internal error of a pool that cannot be had names
 
-// The pool's storage; replaced, not added to, when the store is initialised again.
-std::unique_ptr<std::uint8_t[]> pool;
-
-bool allocpool(int blocks) {
+bool allocpool(std::unique_ptr<std::uint8_t[]>& pool, int blocks) {
     pool.reset();
     pool.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blocks) * TB_SIZE]);
     if (pool) fillmem(pool.get(), static_cast<std::size_t>(blocks) * TB_SIZE, 0);
@@ -22,11 +18,30 @@ bool allocpool(int blocks) {
 
 }  // namespace
 
-void PelorinApp::initpool() {
-    nTextblocks = settings.nTextblocks;
-    if (!allocpool(nTextblocks)) {
-        InternalError("initpool: cannot allocate the textblocks", SRC_FILE, __LINE__);
-        nTextblocks = allocpool(TB_MINBLOCKS) ? TB_MINBLOCKS : 0;
+TextStore::TextStore(StoreEvents& storeEvents) : events(storeEvents) {}
+
+void TextStore::ResetCounts() {
+    fg_fewlines = 0;
+    editBlockCount = 0;
+    termBlockCount = 0;
+    maxTermBlocks = 0;
+    termLineCount = 0;
+    editLineCount = 0;
+}
+
+void TextStore::Log(const char* format, ...) {
+    if (!events.Logging()) return;
+    std::va_list args;
+    va_start(args, format);
+    events.Log(format, args);
+    va_end(args);
+}
+
+void TextStore::initpool(int blocks) {
+    nTextblocks = blocks;
+    if (!allocpool(pool, nTextblocks)) {
+        InternalError("initpool: cannot allocate the textblocks", SRC_FILE, INITPOOL_LINE);
+        nTextblocks = allocpool(pool, TB_MINBLOCKS) ? TB_MINBLOCKS : 0;
     }
     textblocks = pool.get();
     fillmem(blockOwner, sizeof blockOwner, 0);
@@ -36,7 +51,7 @@ void PelorinApp::initpool() {
     maxTermBlocks = nTextblocks - 1;
 }
 
-void PelorinApp::initidx() {
+void TextStore::initidx() {
     indexArea[0].first[0] = LN_MARKER;
     indexArea[1].first[0] = LN_MARKER;
     indexArea[2].first[0] = LN_MARKER;
@@ -48,16 +63,16 @@ void PelorinApp::initidx() {
     topKnown = false;
 }
 
-std::uint8_t* PelorinApp::blkaddr(int block) { return textblocks + block * TB_SIZE; }
+std::uint8_t* TextStore::blkaddr(int block) { return textblocks + block * TB_SIZE; }
 
-IndexEntry* PelorinApp::idxstart(int mode) { return mode == MODE_EDIT ? &indexArea[1] : termIndex; }
+IndexEntry* TextStore::idxstart(int mode) { return mode == MODE_EDIT ? &indexArea[1] : termIndex; }
 
-int PelorinApp::nextidx(IndexEntry*& cursor) {
+int TextStore::nextidx(IndexEntry*& cursor) {
     ++cursor;
     return ismarker(cursor) ? 0 : 1;
 }
 
-int PelorinApp::previdx(IndexEntry*& cursor) {
+int TextStore::previdx(IndexEntry*& cursor) {
     --cursor;
     return ismarker(cursor) ? 0 : 1;
 }
@@ -68,23 +83,23 @@ namespace {
 // The first marker slot from the index start on: the index's terminator. The mode's block count
 // places it without a walk over the index when the slots agree with the count; otherwise the walk
 // finds it. Every line lookup starts here.
-IndexEntry* terminator(PelorinApp& app, int mode) {
-    IndexEntry* start = app.idxstart(mode);
-    const int count = mode == MODE_EDIT ? app.editBlockCount : app.termBlockCount;
-    if (count >= 0 && count < app.indexAreaEnd - start) {
+IndexEntry* terminator(TextStore& store, int mode) {
+    IndexEntry* start = store.idxstart(mode);
+    const int count = mode == MODE_EDIT ? store.editBlockCount : store.termBlockCount;
+    if (count >= 0 && count < store.indexAreaEnd - start) {
         IndexEntry* t = start + count;
         if (ismarker(t) && (count == 0 || !ismarker(t - 1))) return t;
     }
     IndexEntry* cursor = start;
-    app.previdx(cursor);
-    while (app.nextidx(cursor)) {
+    store.previdx(cursor);
+    while (store.nextidx(cursor)) {
     }
     return cursor;
 }
 
 }  // namespace
 
-int PelorinApp::findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
+int TextStore::findidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
     cursor = nullptr;
     if (!termIndex) return 0;
     cursor = terminator(*this, mode);
@@ -94,7 +109,7 @@ int PelorinApp::findidx(const std::uint8_t* number, int mode, IndexEntry*& curso
     return nextidx(cursor);
 }
 
-int PelorinApp::freeblk(int mode, int& block) {
+int TextStore::freeblk(int mode, int& block) {
     block = -1;
     for (int b = 0; b < nTextblocks; ++b) {
         if (blockOwner[b] == 0) {
@@ -120,10 +135,10 @@ int PelorinApp::freeblk(int mode, int& block) {
     return 1;
 }
 
-IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
+IndexEntry* TextStore::addblk(const std::uint8_t* record, int mode) {
     int block = -1;
     if (!freeblk(mode, block)) InternalError("addblk: freeblk could not free a block", SRC_FILE, 1441);
-    LogPrintf("addblk: freeblk found block %d", block);
+    Log("addblk: freeblk found block %d", block);
     // Without a valid block nothing is taken into use.
     if (block < 0 || block >= nTextblocks) return nullptr;
     IndexEntry* cursor = nullptr;
@@ -151,8 +166,8 @@ IndexEntry* PelorinApp::addblk(const std::uint8_t* record, int mode) {
     return cursor;
 }
 
-void PelorinApp::delblk(int block) {
-    LogPrintf("delblk called for block %d", block);
+void TextStore::delblk(int block) {
+    Log("delblk called for block %d", block);
     // 255 stands for no block; no other number outside the pool names one either.
     if (block >= 0 && block < nTextblocks) {
         ++lineEdits;
@@ -180,7 +195,7 @@ void PelorinApp::delblk(int block) {
 
 // Generations are given out in order for all blocks together, so that one is never seen again for
 // other bytes, also after the pool is laid out anew. The records before from are as they were.
-void PelorinApp::markblk(int block, int from) {
+void TextStore::markblk(int block, int from) {
     if (block < 0 || block >= TB_MAXBLOCKS) return;
     blockGen[block] = ++writeGen;
     listblk(block);
@@ -188,7 +203,7 @@ void PelorinApp::markblk(int block, int from) {
     if (topKnown && topPos.idx->block == block && from <= topPos.rec - blkaddr(block)) topKnown = false;
 }
 
-void PelorinApp::listblk(int block) {
+void TextStore::listblk(int block) {
     if (isWritten[block]) return;
     isWritten[block] = true;
     written[nWritten++] = static_cast<std::uint8_t>(block);
@@ -196,7 +211,7 @@ void PelorinApp::listblk(int block) {
 
 // The counts follow every store, delete and recycle, instead of summing the index each time: they
 // are the sums of the line counts of the two indexes.
-void PelorinApp::countln(int mode, int delta) {
+void TextStore::countln(int mode, int delta) {
     if (mode == MODE_EDIT) {
         editLineCount += delta;
     } else {

@@ -40,7 +40,7 @@ TEST(CommandTable, IdsCaptionsAndAccessLettersAreEachOnce) {
 // never reach the terminal.
 TEST(CommandTable, NoKeyTwiceAndNoneTheKeyMapMaps) {
     TestHome home;
-    theApp.Init();
+    fake::App().Init();
     std::set<std::pair<int, int>> keys;
     for (const Command& c : Commands()) {
         for (const CommandKey& k : c.keys) {
@@ -50,8 +50,8 @@ TEST(CommandTable, NoKeyTwiceAndNoneTheKeyMapMaps) {
             const int shift = k.mods & KEY_SHIFT ? 1 : 0, ctrl = k.mods & KEY_CTRL ? 1 : 0;
             const int alt = k.mods & KEY_ALT ? 1 : 0;
             EXPECT_EQ(CommandOfKey(k), c.id);
-            if (k.mods & KEY_CHAR) EXPECT_EQ(theApp.LookupKey(0, 0, alt, 0, k.code), 0);
-            else EXPECT_EQ(theApp.LookupKey(shift, ctrl, alt, 1, k.code), 0);
+            if (k.mods & KEY_CHAR) EXPECT_EQ(fake::App().editor.LookupKey(0, 0, alt, 0, k.code), 0);
+            else EXPECT_EQ(fake::App().editor.LookupKey(shift, ctrl, alt, 1, k.code), 0);
         }
     }
     EXPECT_EQ(CommandOfKey({'?', KEY_CHAR}), 0);  // without Alt, "?" is typed
@@ -86,8 +86,8 @@ TEST(CommandTable, MenuItemTextsCarryTheFirstKeyUnlessItIsACharacter) {
 // open; the rest always.
 TEST(CommandTable, EachCommandIsOfferedAsItsConditionSays) {
     TestHome home;
-    theApp.Init();
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().Init();
+    fake::App().OnCreate(fake::MainWindow());
     struct Case {
         const char* what;
         LinkState link;
@@ -107,17 +107,17 @@ TEST(CommandTable, EachCommandIsOfferedAsItsConditionSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        theApp.link.state = c.link;
-        theApp.selection.shown = c.selected;
-        if (c.logging) theApp.StartSessionLog("on.log");
-        else theApp.StopSessionLog();
+        fake::App().link.state = c.link;
+        fake::App().selection.shown = c.selected;
+        if (c.logging) fake::App().StartSessionLog("on.log");
+        else fake::App().StopSessionLog();
         for (int id : {CMD_DISCONNECT, CMD_COPY, CMD_STOP_LOG})
-            EXPECT_EQ(theApp.CommandEnabled(id), c.offered.count(id) == 1) << id;
+            EXPECT_EQ(fake::App().CommandEnabled(id), c.offered.count(id) == 1) << id;
         for (const Command& cmd : Commands()) {
-            EXPECT_TRUE(cmd.when != WHEN_ALWAYS || theApp.CommandEnabled(cmd.id)) << cmd.id;
+            EXPECT_TRUE(cmd.when != WHEN_ALWAYS || fake::App().CommandEnabled(cmd.id)) << cmd.id;
         }
     }
-    EXPECT_FALSE(theApp.CommandEnabled(1));
+    EXPECT_FALSE(fake::App().CommandEnabled(1));
 }
 
 }  // namespace

@@ -109,24 +109,24 @@ TEST(DebugLog, ASecondProgramLeavesTheLogOfTheFirstAlone) {
 
 TEST(InternalError, OkShowsTheBoxAndReturns) {
     TestHome home;
-    theApp.hwnd = fake::MainWindow();
-    theApp.InternalError("findln: bad line length", SRC_FILE, 1234);
+    fake::App().hwnd = fake::MainWindow();
+    fake::App().InternalError("findln: bad line length", SRC_FILE, 1234);
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
     const fake::MessageBoxCall& box = fake::Rec().boxes[0];
     EXPECT_EQ(box.text, "pelorin detected an error:\r\n\r\nfindln: bad line length\r\n\r\nin PelorinApp at line 1234");
     EXPECT_EQ(box.caption, "pelorin internal error - press Cancel to quit");
     EXPECT_EQ(box.style, plat::BOX_INTERNAL_ERROR);
-    EXPECT_EQ(theApp.inErrorBox, 1);
+    EXPECT_EQ(fake::App().inErrorBox, 1);
     EXPECT_TRUE(fake::Rec().exitCodes.empty());
-    theApp.InternalError("addln: bad program mode", SRC_FILE, 1);  // a second one: still set
-    EXPECT_EQ(theApp.inErrorBox, 1);
+    fake::App().InternalError("addln: bad program mode", SRC_FILE, 1);  // a second one: still set
+    EXPECT_EQ(fake::App().inErrorBox, 1);
     EXPECT_EQ(fake::Rec().boxes.size(), 2u);
 }
 
 TEST(InternalError, CancelEndsTheProcessWith666) {
     TestHome home;
     fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
-    theApp.InternalError("addblk: freeblk could not free a block", SRC_FILE, 7);
+    fake::App().InternalError("addblk: freeblk could not free a block", SRC_FILE, 7);
     EXPECT_EQ(fake::Rec().exitCodes, std::vector<int>{666});
     ASSERT_GE(fake::Rec().calls.size(), 2u);
     EXPECT_EQ(fake::Rec().calls[fake::Rec().calls.size() - 2],
@@ -137,7 +137,7 @@ TEST(InternalError, CancelEndsTheProcessWith666) {
 TEST(InternalError, LongTextsAreCutTo1023Characters) {
     TestHome home;
     const std::string message(2000, 'm');
-    theApp.InternalError(message.c_str(), SRC_FILE, 5);
+    fake::App().InternalError(message.c_str(), SRC_FILE, 5);
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
     const std::string full = "pelorin detected an error:\r\n\r\n" + message + "\r\n\r\nin PelorinApp at line 5";
     EXPECT_EQ(fake::Rec().boxes[0].text, full.substr(0, 1023));

@@ -5,24 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "settings/Version.h"
-#include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
-#include "tests/store_fixture.h"
+#include "tests/editor_fixture.h"
 
 namespace {
 
+using namespace editortest;
 using namespace storetest;
-
-void Start(int blocks) {
-    GetVersionString(versionString);
-    theApp.settings.nTextblocks = blocks;
-    theApp.Init();
-}
-
-void Host(const std::string& bytes) {
-    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-}
 
 std::string Lines(int first, int count) {
     std::string out;
@@ -31,17 +20,17 @@ std::string Lines(int first, int count) {
 }
 
 // The screen as a composition that keeps nothing from before makes it.
-std::string Fresh() {
-    for (RowSource& s : theApp.composedFrom) s = RowSource{};
-    theApp.RefreshScreen();
-    return std::string(theApp.screen, sizeof theApp.screen);
+std::string Fresh(Editor& editor) {
+    for (RowSource& s : editor.composedFrom) s = RowSource{};
+    editor.RefreshScreen();
+    return std::string(editor.screen, sizeof editor.screen);
 }
 
 // The stored line shown in a row, by the number of the line at topLine plus rows.
-std::uint64_t NumberOfRow(int row) {
+std::uint64_t NumberOfRow(Editor& editor, int row) {
     LinePos p{};
-    theApp.findln(theApp.topLine, p.idx, p.rec);
-    for (int r = 0; r < row; ++r) theApp.nextln(p.idx, p.rec);
+    editor.findln(editor.topLine, p.idx, p.rec);
+    for (int r = 0; r < row; ++r) editor.store.nextln(p.idx, p.rec);
     std::uint64_t n = 0;
     for (int k = 0; k < 6; ++k) n = n * 100 + (p.rec[k] >> 4) * 10 + (p.rec[k] & 15);
     return n;
@@ -50,36 +39,39 @@ std::uint64_t NumberOfRow(int row) {
 struct Case {
     const char* name;
     int blocks;
-    std::function<void()> between;  // what happens between two compositions
+    std::function<void(LoneEditor&)> between;  // what happens between two compositions
 };
 
 TEST(ComposeByScrolling, CopiedRowsReadAsFreshOnes) {
     const Case cases[] = {
-        {"one more line", 250, [] { Host("one more\r\n"); }},
-        {"many lines in one read", 250, [] { Host(Lines(100, 30)); }},
-        {"a shown line rewritten with the same length", 250,
-         [] { Store(NumberOfRow(5), "line " + std::to_string(NumberOfRow(5)) + "XX"); }},
-        {"a shown line rewritten shorter", 250, [] { Store(NumberOfRow(3), "short"); }},
-        {"a shown line deleted", 250,
-         [] {
-             const Number n = Num(NumberOfRow(7));
-             theApp.delln(n.data(), MODE_TERM);
-         }},
-        {"blocks recycled under the screen", 5, [] { Host(Lines(200, 120)); }},
-        {"the margin moved", 250, [] { theApp.leftMargin = 17; }},
-        {"the screen patched", 250, [] { theApp.screen[5 * SCR_COLS + 3] = '#'; }},
+            {"one more line", 250, [](LoneEditor& e) { e.Host("one more\r\n"); }},
+            {"many lines in one read", 250, [](LoneEditor& e) { e.Host(Lines(100, 30)); }},
+            {"a shown line rewritten with the same length", 250,
+             [](LoneEditor& e) {
+                 const std::uint64_t n = NumberOfRow(e.editor, 5);
+                 StoreLine(e.store, n, "line " + std::to_string(n) + "XX");
+             }},
+            {"a shown line rewritten shorter", 250,
+             [](LoneEditor& e) { StoreLine(e.store, NumberOfRow(e.editor, 3), "short"); }},
+            {"a shown line deleted", 250,
+             [](LoneEditor& e) {
+                 const Number n = Num(NumberOfRow(e.editor, 7));
+                 e.store.delln(n.data(), MODE_TERM);
+             }},
+            {"blocks recycled under the screen", 5, [](LoneEditor& e) { e.Host(Lines(200, 120)); }},
+            {"the margin moved", 250, [](LoneEditor& e) { e.editor.leftMargin = 17; }},
+            {"the screen patched", 250, [](LoneEditor& e) { e.editor.screen[5 * SCR_COLS + 3] = '#'; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestHome home;
-        Start(c.blocks);
-        Host(Lines(1, 60));
-        theApp.RefreshScreen();
-        c.between();
-        theApp.RefreshScreen();
-        const std::string copied(theApp.screen, sizeof theApp.screen);
-        ASSERT_EQ(CheckStore(theApp), "");
-        EXPECT_EQ(copied, Fresh());
+        LoneEditor e(c.blocks);
+        e.Host(Lines(1, 60));
+        e.editor.RefreshScreen();
+        c.between(e);
+        e.editor.RefreshScreen();
+        const std::string copied(e.editor.screen, sizeof e.editor.screen);
+        ASSERT_EQ(CheckStore(e.store), "");
+        EXPECT_EQ(copied, Fresh(e.editor));
     }
 }
 
@@ -88,7 +80,7 @@ TEST(ComposeByScrolling, EachReadAsksForOneRepaint) {
     const struct {
         const char* name;
         std::string bytes;
-        std::size_t repaints;
+        int repaints;
     } reads[] = {
         {"no bytes", "", 0},
         {"one line", "one\r\n", 1},
@@ -98,12 +90,11 @@ TEST(ComposeByScrolling, EachReadAsksForOneRepaint) {
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.name);
-        TestHome home;
-        Start(5);
-        Host(Lines(1, 30));
-        fake::Rec().calls.clear();
-        Host(r.bytes);
-        EXPECT_EQ(fake::Rec().calls, std::vector<std::string>(r.repaints, "RequestRepaint"));
+        LoneEditor e(5);
+        e.Host(Lines(1, 30));
+        e.events.repaints = 0;
+        e.Host(r.bytes);
+        EXPECT_EQ(e.events.repaints, r.repaints);
     }
 }
 

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "settings/Version.h"
-#include "shell/DebugLog.h"
-#include "shell/PelorinApp.h"
-#include "tests/support/TestHome.h"
+#include "tests/editor_fixture.h"
 
 namespace {
 
-std::string Row(int r) { return std::string(theApp.screen + r * SCR_COLS, SCR_COLS); }
+using namespace editortest;
 
-TEST(EditorScreen, StartUpShowsTheBannerAboveAnEmptyBottomLine) {
-    TestHome home;
-    GetVersionString(versionString);
-    theApp.Init();
+class EditorScreen : public ::testing::Test {
+protected:
+    std::string Row(int r) const { return e.Row(r); }
 
+    LoneEditor e;
+};
+
+TEST_F(EditorScreen, StartUpShowsTheBannerAboveAnEmptyBottomLine) {
     const std::string blank(SCR_COLS, ' ');
     for (int r = 0; r < 22; ++r) EXPECT_EQ(Row(r), blank) << "row " << r;
     const std::string banner = Row(22);
@@ -27,31 +27,30 @@ TEST(EditorScreen, StartUpShowsTheBannerAboveAnEmptyBottomLine) {
 
     const LineNumber first = {0, 0, 0, 0, 0, 1};
     const LineNumber second = {0, 0, 0, 0, 0, 2};
-    EXPECT_EQ(cmpln(theApp.topLine, first), 0);
-    EXPECT_EQ(cmpln(theApp.hostLine.number, second), 0);
-    EXPECT_EQ(cmpln(theApp.editLine.number, second), 0);
-    EXPECT_EQ(theApp.termLineCount, 2);
-    EXPECT_EQ(theApp.fg_cobl, 1);
-    EXPECT_EQ(theApp.fg_blos, 0);
-    EXPECT_EQ(theApp.leftMargin, 0);
-    EXPECT_EQ(theApp.cursorCol, 0);
-    EXPECT_EQ(theApp.cursorRow, 23);
-    EXPECT_EQ(theApp.editRow, 23);
-    EXPECT_EQ(theApp.editRowPtr, theApp.bottomRow);
-    EXPECT_EQ(theApp.bottomRow, theApp.screen + 23 * SCR_COLS);
-    EXPECT_EQ(theApp.editLine.inputCol, LN_NOCOL);
-    EXPECT_EQ(theApp.editLine.term, 0);
-    EXPECT_EQ(theApp.hostLine.term, 0);
+    EXPECT_EQ(cmpln(e.editor.topLine, first), 0);
+    EXPECT_EQ(cmpln(e.editor.hostLine.number, second), 0);
+    EXPECT_EQ(cmpln(e.editor.editLine.number, second), 0);
+    EXPECT_EQ(e.store.termLineCount, 2);
+    EXPECT_EQ(e.editor.fg_cobl, 1);
+    EXPECT_EQ(e.editor.fg_blos, 0);
+    EXPECT_EQ(e.editor.leftMargin, 0);
+    EXPECT_EQ(e.editor.cursorCol, 0);
+    EXPECT_EQ(e.editor.cursorRow, 23);
+    EXPECT_EQ(e.editor.editRow, 23);
+    EXPECT_EQ(e.editor.editRowPtr, e.editor.bottomRow);
+    EXPECT_EQ(e.editor.bottomRow, e.editor.screen + 23 * SCR_COLS);
+    EXPECT_EQ(e.editor.editLine.inputCol, LN_NOCOL);
+    EXPECT_EQ(e.editor.editLine.term, 0);
+    EXPECT_EQ(e.editor.hostLine.term, 0);
 
     // The banner is stored as line 1, and a refresh draws the same screen again.
-    const std::string before(theApp.screen, sizeof theApp.screen);
-    theApp.RefreshScreen();
-    EXPECT_EQ(std::string(theApp.screen, sizeof theApp.screen), before);
+    const std::string before(e.editor.screen, sizeof e.editor.screen);
+    e.editor.RefreshScreen();
+    EXPECT_EQ(std::string(e.editor.screen, sizeof e.editor.screen), before);
 }
 
-TEST(EditorScreen, ModlmKeepsTheColumnVisibleAndLogsEveryCall) {
-    TestHome home;
-    debugLog.level = 1;
+TEST_F(EditorScreen, ModlmKeepsTheColumnVisibleAndLogsEveryCall) {
+    e.events.level = 1;
     struct Case {
         std::int32_t margin;
         std::uint8_t col;
@@ -69,10 +68,10 @@ TEST(EditorScreen, ModlmKeepsTheColumnVisibleAndLogsEveryCall) {
     };
     for (const Case& c : cases) {
         std::int32_t margin = c.margin;
-        EXPECT_EQ(theApp.modlm(&margin, c.col), c.changed) << "margin " << c.margin << " col " << int(c.col);
+        EXPECT_EQ(e.editor.modlm(&margin, c.col), c.changed) << "margin " << c.margin << " col " << int(c.col);
         EXPECT_EQ(margin, c.after) << "margin " << c.margin << " col " << int(c.col);
     }
-    const std::string log = home.LogText();
+    const std::string log = e.events.log;
     EXPECT_NE(log.find("modlm: *pLeftMargin=0, cursorPos=79\n"), std::string::npos) << log;
     EXPECT_NE(log.find("modlm: *pLeftMargin=20, cursorPos=5\n"), std::string::npos) << log;
 }

@@ -14,8 +14,8 @@
 namespace {
 
 void HostWrites(const std::string& text) {
-    for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+    for (char c : text) fake::App().editor.OnHostChar(static_cast<unsigned char>(c));
+    fake::App().editor.RefreshScreen();
 }
 
 // What the keys can change.
@@ -26,22 +26,23 @@ struct State {
 };
 
 State Snapshot() {
-    return {std::string(theApp.screen, sizeof theApp.screen),
-            std::string(reinterpret_cast<const char*>(&theApp.editLine), sizeof theApp.editLine),
-            std::string(reinterpret_cast<const char*>(theApp.topLine), sizeof theApp.topLine),
-            theApp.editRow,
-            theApp.editCol,
-            theApp.leftMargin,
-            theApp.fg_cobl};
+    return {std::string(fake::App().editor.screen, sizeof fake::App().editor.screen),
+            std::string(reinterpret_cast<const char*>(&fake::App().editor.editLine),
+                        sizeof fake::App().editor.editLine),
+            std::string(reinterpret_cast<const char*>(fake::App().editor.topLine), sizeof fake::App().editor.topLine),
+            fake::App().editor.editRow,
+            fake::App().editor.editCol,
+            fake::App().editor.leftMargin,
+            fake::App().editor.fg_cobl};
 }
 
-std::string EditText() { return std::string(theApp.editLine.text, LN_EDITCOLS); }
+std::string EditText() { return std::string(fake::App().editor.editLine.text, LN_EDITCOLS); }
 
 // The history, oldest first: the banner, "line 1" to "line 60", among them a long line with a word past
 // column 80 and a line of a long run of one character, then a prompt on the bottom line.
 void Start() {
-    theApp.Init();
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().Init();
+    fake::App().OnCreate(fake::MainWindow());
     for (int i = 1; i <= 60; ++i) {
         std::string line = "line " + std::to_string(i) + (i % 10 == 0 ? " MiXeD case" : " plain");
         if (i == 21) line += std::string(90, ' ') + "needle";
@@ -55,7 +56,7 @@ class FindTest : public testing::Test {
 protected:
     void SetUp() override {
         Start();
-        theApp.OnCommand(CMD_FIND);
+        fake::App().OnCommand(CMD_FIND);
     }
     TestHome home;
 };
@@ -77,37 +78,37 @@ TEST_F(FindTest, EveryStoredLineAndColumnIsLookedIn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        theApp.OnFindText(c.text);
+        fake::App().OnFindText(c.text);
         if (c.col < 0) {
             EXPECT_EQ(fake::Rec().findStatus, "Not found");
             continue;
         }
         EXPECT_EQ(fake::Rec().findStatus, "");
         EXPECT_EQ(EditText().substr(0, c.line.size()), c.line);
-        EXPECT_EQ(theApp.editCol, c.col);
-        EXPECT_EQ(theApp.fg_cobl, 0);
+        EXPECT_EQ(fake::App().editor.editCol, c.col);
+        EXPECT_EQ(fake::App().editor.fg_cobl, 0);
     }
 }
 
 // Enter goes to the next older match, Shift+Enter to the next newer one; past the last, not found and
 // no movement.
 TEST_F(FindTest, EnterAndShiftEnterStepThroughTheMatches) {
-    theApp.OnFindText("MiXeD");
+    fake::App().OnFindText("MiXeD");
     EXPECT_EQ(EditText().substr(0, 7), "line 60");
-    theApp.OnFindNext(true);
+    fake::App().OnFindNext(true);
     EXPECT_EQ(EditText().substr(0, 7), "line 50");
-    theApp.OnFindNext(true);
+    fake::App().OnFindNext(true);
     EXPECT_EQ(EditText().substr(0, 7), "line 40");
-    theApp.OnFindNext(false);
+    fake::App().OnFindNext(false);
     EXPECT_EQ(EditText().substr(0, 7), "line 50");
-    for (int i = 0; i < 5; ++i) theApp.OnFindNext(true);  // 40, 30, 20, 10, then none older
+    for (int i = 0; i < 5; ++i) fake::App().OnFindNext(true);  // 40, 30, 20, 10, then none older
     EXPECT_EQ(EditText().substr(0, 7), "line 10");
     EXPECT_EQ(fake::Rec().findStatus, "Not found");
     const State before = Snapshot();
-    theApp.OnFindText("no such text");
+    fake::App().OnFindText("no such text");
     EXPECT_TRUE(Snapshot() == before);
     // Escape leaves the found line under the cursor; the next Enter in the window sends it.
-    theApp.OnFindClose();
+    fake::App().OnFindClose();
     EXPECT_FALSE(fake::Rec().findShown);
     EXPECT_EQ(EditText().substr(0, 7), "line 10");
 }
@@ -118,15 +119,15 @@ TEST(Find, TheStateIsThatOfTheKeysToTheMatch) {
     {
         TestHome home;
         Start();
-        theApp.OnCommand(CMD_FIND);
-        theApp.OnFindText("needle");
+        fake::App().OnCommand(CMD_FIND);
+        fake::App().OnFindText("needle");
         found = Snapshot();
     }
     {
         TestHome home;
         Start();
-        for (int i = 0; i < 40; ++i) theApp.OnKeyDown(0, 0, 0, VK_UP);  // the bottom line to line 21
-        while (theApp.editCol < 103) theApp.OnKeyDown(0, 0, 0, VK_RIGHT);
+        for (int i = 0; i < 40; ++i) fake::App().OnKeyDown(0, 0, 0, VK_UP);  // the bottom line to line 21
+        while (fake::App().editor.editCol < 103) fake::App().OnKeyDown(0, 0, 0, VK_RIGHT);
         pressed = Snapshot();
     }
     EXPECT_TRUE(found == pressed);
@@ -139,16 +140,16 @@ TEST(Find, LinesRecycledWhileTheFieldIsOpen) {
     TestHome home;
     home.WriteSettings("[Options]\nNTextblocks=5\n");
     Start();
-    theApp.OnCommand(CMD_FIND);
-    theApp.OnFindText("line 2 ");
+    fake::App().OnCommand(CMD_FIND);
+    fake::App().OnFindText("line 2 ");
     EXPECT_EQ(EditText().substr(0, 7), "line 2 ");
     for (int i = 0; i < 3000; ++i) HostWrites("filler " + std::to_string(i) + " of some length\r\n");
-    theApp.OnFindNext(true);  // the found line is gone, and so is everything older
+    fake::App().OnFindNext(true);  // the found line is gone, and so is everything older
     EXPECT_EQ(fake::Rec().findStatus, "Not found");
-    theApp.OnFindText("line 3 ");
+    fake::App().OnFindText("line 3 ");
     EXPECT_EQ(fake::Rec().findStatus, "Not found");
-    theApp.OnFindNext(false);  // newer than the line that went: the fillers
-    theApp.OnFindText("filler 2999 ");
+    fake::App().OnFindNext(false);  // newer than the line that went: the fillers
+    fake::App().OnFindText("filler 2999 ");
     EXPECT_EQ(fake::Rec().findStatus, "Not found");  // the field opened before it came
 }
 

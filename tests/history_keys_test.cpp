@@ -25,33 +25,33 @@ struct State {
 
 State Snapshot() {
     State s;
-    s.screen.assign(theApp.screen, sizeof theApp.screen);
-    s.editLine.assign(reinterpret_cast<const char*>(&theApp.editLine), sizeof theApp.editLine);
-    s.hostLine.assign(reinterpret_cast<const char*>(&theApp.hostLine), sizeof theApp.hostLine);
-    s.topLine.assign(reinterpret_cast<const char*>(theApp.topLine), sizeof theApp.topLine);
-    s.cursorRow = theApp.cursorRow;
-    s.cursorCol = theApp.cursorCol;
-    s.editRow = theApp.editRow;
-    s.editCol = theApp.editCol;
-    s.leftMargin = theApp.leftMargin;
-    s.fgCobl = theApp.fg_cobl;
-    s.inputChar = theApp.inputChar;
-    s.keyDownHandled = theApp.keyDownHandled;
+    s.screen.assign(fake::App().editor.screen, sizeof fake::App().editor.screen);
+    s.editLine.assign(reinterpret_cast<const char*>(&fake::App().editor.editLine), sizeof fake::App().editor.editLine);
+    s.hostLine.assign(reinterpret_cast<const char*>(&fake::App().editor.hostLine), sizeof fake::App().editor.hostLine);
+    s.topLine.assign(reinterpret_cast<const char*>(fake::App().editor.topLine), sizeof fake::App().editor.topLine);
+    s.cursorRow = fake::App().editor.cursorRow;
+    s.cursorCol = fake::App().editor.cursorCol;
+    s.editRow = fake::App().editor.editRow;
+    s.editCol = fake::App().editor.editCol;
+    s.leftMargin = fake::App().editor.leftMargin;
+    s.fgCobl = fake::App().editor.fg_cobl;
+    s.inputChar = fake::App().editor.inputChar;
+    s.keyDownHandled = fake::App().keyDownHandled;
     s.calls = fake::Rec().calls;
     return s;
 }
 
 // A started program whose host printed lines of every length, a long one among them, then a prompt.
 void Start() {
-    theApp.Init();
-    theApp.commandLine = "";
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().Init();
+    fake::App().commandLine = "";
+    fake::App().OnCreate(fake::MainWindow());
     for (int i = 1; i <= 60; ++i) {
         std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 7 % 130), '.');
-        for (char c : line + "\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
+        for (char c : line + "\r\n") fake::App().editor.OnHostChar(static_cast<unsigned char>(c));
     }
-    for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+    for (char c : std::string("> ")) fake::App().editor.OnHostChar(static_cast<unsigned char>(c));
+    fake::App().editor.RefreshScreen();
     fake::Rec().calls.clear();
 }
 
@@ -63,7 +63,7 @@ State After(const std::function<void()>& keys) {
 }
 
 void Press(int key, int times) {
-    for (int i = 0; i < times; ++i) theApp.OnKeyDown(0, 0, 0, key);
+    for (int i = 0; i < times; ++i) fake::App().OnKeyDown(0, 0, 0, key);
 }
 
 TEST(HistoryKeys, WheelAndJumpsEqualUpAndDownPresses) {
@@ -72,19 +72,41 @@ TEST(HistoryKeys, WheelAndJumpsEqualUpAndDownPresses) {
         std::function<void()> quick, presses;
     };
     const Case cases[] = {
-        {"a notch up", [] { theApp.OnWheel(120); }, [] { Press(VK_UP, 3); }},
-        {"a touchpad's small deltas", [] { for (int i = 0; i < 4; ++i) theApp.OnWheel(30); }, [] { Press(VK_UP, 3); }},
-        {"a part of a notch", [] { theApp.OnWheel(119); }, [] {}},
-        {"three notches at once", [] { theApp.OnWheel(360); }, [] { Press(VK_UP, 9); }},
-        {"up and back", [] { theApp.OnWheel(240); theApp.OnWheel(-120); },
-         [] { Press(VK_UP, 6); Press(VK_DOWN, 3); }},
-        {"down on the bottom line", [] { theApp.OnWheel(-120); }, [] { Press(VK_DOWN, 3); }},
-        {"to the oldest line", [] { theApp.OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }},
-        {"back to the bottom line", [] { Press(VK_UP, 40); theApp.OnCommand(CMD_BOTTOM_LINE); },
-         [] { Press(VK_UP, 40); Press(VK_DOWN, 200); }},
-        {"the oldest line from the oldest line", [] { Press(VK_UP, 200); theApp.OnCommand(CMD_OLDEST_LINE); },
-         [] { Press(VK_UP, 200); }},
-        {"the bottom line from the bottom line", [] { theApp.OnCommand(CMD_BOTTOM_LINE); }, [] {}},
+            {"a notch up", [] { fake::App().OnWheel(120); }, [] { Press(VK_UP, 3); }},
+            {"a touchpad's small deltas",
+             [] {
+                 for (int i = 0; i < 4; ++i) fake::App().OnWheel(30);
+             },
+             [] { Press(VK_UP, 3); }},
+            {"a part of a notch", [] { fake::App().OnWheel(119); }, [] {}},
+            {"three notches at once", [] { fake::App().OnWheel(360); }, [] { Press(VK_UP, 9); }},
+            {"up and back",
+             [] {
+                 fake::App().OnWheel(240);
+                 fake::App().OnWheel(-120);
+             },
+             [] {
+                 Press(VK_UP, 6);
+                 Press(VK_DOWN, 3);
+             }},
+            {"down on the bottom line", [] { fake::App().OnWheel(-120); }, [] { Press(VK_DOWN, 3); }},
+            {"to the oldest line", [] { fake::App().OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }},
+            {"back to the bottom line",
+             [] {
+                 Press(VK_UP, 40);
+                 fake::App().OnCommand(CMD_BOTTOM_LINE);
+             },
+             [] {
+                 Press(VK_UP, 40);
+                 Press(VK_DOWN, 200);
+             }},
+            {"the oldest line from the oldest line",
+             [] {
+                 Press(VK_UP, 200);
+                 fake::App().OnCommand(CMD_OLDEST_LINE);
+             },
+             [] { Press(VK_UP, 200); }},
+            {"the bottom line from the bottom line", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,30 +124,30 @@ TEST(HistoryKeys, HomeAndEndMoveWithinAnEarlierLine) {
     Start();
     const auto cursorAfter = [](int upPresses, int command) {
         Press(VK_UP, upPresses);
-        theApp.OnCommand(command);
-        const int col = theApp.editCol;
-        theApp.OnCommand(CMD_BOTTOM_LINE);
+        fake::App().OnCommand(command);
+        const int col = fake::App().editor.editCol;
+        fake::App().OnCommand(CMD_BOTTOM_LINE);
         return col;
     };
     // Line 60 is "line 60" and 30 dots: End goes just after its last dot.
     EXPECT_EQ(cursorAfter(1, CMD_LINE_END), 7 + 60 * 7 % 130);
     // Line 55 has 125 dots, 132 columns: the view follows the cursor past column 79, and back.
     Press(VK_UP, 6);
-    theApp.OnCommand(CMD_LINE_END);
-    EXPECT_EQ(theApp.editCol, 7 + 55 * 7 % 130);
-    EXPECT_GT(theApp.leftMargin, 0);
-    EXPECT_EQ(theApp.cursorCol, theApp.editCol - theApp.leftMargin);
-    theApp.OnCommand(CMD_LINE_HOME);
-    EXPECT_EQ(theApp.editCol, 0);
-    EXPECT_EQ(theApp.leftMargin, 0);
-    theApp.OnCommand(CMD_BOTTOM_LINE);
+    fake::App().OnCommand(CMD_LINE_END);
+    EXPECT_EQ(fake::App().editor.editCol, 7 + 55 * 7 % 130);
+    EXPECT_GT(fake::App().editor.leftMargin, 0);
+    EXPECT_EQ(fake::App().editor.cursorCol, fake::App().editor.editCol - fake::App().editor.leftMargin);
+    fake::App().OnCommand(CMD_LINE_HOME);
+    EXPECT_EQ(fake::App().editor.editCol, 0);
+    EXPECT_EQ(fake::App().editor.leftMargin, 0);
+    fake::App().OnCommand(CMD_BOTTOM_LINE);
 
     // On the bottom line they leave the cursor where the host's echo put it.
-    const int col = theApp.editCol;
-    theApp.OnCommand(CMD_LINE_HOME);
-    theApp.OnCommand(CMD_LINE_END);
-    EXPECT_EQ(theApp.editCol, col);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    const int col = fake::App().editor.editCol;
+    fake::App().OnCommand(CMD_LINE_HOME);
+    fake::App().OnCommand(CMD_LINE_END);
+    EXPECT_EQ(fake::App().editor.editCol, col);
+    EXPECT_EQ(fake::App().editor.fg_cobl, 1);
 }
 
 }  // namespace

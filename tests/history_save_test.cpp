@@ -22,14 +22,14 @@ namespace {
 class SaveHistory : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.OnCreate(fake::MainWindow());
+        fake::App().Init();
+        fake::App().OnCreate(fake::MainWindow());
         for (char c : std::string("first line\r\n\r\n  indented   \r\nlast\r\n> "))
-            theApp.OnHostChar(static_cast<unsigned char>(c));
+            fake::App().editor.OnHostChar(static_cast<unsigned char>(c));
     }
     static void Save(const std::string& path, bool numbered) {
         fake::Rec().historyFileAnswers.push_back({path, numbered});
-        theApp.OnCommand(CMD_SAVE_HISTORY);
+        fake::App().OnCommand(CMD_SAVE_HISTORY);
     }
 
     TestHome home;
@@ -41,7 +41,7 @@ TEST_F(SaveHistory, EveryStoredLineOldestFirstWithOrWithoutItsNumber) {
     const std::string plain = ReadWholeFile("plain.txt");  // after the start-up's version line
     EXPECT_EQ(plain.substr(plain.find(end) + end.size()),
               "first line" + end + end + "  indented" + end + "last" + end + ">" + end);
-    EXPECT_EQ(theApp.StatusText(), "History saved: 6 lines to plain.txt");
+    EXPECT_EQ(fake::App().StatusText(), "History saved: 6 lines to plain.txt");
 
     Save("plain.txt", true);  // replaced whole
     const std::string numbered = ReadWholeFile("plain.txt");
@@ -50,7 +50,7 @@ TEST_F(SaveHistory, EveryStoredLineOldestFirstWithOrWithoutItsNumber) {
                            "last" + end + n + ">" + end);
     EXPECT_TRUE(std::regex_match(numbered, lines)) << numbered;
     // The dialog offers what was chosen last.
-    theApp.OnCommand(CMD_SAVE_HISTORY);
+    fake::App().OnCommand(CMD_SAVE_HISTORY);
     EXPECT_EQ(fake::Rec().calls.back(), "ChooseHistoryFile plain.txt numbered");
     EXPECT_TRUE(fake::Rec().boxes.empty());
 }
@@ -79,7 +79,7 @@ TEST_F(SaveHistory, CancelWritesNothingAndAFailureSaysWhy) {
 #ifndef _WIN32
     EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
 #endif
-    EXPECT_NE(theApp.StatusText().rfind("History saved", 0), 0u);
+    EXPECT_NE(fake::App().StatusText().rfind("History saved", 0), 0u);
 }
 
 }  // namespace

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "editor/InputCodes.h"
-#include "shell/PelorinApp.h"
-#include "tests/support/TestHome.h"
+#include "tests/editor_fixture.h"
 
 namespace {
+
+using namespace editortest;
+
+class KeyMap : public ::testing::Test {
+protected:
+    LoneEditor e;
+};
 
 std::map<std::uint32_t, std::int32_t> ExpectedMap() {
     std::map<std::uint32_t, std::int32_t> m;
@@ -32,16 +38,13 @@ std::map<std::uint32_t, std::int32_t> ExpectedMap() {
     return m;
 }
 
-TEST(KeyMap, HoldsExactlyTheTableOfEveryMappedCode) {
-    TestHome home;
-    theApp.BuildKeyMap();
-    EXPECT_EQ(theApp.keyMap.size(), 264u);
-    EXPECT_EQ(theApp.keyMap, ExpectedMap());
+TEST_F(KeyMap, HoldsExactlyTheTableOfEveryMappedCode) {
+    e.editor.BuildKeyMap();
+    EXPECT_EQ(e.editor.keyMap.size(), 264u);
+    EXPECT_EQ(e.editor.keyMap, ExpectedMap());
 }
 
-TEST(KeyMap, LookupComposesCodesAndReportsWhetherMapped) {
-    TestHome home;
-    theApp.Init();
+TEST_F(KeyMap, LookupComposesCodesAndReportsWhetherMapped) {
     struct Case {
         int shift, ctrl, alt, keyDown, code, mapped;
     };
@@ -62,20 +65,18 @@ TEST(KeyMap, LookupComposesCodesAndReportsWhetherMapped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " keyDown " << c.keyDown);
-        EXPECT_EQ(theApp.LookupKey(c.shift, c.ctrl, c.alt, c.keyDown, c.code), c.mapped);
-        EXPECT_EQ(theApp.inputChar, c.code & 0xFF);
+        EXPECT_EQ(e.editor.LookupKey(c.shift, c.ctrl, c.alt, c.keyDown, c.code), c.mapped);
+        EXPECT_EQ(e.editor.inputChar, c.code & 0xFF);
     }
 }
 
-TEST(KeyMap, UnmappedHostCharacterKeepsItsByte) {
-    TestHome home;
-    theApp.Init();
-    theApp.OnHostChar(0);
-    EXPECT_EQ(theApp.inputChar, 0);
-    theApp.OnHostChar(0xE9);
-    EXPECT_EQ(theApp.inputChar, 0xE9);
-    EXPECT_EQ(theApp.DispatchCode(0x100E9), 0);
-    EXPECT_EQ(theApp.DispatchCode(0x10041), 1);
+TEST_F(KeyMap, UnmappedHostCharacterKeepsItsByte) {
+    e.editor.OnHostChar(0);
+    EXPECT_EQ(e.editor.inputChar, 0);
+    e.editor.OnHostChar(0xE9);
+    EXPECT_EQ(e.editor.inputChar, 0xE9);
+    EXPECT_EQ(e.editor.DispatchCode(0x100E9), 0);
+    EXPECT_EQ(e.editor.DispatchCode(0x10041), 1);
 }
 
 }  // namespace

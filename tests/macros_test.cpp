@@ -45,23 +45,23 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
     for (const MacroCase& c : cases) {
         SCOPED_TRACE(c.what);
         TestHome home;
-        theApp.settings.macros["login"] = c.text;
-        theApp.commandLine = "-m:LOGIN";
-        theApp.OnCreate(w);
+        fake::App().settings.macros["login"] = c.text;
+        fake::App().commandLine = "-m:LOGIN";
+        fake::App().OnCreate(w);
         MemoryPeer peer;
-        theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-        ASSERT_EQ(theApp.macroText, c.text);
+        fake::App().telnet.Attach(std::make_unique<MemoryLink>(peer));
+        ASSERT_EQ(fake::App().sending.macroText, c.text);
         for (const Tick& t : c.ticks) {
-            theApp.inputChar = 0;
-            theApp.OnTimer(w, TIMER_MACRO);
-            EXPECT_EQ(theApp.macroPos, t.pos);
-            EXPECT_EQ(theApp.inputChar, t.last);
+            fake::App().editor.inputChar = 0;
+            fake::App().OnTimer(w, TIMER_MACRO);
+            EXPECT_EQ(fake::App().sending.macroPos, t.pos);
+            EXPECT_EQ(fake::App().editor.inputChar, t.last);
             EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
         }
-        theApp.inputChar = 0;
-        theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, c.text.size());
-        EXPECT_EQ(theApp.inputChar, 0) << "the stopping tick plays nothing";
+        fake::App().editor.inputChar = 0;
+        fake::App().OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(fake::App().sending.macroPos, c.text.size());
+        EXPECT_EQ(fake::App().editor.inputChar, 0) << "the stopping tick plays nothing";
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 0u);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_BLINK), 1u);
         EXPECT_EQ(fake::Rec().calls.back(), "StopTimer 2");
@@ -70,27 +70,27 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
 
 TEST(Macros, FindMacroIgnoresTheCaseOfTheName) {
     TestHome home;
-    theApp.settings.macros["login"] = "abc";
-    EXPECT_EQ(theApp.settings.FindMacro("LOGIN"), "abc");
-    EXPECT_EQ(theApp.settings.FindMacro("LoGiN"), "abc");
-    EXPECT_EQ(theApp.settings.FindMacro("logout"), "");
-    EXPECT_EQ(theApp.settings.FindMacro(""), "");
+    fake::App().settings.macros["login"] = "abc";
+    EXPECT_EQ(fake::App().settings.FindMacro("LOGIN"), "abc");
+    EXPECT_EQ(fake::App().settings.FindMacro("LoGiN"), "abc");
+    EXPECT_EQ(fake::App().settings.FindMacro("logout"), "");
+    EXPECT_EQ(fake::App().settings.FindMacro(""), "");
 }
 
 TEST(Macros, AMacroFromTheSettingsFileIsPlayed) {
     TestHome home;
     home.WriteSettings("[Macros]\nLogin=me\\rsecret\\r\n");
-    theApp.settings.ReadSettings();
-    theApp.commandLine = "-m:login";
+    fake::App().settings.ReadSettings();
+    fake::App().commandLine = "-m:login";
     plat::WindowHandle w = fake::MainWindow();
-    theApp.OnCreate(w);
+    fake::App().OnCreate(w);
     MemoryPeer peer;
-    theApp.telnet.Attach(std::make_unique<MemoryLink>(peer));
-    theApp.OnTimer(w, TIMER_MACRO);
-    EXPECT_EQ(theApp.macroPos, 4u);
-    theApp.OnTimer(w, TIMER_MACRO);
-    EXPECT_EQ(theApp.macroPos, 12u);
-    theApp.OnTimer(w, TIMER_MACRO);
+    fake::App().telnet.Attach(std::make_unique<MemoryLink>(peer));
+    fake::App().OnTimer(w, TIMER_MACRO);
+    EXPECT_EQ(fake::App().sending.macroPos, 4u);
+    fake::App().OnTimer(w, TIMER_MACRO);
+    EXPECT_EQ(fake::App().sending.macroPos, 12u);
+    fake::App().OnTimer(w, TIMER_MACRO);
     EXPECT_TRUE(fake::Rec().timers.count(TIMER_MACRO) == 0);
 }
 
@@ -104,38 +104,38 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
     };
     const Case cases[] = {
         {"never connected", nullptr},
-        {"the host closed", [] { theApp.LinkClosed(); }},
-        {"Disconnect", [] { theApp.Disconnect(); }},
+        {"the host closed", [] { fake::App().LinkClosed(); }},
+        {"Disconnect", [] { fake::App().Disconnect(); }},
     };
     plat::WindowHandle w = fake::MainWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestHome home;
-        theApp.settings.macros["login"] = "ab\\rcd\\r";
-        theApp.commandLine = "-m:login";
-        theApp.OnCreate(w);
+        fake::App().settings.macros["login"] = "ab\\rcd\\r";
+        fake::App().commandLine = "-m:login";
+        fake::App().OnCreate(w);
         MemoryPeer peer;
         if (c.end) {
-            peer.Connect(theApp.telnet, theApp);
-            theApp.OnTimer(w, TIMER_MACRO);
-            ASSERT_EQ(theApp.macroPos, 4u);
+            peer.Connect(fake::App().telnet, fake::App());
+            fake::App().OnTimer(w, TIMER_MACRO);
+            ASSERT_EQ(fake::App().sending.macroPos, 4u);
             c.end();
         }
-        const std::uint32_t place = theApp.macroPos;
+        const std::uint32_t place = fake::App().sending.macroPos;
         fake::Rec().calls.clear();
-        theApp.inputChar = 0;
-        theApp.OnTimer(w, TIMER_MACRO);
-        theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, place);
-        EXPECT_EQ(theApp.inputChar, 0);
+        fake::App().editor.inputChar = 0;
+        fake::App().OnTimer(w, TIMER_MACRO);
+        fake::App().OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(fake::App().sending.macroPos, place);
+        EXPECT_EQ(fake::App().editor.inputChar, 0);
         EXPECT_EQ(Beeps(), 0);
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
 
         MemoryPeer again;
-        again.Connect(theApp.telnet, theApp);
-        theApp.OnTimer(w, TIMER_MACRO);
-        EXPECT_EQ(theApp.macroPos, place + 4);
-        theApp.Disconnect();
+        again.Connect(fake::App().telnet, fake::App());
+        fake::App().OnTimer(w, TIMER_MACRO);
+        EXPECT_EQ(fake::App().sending.macroPos, place + 4);
+        fake::App().Disconnect();
     }
 }
 

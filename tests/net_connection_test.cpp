@@ -29,19 +29,19 @@ using NetConnection = NetFixture;
 TEST_F(NetConnection, SessionOverLoopback) {
     int port;
     int listener = Listen(port);
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = port;
+    ASSERT_EQ(fake::App().ConnectToHost(), 1);
     ASSERT_EQ(fake::Rec().watched.size(), 1u);
     const int sock = fake::Rec().watched.begin()->first;  // the attempt's socket
-    EXPECT_TRUE(theApp.attempts.Holds(sock));
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_TRUE(fake::App().attempts.Holds(sock));
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
-    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(fake::App().connected, 0);
 
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
-    EXPECT_EQ(theApp.telnet.Socket(), sock);  // the attempt that connected is the session's link
-    EXPECT_FALSE(theApp.attempts.Running());
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    EXPECT_EQ(fake::App().telnet.Socket(), sock);  // the attempt that connected is the session's link
+    EXPECT_FALSE(fake::App().attempts.Running());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
@@ -70,20 +70,20 @@ TEST_F(NetConnection, SessionOverLoopback) {
     EXPECT_NE(home.LogText().find("Got 3 bytes: a (61 00 62 )\n"), std::string::npos);
 
     // Typed bytes go out unchanged.
-    theApp.SendChar('x');
-    theApp.SendChar('\r');
+    fake::App().editor.SendChar('x');
+    fake::App().editor.SendChar('\r');
     EXPECT_EQ(ReadBytes(server, 2), "x\r");
 
     // The host closes: not connected, no longer watched, the socket kept until Disconnect.
     CloseSocket(server);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     EXPECT_FALSE(Watched(sock));
-    EXPECT_EQ(theApp.telnet.Socket(), sock);
+    EXPECT_EQ(fake::App().telnet.Socket(), sock);
     EXPECT_TRUE(IsOpenSocket(sock));
 
     const int repaints = fake::Rec().repaints;
-    theApp.Disconnect();
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    fake::App().Disconnect();
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(sock));
     EXPECT_EQ(fake::Rec().repaints, repaints + 1);
     CloseSocket(listener);
@@ -118,9 +118,9 @@ TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
     for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
     SendAll(server, text);
     CloseSocket(server);
-    ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(text.size())));
+    ASSERT_TRUE(WaitForBytes(fake::App().telnet.Socket(), static_cast<int>(text.size())));
     DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(cap.data, text);  // nothing is read once the close is told
     for (int n : cap.reads) EXPECT_LE(n, RX_SIZE);
     CloseSocket(listener);
@@ -128,24 +128,24 @@ TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
 
 // A refused attempt is closed: with no address left, the connect failed.
 TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = FreeLoopbackPort();
-    if (theApp.ConnectToHost() == 1) {
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !theApp.attempts.Running(); }));
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = FreeLoopbackPort();
+    if (fake::App().ConnectToHost() == 1) {
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !fake::App().attempts.Running(); }));
         EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
     }
-    EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.link.state, LinkState::Refused);
+    EXPECT_EQ(fake::App().connected, 0);
+    EXPECT_EQ(fake::App().link.state, LinkState::Refused);
     EXPECT_TRUE(fake::Rec().watched.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
 }
 
 TEST_F(NetConnection, DisconnectWithoutConnection) {
-    theApp.connected = 1;
-    theApp.Disconnect();
-    EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    fake::App().connected = 1;
+    fake::App().Disconnect();
+    EXPECT_EQ(fake::App().connected, 0);
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // nothing unwatched or closed
 }
@@ -156,23 +156,23 @@ TEST_F(NetConnection, DisconnectWithoutConnection) {
 TEST_F(NetConnection, UnresolvableNameChangesNothing) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    theApp.telnet.AttachSocket(near);  // a leftover of an earlier attempt
-    theApp.hostName = std::string(64, 'a') + ".invalid";
-    EXPECT_EQ(theApp.ConnectToHost(), 1);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    fake::App().telnet.AttachSocket(near);  // a leftover of an earlier attempt
+    fake::App().hostName = std::string(64, 'a') + ".invalid";
+    EXPECT_EQ(fake::App().ConnectToHost(), 1);
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(near));
-    EXPECT_NE(theApp.awaitedLookup, 0u);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.awaitedLookup == 0; }));
-    EXPECT_EQ(theApp.link.state, LinkState::NotFound);
+    EXPECT_NE(fake::App().awaitedLookup, 0u);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().awaitedLookup == 0; }));
+    EXPECT_EQ(fake::App().link.state, LinkState::NotFound);
     EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"UnwatchSocket " + std::to_string(near), "RequestRepaint"}));
     fake::Rec().calls.clear();
 
-    theApp.hostName = "";
-    EXPECT_EQ(theApp.ConnectToHost(), 0);
-    EXPECT_EQ(theApp.awaitedLookup, 0u);
-    EXPECT_EQ(theApp.link.state, LinkState::NotFound);
+    fake::App().hostName = "";
+    EXPECT_EQ(fake::App().ConnectToHost(), 0);
+    EXPECT_EQ(fake::App().awaitedLookup, 0u);
+    EXPECT_EQ(fake::App().link.state, LinkState::NotFound);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
-    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(fake::App().connected, 0);
     CloseSocket(far);
 }
 
@@ -183,14 +183,14 @@ TEST_F(NetConnection, PortsOutsideTheRangeAreNeverConnected) {
     int listener = Listen(port);
     for (int wrong : {port + 65536, 0, -1, 99999}) {
         SCOPED_TRACE(wrong);
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = wrong;
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = wrong;
         fake::Rec().calls.clear();
-        EXPECT_EQ(theApp.ConnectToHost(), 0);
-        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+        EXPECT_EQ(fake::App().ConnectToHost(), 0);
+        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
         EXPECT_TRUE(fake::Rec().watched.empty());
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1 (bad port)");
-        EXPECT_EQ(theApp.StatusText(), "Port must be a number from 1 to 65535");
+        EXPECT_EQ(fake::App().StatusText(), "Port must be a number from 1 to 65535");
     }
     CloseSocket(listener);
 }
@@ -204,13 +204,13 @@ TEST_F(NetConnection, CloseInTheMiddleOfACommand) {
     SendAll(server, Str({'A', 255, 250, 24}));
     CloseSocket(server);
     DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(cap.data, "A");
-    EXPECT_EQ(theApp.telnet.state, TS_SB_QUAL);
+    EXPECT_EQ(fake::App().telnet.state, TS_SB_QUAL);
 
-    theApp.Disconnect();
+    fake::App().Disconnect();
     ConnectTo(port);
-    EXPECT_EQ(theApp.telnet.state, TS_DATA);
+    EXPECT_EQ(fake::App().telnet.state, TS_DATA);
     server = Accept(listener);
     SendAll(server, "ok");
     DataCapture next;
@@ -224,15 +224,15 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     int port;
     int listener = Listen(port);
     ConnectTo(port);
-    const int sock = theApp.telnet.Socket();
+    const int sock = fake::App().telnet.Socket();
     int server = Accept(listener);
-    theApp.inErrorBox = 1;
+    fake::App().inErrorBox = 1;
     const int repaints = fake::Rec().repaints;
     SendAll(server, "hi");
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
     EXPECT_EQ(PeekSocket(sock), 1);  // still unread
-    theApp.OnSocketEvent(SN_CLOSE, 0);
-    EXPECT_EQ(theApp.connected, 1);
+    fake::App().OnSocketEvent(SN_CLOSE, 0);
+    EXPECT_EQ(fake::App().connected, 1);
     EXPECT_EQ(fake::Rec().repaints, repaints);
     EXPECT_EQ(home.LogText().find("Got "), std::string::npos);
     CloseSocket(server);
@@ -243,12 +243,12 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
 TEST_F(NetConnection, StaleDescriptorIsUnwatched) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    plat::WatchSocket(theApp.hwnd, near, plat::WATCH_READ);
+    plat::WatchSocket(fake::App().hwnd, near, plat::WATCH_READ);
     SendAll(far, "x");
     EXPECT_EQ(fake::PumpSockets(1000), 1);
     EXPECT_FALSE(Watched(near));
     EXPECT_EQ(fake::Rec().repaints, 0);
-    EXPECT_EQ(theApp.telnet.rxCount, 0);
+    EXPECT_EQ(fake::App().telnet.rxCount, 0);
     CloseSocket(near);
     CloseSocket(far);
 }
@@ -268,9 +268,9 @@ TEST_F(NetConnection, NotificationsMoveTheConnectedState) {
     for (const Case& c : cases) {
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
         fake::Rec().repaints = 0;
-        theApp.connected = c.before;
-        EXPECT_EQ(theApp.OnSocketEvent(c.event, c.error), 0);
-        EXPECT_EQ(theApp.connected, c.after);
+        fake::App().connected = c.before;
+        EXPECT_EQ(fake::App().OnSocketEvent(c.event, c.error), 0);
+        EXPECT_EQ(fake::App().connected, c.after);
         EXPECT_EQ(fake::Rec().repaints, c.repaints);
     }
 }

@@ -20,11 +20,11 @@ class Ends : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
-        theApp.settings.macros["login"] = "me\\r";
-        theApp.commandLine = "-m:login";
-        theApp.OnCreate(theApp.hwnd);
-        theApp.settings.keepAlive = 5;
-        theApp.settings.confirmPaste = false;
+        fake::App().settings.macros["login"] = "me\\r";
+        fake::App().commandLine = "-m:login";
+        fake::App().OnCreate(fake::App().hwnd);
+        fake::App().settings.keepAlive = 5;
+        fake::App().settings.confirmPaste = false;
         listener = ListenLoopback(port);
     }
     void TearDown() override {
@@ -37,11 +37,11 @@ protected:
     // reads held for option replies that the host leaves unread.
     void SessionWithItsTimers() {
         peer = MemoryPeer();
-        peer.Connect(theApp.telnet, theApp);
+        peer.Connect(fake::App().telnet, fake::App());
         peer.room = 0;
         fake::Rec().clipboard = "one\ntwo\n";
-        theApp.OnCommand(CMD_PASTE);
-        for (int i = 0; i < 100 && !theApp.telnet.ReadsHeld(); ++i) peer.Deliver(Requests());
+        fake::App().OnCommand(CMD_PASTE);
+        for (int i = 0; i < 100 && !fake::App().telnet.ReadsHeld(); ++i) peer.Deliver(Requests());
         ASSERT_TRUE(Running(TIMER_KEEPALIVE));
         ASSERT_TRUE(Running(TIMER_PACE));
         ASSERT_TRUE(Running(TIMER_REPLIES));
@@ -54,10 +54,10 @@ protected:
 
     // A TLS handshake with a host that took the connection and does not answer the hello.
     void HandshakeUnderWay() {
-        theApp.secure = true;
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        fake::App().secure = true;
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
         ASSERT_TRUE(Running(TIMER_ATTEMPT));
         if (host == NO_SOCKET) host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
@@ -83,22 +83,22 @@ struct End {
 };
 
 const End ENDS[] = {
-    {"a reset", [] { theApp.LinkReset(); }},
-    {"a failure", [] { theApp.LinkFailed(1); }},
-    {"a close", [] { theApp.LinkClosed(); }},
-    {"a TLS failure", [] { theApp.LinkTlsFailed("the stream was damaged"); }},
-    {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }},
+    {"a reset", [] { fake::App().LinkReset(); }},
+    {"a failure", [] { fake::App().LinkFailed(1); }},
+    {"a close", [] { fake::App().LinkClosed(); }},
+    {"a TLS failure", [] { fake::App().LinkTlsFailed("the stream was damaged"); }},
+    {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }},
 };
 
 TEST_F(Ends, EveryEndOfASessionStopsItsTimersAndNoOthers) {
     for (const End& e : ENDS) {
         SCOPED_TRACE(e.what);
         SessionWithItsTimers();
-        theApp.ShowPassingMessage("a passing message");
+        fake::App().ShowPassingMessage("a passing message");
         e.end();
         ExpectOnlyTheOthersRun();
         const std::string title = fake::Rec().title;
-        for (int id : CONNECTION_TIMERS) theApp.OnTimer(theApp.hwnd, id);
+        for (int id : CONNECTION_TIMERS) fake::App().OnTimer(fake::App().hwnd, id);
         EXPECT_EQ(fake::Rec().title, title);
         EXPECT_EQ(peer.Take(), "");
     }
@@ -109,16 +109,16 @@ TEST_F(Ends, EveryEndOfASessionStopsItsTimersAndNoOthers) {
 TEST_F(Ends, EveryEndDuringTheHandshakeStopsItsTimer) {
     for (const End& e : ENDS) {
         SCOPED_TRACE(e.what);
-        theApp.ShowPassingMessage("a passing message");
+        fake::App().ShowPassingMessage("a passing message");
         HandshakeUnderWay();
         e.end();
         ExpectOnlyTheOthersRun();
-        const LinkState state = theApp.link.state;
-        theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
-        EXPECT_EQ(theApp.link.state, state);
+        const LinkState state = fake::App().link.state;
+        fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
+        EXPECT_EQ(fake::App().link.state, state);
         CloseSocket(host);
         host = NO_SOCKET;
-        theApp.Disconnect();
+        fake::App().Disconnect();
     }
 }
 
@@ -126,9 +126,9 @@ TEST_F(Ends, EveryEndDuringTheHandshakeStopsItsTimer) {
 // the peer): that end stays, never a time-out, and the reconnect waits as long as one end asks, not
 // twice as long.
 TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
-    theApp.settings.autoReconnect = true;
-    theApp.reconnectDelay = 2;  // as after failed tries
-    theApp.ShowPassingMessage("a passing message");
+    fake::App().settings.autoReconnect = true;
+    fake::App().reconnectDelay = 2;  // as after failed tries
+    fake::App().ShowPassingMessage("a passing message");
     HandshakeUnderWay();
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(host) > 0; }));  // the hello came
     if (ResetsReachThePeer())
@@ -136,26 +136,26 @@ TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
     else
         CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state == LinkState::Reconnecting; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state == LinkState::Reconnecting; }));
     const std::string title = "pelorin - 127.0.0.1:" + std::to_string(port) + " (TLS) (reconnecting in 4 s)";
     EXPECT_EQ(fake::Rec().title, title);
     for (int id : CONNECTION_TIMERS) EXPECT_FALSE(Running(id)) << "timer " << id;
-    theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
+    fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
     EXPECT_EQ(fake::Rec().title, title);
-    EXPECT_EQ(theApp.reconnectDelay, 4);
+    EXPECT_EQ(fake::App().reconnectDelay, 4);
     EXPECT_EQ(home.LogText().find("timed out"), std::string::npos);
 }
 
 // A connect under way: Disconnect closes the attempts and stops their ticks.
 TEST_F(Ends, DisconnectDuringTheAttemptsStopsTheirTicks) {
-    theApp.ShowPassingMessage("a passing message");
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    fake::App().ShowPassingMessage("a passing message");
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = port;
+    ASSERT_EQ(fake::App().ConnectToHost(), 1);
     ASSERT_TRUE(Running(TIMER_ATTEMPT));
-    theApp.OnCommand(CMD_DISCONNECT);
+    fake::App().OnCommand(CMD_DISCONNECT);
     ExpectOnlyTheOthersRun();
-    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
+    fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
     EXPECT_EQ(fake::Rec().title, "pelorin");
 }
 

@@ -28,7 +28,7 @@ struct DataCapture {
 
     // One wait for notifications, keeping what a read brought.
     void Round() {
-        TelnetSession& t = theApp.telnet;
+        TelnetSession& t = fake::App().telnet;
         t.rxCount = 0;
         t.dataCount = 0;
         fake::PumpSockets(50);
@@ -46,20 +46,20 @@ struct DataCapture {
 class NetFixture : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
         fake::Rec().calls.clear();
         fake::Rec().repaints = 0;
         debugLog.level = 1;
     }
-    void TearDown() override { theApp.Disconnect(); }
+    void TearDown() override { fake::App().Disconnect(); }
 
     // Connects to 127.0.0.1 at port and waits for the connect to be reported.
     void ConnectTo(int port) {
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
     }
 
     bool Watched(int fd) { return fake::Rec().watched.count(fd) > 0; }

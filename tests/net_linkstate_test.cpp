@@ -28,13 +28,13 @@ constexpr int UNREACHABLE = EHOSTUNREACH;
 class LinkStateTest : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
         debugLog.level = 1;
         listener = ListenLoopback(port);
     }
     void TearDown() override {
-        theApp.Disconnect();
+        fake::App().Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -44,7 +44,7 @@ protected:
     // The title, the status row's state and whether the log holds that text.
     void Expect(const std::string& title, const std::string& text, bool logged) {
         EXPECT_EQ(fake::Rec().title, title);
-        EXPECT_EQ(theApp.StatusText(), text);
+        EXPECT_EQ(fake::App().StatusText(), text);
         EXPECT_EQ(home.LogText().find(text + "\n") != std::string::npos, logged) << home.LogText();
     }
 
@@ -56,41 +56,41 @@ protected:
 
 TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     const std::string p = std::to_string(port);
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().OnCreate(fake::MainWindow());
     Expect("pelorin", "Not connected: use File > Connect", false);
 
     // Connecting, painted before the name is looked up.
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = port;
     const int painted = fake::Rec().paintsNow;
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    ASSERT_EQ(fake::App().ConnectToHost(), 1);
     EXPECT_EQ(fake::Rec().paintsNow, painted + 1);
     Expect("pelorin - 127.0.0.1:" + p + " (connecting)", "Connecting to 127.0.0.1 port " + p + "...", false);
 
-    ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
+    ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
     Expect("pelorin - 127.0.0.1:" + p, "Connected to 127.0.0.1 port " + p, false);
 
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(Pump([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(Pump([] { return fake::App().connected == 0; }));
     Expect("pelorin - 127.0.0.1:" + p + " (closed)", "Connection closed by 127.0.0.1", false);
 
-    theApp.Disconnect();
+    fake::App().Disconnect();
     Expect("pelorin", "Not connected: use File > Connect", false);
 
     const int refused = FreeLoopbackPort();
     const std::string r = std::to_string(refused);
-    theApp.hostPort = refused;
-    if (theApp.ConnectToHost() == 1) {
-        ASSERT_TRUE(Pump([] { return theApp.link.state != LinkState::Connecting; }));
+    fake::App().hostPort = refused;
+    if (fake::App().ConnectToHost() == 1) {
+        ASSERT_TRUE(Pump([] { return fake::App().link.state != LinkState::Connecting; }));
     }
     Expect("pelorin - 127.0.0.1:" + r + " (refused)", "Connection refused by 127.0.0.1 port " + r, true);
 
     // An empty name fails in the resolver without a query.
-    theApp.hostName = "";
-    EXPECT_EQ(theApp.ConnectToHost(), 0);
+    fake::App().hostName = "";
+    EXPECT_EQ(fake::App().ConnectToHost(), 0);
     Expect("pelorin -  (not found)", "Host  not found", true);
 }
 
@@ -109,12 +109,12 @@ TEST_F(LinkStateTest, FailuresInWords) {
         {1, SN_READ, RESET, "(reset)", "Connection reset by myhost"},
         {1, SN_CLOSE, UNREACHABLE, "(failed)", "Connection to myhost port 23 failed: " + unreachable},
     };
-    theApp.hostName = "myhost";
-    theApp.hostPort = 23;
+    fake::App().hostName = "myhost";
+    fake::App().hostPort = 23;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        theApp.connected = c.connected;
-        theApp.OnSocketEvent(c.event, c.error);
+        fake::App().connected = c.connected;
+        fake::App().OnSocketEvent(c.event, c.error);
         Expect("pelorin - myhost:23 " + c.title, c.text, true);
     }
 }

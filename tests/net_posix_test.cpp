@@ -48,11 +48,11 @@ using NetPosix = NetFixture;
 
 // The socket of a failed attempt is closed when the next attempt starts, and by Disconnect.
 TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = FreeLoopbackPort();
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = FreeLoopbackPort();
     auto attempt = [&] {
-        if (theApp.ConnectToHost() == 1) {
-            const int sock = theApp.telnet.Socket();
+        if (fake::App().ConnectToHost() == 1) {
+            const int sock = fake::App().telnet.Socket();
             ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         }
     };
@@ -60,7 +60,7 @@ TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
     const int open = OpenDescriptors();
     for (int i = 0; i < 5; ++i) attempt();
     EXPECT_EQ(OpenDescriptors(), open);
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_EQ(OpenDescriptors(), open - 1);
 }
 
@@ -71,20 +71,20 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     const int savedStdin = dup(0);
     close(0);
     ConnectTo(port);
-    EXPECT_EQ(theApp.telnet.Socket(), 0);
+    EXPECT_EQ(fake::App().telnet.Socket(), 0);
     int server = AcceptConnection(listener);
     ASSERT_TRUE(SendAllBytes(server, "hi"));
     DataCapture cap;
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data == "hi"; }));
-    theApp.SendChar('!');
+    fake::App().editor.SendChar('!');
     EXPECT_EQ(ReadBytes(server, 1), "!");
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_FALSE(IsOpen(0));
 
     dup2(savedStdin, 0);
     close(savedStdin);
-    theApp.Disconnect();
-    theApp.SendChar('!');
+    fake::App().Disconnect();
+    fake::App().editor.SendChar('!');
     EXPECT_TRUE(IsOpen(0));
     close(server);
     close(listener);
@@ -220,15 +220,15 @@ TEST_F(NetPosix, ShellOverBusyBoxTelnetd) {
 
     const std::string command = "echo pelorin$((6*7))";
     for (char c : command) {
-        theApp.SendChar(c);
+        fake::App().editor.SendChar(c);
         cap.Round();
     }
-    theApp.SendChar('\r');
+    fake::App().editor.SendChar('\r');
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data.find("pelorin42") != std::string::npos; }))
         << "data so far: " << cap.data;
     EXPECT_EQ(cap.data.find('\xff'), std::string::npos);
     EXPECT_EQ(relay.FromClient(), replies + command + "\r");
-    theApp.Disconnect();
+    fake::App().Disconnect();
 }
 
 }  // namespace

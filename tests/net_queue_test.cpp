@@ -29,7 +29,7 @@ std::string Pattern(int n) {
 }
 
 int Watch() {
-    const auto it = fake::Rec().watched.find(theApp.telnet.Socket());
+    const auto it = fake::Rec().watched.find(fake::App().telnet.Socket());
     return it == fake::Rec().watched.end() ? 0 : it->second;
 }
 
@@ -42,16 +42,16 @@ int Beeps() {
 class NetQueue : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
         debugLog.level = 1;
         listener = ListenLoopback(port);
         ShrinkReceiveBuffer(listener, 4096);
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
     }
     void TearDown() override {
-        theApp.Disconnect();
+        fake::App().Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -59,18 +59,18 @@ protected:
     bool Pump(const std::function<bool()>& done) { return fake::PumpSocketsUntil(done, 400, 25); }
 
     void Connect() {
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
-        ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+        ShrinkSendBuffer(fake::App().telnet.Socket(), 4096);
     }
 
     // Types text a chunk at a time, as keys and pasted lines arrive; stops at the first refusal.
     bool Type(const std::string& text) {
         for (std::size_t at = 0; at < text.size(); at += CHUNK) {
             const std::string piece = text.substr(at, CHUNK);
-            if (!theApp.SendText(piece.data(), static_cast<int>(piece.size()))) return false;
+            if (!fake::App().sending.SendText(piece.data(), static_cast<int>(piece.size()))) return false;
         }
         return true;
     }
@@ -101,24 +101,24 @@ TEST_F(NetQueue, AHostThatStopsReadingGetsEverythingInOrder) {
     EXPECT_EQ(Watch(), plat::WATCH_READ);
     const std::string input = Pattern(INPUT_BYTES);
     ASSERT_TRUE(Type(input));
-    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    ASSERT_GT(fake::App().telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     EXPECT_EQ(Watch(), plat::WATCH_READ_WRITE);
     EXPECT_EQ(HostReads(input.size()), input);
-    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
     EXPECT_EQ(Watch(), plat::WATCH_READ);
     EXPECT_EQ(Beeps(), 0);
 }
 
 // Typed while the connect is under way: the bytes go out once it is made, in order.
 TEST_F(NetQueue, TypingAheadOfTheConnectWaitsForIt) {
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
-    theApp.SendChar('a');
-    ASSERT_TRUE(theApp.SendText("bc", 2));
-    EXPECT_EQ(theApp.telnet.Queued(), 3u);
-    ASSERT_TRUE(Pump([] { return theApp.connected == 1; }));
+    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    fake::App().editor.SendChar('a');
+    ASSERT_TRUE(fake::App().sending.SendText("bc", 2));
+    EXPECT_EQ(fake::App().telnet.Queued(), 3u);
+    ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    theApp.SendChar('d');
+    fake::App().editor.SendChar('d');
     EXPECT_EQ(ReadBytes(host, 4), "abcd");
 }
 
@@ -128,20 +128,20 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     Connect();
     const std::string input = Pattern(INPUT_BYTES);
     ASSERT_TRUE(Type(input));
-    ASSERT_GT(theApp.telnet.Queued(), 0u);
+    ASSERT_GT(fake::App().telnet.Queued(), 0u);
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));  // DO TTYPE
-    ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
-    theApp.SendChar('z');
+    ASSERT_TRUE(Pump([] { return fake::App().telnet.rxCount == 3; }));
+    fake::App().editor.SendChar('z');
     const std::string reply("\xff\xfb\x18", 3);  // WILL TTYPE
     EXPECT_EQ(HostReads(input.size() + 4), input + reply + "z");
 
     // The room for input used up: a request is still answered.
     const std::string block = input.substr(0, 64 * 1024);
     std::string typed;
-    while (theApp.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
-    theApp.telnet.rxCount = 0;
+    while (fake::App().sending.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
+    fake::App().telnet.rxCount = 0;
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));
-    ASSERT_TRUE(Pump([] { return theApp.telnet.rxCount == 3; }));
+    ASSERT_TRUE(Pump([] { return fake::App().telnet.rxCount == 3; }));
     EXPECT_EQ(HostReads(typed.size() + 3), typed + reply);
 }
 
@@ -150,21 +150,22 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
 TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
     Connect();
     const std::string block = Pattern(64 * 1024);
-    while (theApp.telnet.HasRoomFor(static_cast<int>(block.size())))
-        ASSERT_TRUE(theApp.SendText(block.data(), static_cast<int>(block.size())));
-    const std::size_t queued = theApp.telnet.Queued();
+    while (fake::App().telnet.HasRoomFor(static_cast<int>(block.size())))
+        ASSERT_TRUE(fake::App().sending.SendText(block.data(), static_cast<int>(block.size())));
+    const std::size_t queued = fake::App().telnet.Queued();
     ASSERT_LE(queued, OUT_LIMIT);
     const int room = static_cast<int>(OUT_LIMIT - queued);
     const std::string paste(static_cast<std::size_t>(room) + 1, 'p');
-    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));
-    EXPECT_EQ(theApp.telnet.Queued(), queued);  // nothing of it was taken
+    EXPECT_FALSE(fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));
+    EXPECT_EQ(fake::App().telnet.Queued(), queued);  // nothing of it was taken
     EXPECT_EQ(Beeps(), 1);
     EXPECT_NE(home.LogText().find("Input refused: the host is not reading\n"), std::string::npos);
-    EXPECT_EQ(theApp.SendChar('k'), room >= 1 ? 1 : 0);
+    EXPECT_EQ(fake::App().editor.SendChar('k'), room >= 1 ? 1 : 0);
 
-    theApp.Disconnect();
-    EXPECT_EQ(theApp.telnet.Queued(), 0u);
-    EXPECT_FALSE(theApp.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
+    fake::App().Disconnect();
+    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+    EXPECT_FALSE(
+            fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
     EXPECT_EQ(Beeps(), 2);
 }
 
@@ -173,9 +174,9 @@ TEST_F(NetQueue, NothingWaitsForAHostThatClosed) {
     Connect();
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(Pump([] { return theApp.connected == 0; }));
-    for (int i = 0; i < 100; ++i) theApp.SendChar('x');
-    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    ASSERT_TRUE(Pump([] { return fake::App().connected == 0; }));
+    for (int i = 0; i < 100; ++i) fake::App().editor.SendChar('x');
+    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
 }
 
 }  // namespace

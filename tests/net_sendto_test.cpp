@@ -20,29 +20,29 @@ namespace {
 int Beeps() { return static_cast<int>(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep")); }
 
 void Key(int vk, int ch) {
-    theApp.OnKeyDown(0, 0, 0, vk);
-    if (ch) theApp.OnChar(0, ch);
+    fake::App().OnKeyDown(0, 0, 0, vk);
+    if (ch) fake::App().OnChar(0, ch);
 }
 
 void Paste(const std::string& text) {
     fake::Rec().clipboard = text;
-    theApp.OnCommand(CMD_PASTE);
+    fake::App().OnCommand(CMD_PASTE);
 }
 
 class SendTo : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = 23;
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = 23;
     }
-    void TearDown() override { theApp.Disconnect(); }
+    void TearDown() override { fake::App().Disconnect(); }
 
     // A session with two stored commands, the cursor on the bottom line at the prompt.
     void Connect() {
         peer = std::make_unique<MemoryPeer>();
-        peer->Connect(theApp.telnet, theApp);
+        peer->Connect(fake::App().telnet, fake::App());
         peer->Deliver("> one\r\n> two\r\n> ");
         peer->Take();
     }
@@ -58,23 +58,23 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
         const char* title;
     };
     const End ends[] = {
-        {"the host closed", [](MemoryPeer&) { theApp.LinkClosed(); }, "pelorin - 127.0.0.1:23 (closed)"},
-        {"the host reset", [](MemoryPeer&) { theApp.LinkReset(); }, "pelorin - 127.0.0.1:23 (reset)"},
+        {"the host closed", [](MemoryPeer&) { fake::App().LinkClosed(); }, "pelorin - 127.0.0.1:23 (closed)"},
+        {"the host reset", [](MemoryPeer&) { fake::App().LinkReset(); }, "pelorin - 127.0.0.1:23 (reset)"},
         {"a reconnect waits",
          [](MemoryPeer&) {
-             theApp.settings.autoReconnect = true;
-             theApp.LinkClosed();
-             theApp.settings.autoReconnect = false;
+             fake::App().settings.autoReconnect = true;
+             fake::App().LinkClosed();
+             fake::App().settings.autoReconnect = false;
          },
          "pelorin - 127.0.0.1:23 (reconnecting in 1 s)"},
-        {"Disconnect", [](MemoryPeer&) { theApp.OnCommand(CMD_DISCONNECT); }, "pelorin"},
+        {"Disconnect", [](MemoryPeer&) { fake::App().OnCommand(CMD_DISCONNECT); }, "pelorin"},
         {"a failed connect",
          [](MemoryPeer&) {
-             theApp.Disconnect();
-             theApp.hostPort = FreeLoopbackPort();
-             if (theApp.ConnectToHost() == 1)
-                 fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; });
-             theApp.hostPort = 23;
+             fake::App().Disconnect();
+             fake::App().hostPort = FreeLoopbackPort();
+             if (fake::App().ConnectToHost() == 1)
+                 fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; });
+             fake::App().hostPort = 23;
          },
          nullptr},
         // The link failed a write before any end was told: the key that found it out counts no echo
@@ -104,32 +104,32 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
         {"Send selected lines",
          [] {
              Key(VK_UP, 0);
-             theApp.OnCommand(CMD_SELECT_OLDER);
-             theApp.OnCommand(CMD_SEND_LINES);
+             fake::App().OnCommand(CMD_SELECT_OLDER);
+             fake::App().OnCommand(CMD_SEND_LINES);
          }},
     };
     for (const End& e : ends) {
         for (const Way& w : ways) {
             SCOPED_TRACE(std::string(e.what) + ", " + w.what);
             Connect();
-            theApp.echoPending = 0;
+            fake::App().editor.echoPending = 0;
             e.end(*peer);
             if (e.title) {
                 EXPECT_EQ(fake::Rec().title, e.title);
             }
             fake::Rec().calls.clear();
             fake::Rec().boxes.clear();
-            theApp.passingMessage.clear();
+            fake::App().passingMessage.clear();
             w.send();
             EXPECT_EQ(Beeps(), 1);
-            EXPECT_EQ(theApp.StatusText(), "Not connected: use File > Connect");
+            EXPECT_EQ(fake::App().StatusText(), "Not connected: use File > Connect");
             EXPECT_TRUE(fake::Rec().boxes.empty());
             EXPECT_EQ(peer->Take(), "");
-            EXPECT_EQ(theApp.telnet.Queued(), 0u);
-            EXPECT_EQ(theApp.echoPending, 0);
-            EXPECT_FALSE(theApp.pacer.Active());
+            EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+            EXPECT_EQ(fake::App().editor.echoPending, 0);
+            EXPECT_FALSE(fake::App().sending.pacer.Active());
             EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
-            theApp.OnCommand(CMD_BOTTOM_LINE);
+            fake::App().OnCommand(CMD_BOTTOM_LINE);
         }
     }
 }
@@ -139,21 +139,21 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
 TEST_F(SendTo, ALinkAttachedWithoutAConnectTakesWhatIsSent) {
     peer = std::make_unique<MemoryPeer>();
     MemoryPeer& attached = *peer;
-    theApp.telnet.Attach(std::make_unique<MemoryLink>(attached));
-    ASSERT_EQ(theApp.connected, 0);
+    fake::App().telnet.Attach(std::make_unique<MemoryLink>(attached));
+    ASSERT_EQ(fake::App().connected, 0);
     Key('A', 'a');
     Key(VK_RETURN, 13);
-    theApp.settings.confirmPaste = false;
+    fake::App().settings.confirmPaste = false;
     Paste("ls");
     EXPECT_EQ(attached.Take(), "a\rls");
-    EXPECT_EQ(theApp.echoPending, 3);
+    EXPECT_EQ(fake::App().editor.echoPending, 3);
     EXPECT_EQ(Beeps(), 0);
 
-    theApp.LinkClosed();
+    fake::App().LinkClosed();
     Key('B', 'b');
     EXPECT_EQ(attached.Take(), "");
     EXPECT_EQ(Beeps(), 1);
-    theApp.LinkConnected();
+    fake::App().LinkConnected();
     Key('C', 'c');
     EXPECT_EQ(attached.Take(), "c");
     EXPECT_EQ(Beeps(), 1);

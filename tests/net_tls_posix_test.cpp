@@ -24,7 +24,7 @@ protected:
         NetFixture::SetUp();
         home.WriteSettings("[Options]\nCAFile=" + home.dir + "/authority.pem\n");
         WriteFile(home.dir + "/authority.pem", TestAuthorityPem());
-        theApp.settings.ReadSettings();
+        fake::App().settings.ReadSettings();
     }
 
     static void WriteFile(const std::string& path, const std::string& text) {
@@ -36,20 +36,24 @@ protected:
 
     // Connects over TLS and pumps until the connection is made or the attempt has ended.
     void ConnectTls(const std::string& host, int port) {
-        theApp.secure = true;
-        theApp.hostName = host;
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        fake::PumpSocketsUntil([] { return theApp.connected == 1 || theApp.link.state != LinkState::Connecting; });
+        fake::App().secure = true;
+        fake::App().hostName = host;
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        fake::PumpSocketsUntil(
+                [] { return fake::App().connected == 1 || fake::App().link.state != LinkState::Connecting; });
     }
 
     // Pumps until the host's greeting has been shown.
     static bool GreetingShown() {
-        return fake::PumpSocketsUntil([] { return std::string(theApp.screen, sizeof theApp.screen).find("hello") != std::string::npos; });
+        return fake::PumpSocketsUntil([] {
+            return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("hello") !=
+                   std::string::npos;
+        });
     }
 
     static bool Shows(const char* text) {
-        return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+        return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find(text) != std::string::npos;
     }
 
     static std::string Sentence() {
@@ -61,14 +65,14 @@ protected:
 TEST_F(TlsLinkTest, TrustedHostCarriesOptionsAndTypedBytesBothWays) {
     TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL + "x");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
+    ASSERT_EQ(fake::App().connected, 1);
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_TRUE(GreetingShown());
-    theApp.SendChar('x');
+    fake::App().editor.SendChar('x');
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
     const std::string port = std::to_string(host.Port());
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + port + " (TLS)");
-    EXPECT_EQ(LinkText(theApp.link), "Connected to localhost port " + port + ", TLS 1.3");
+    EXPECT_EQ(LinkText(fake::App().link), "Connected to localhost port " + port + ", TLS 1.3");
     const std::string log = home.LogText();
     EXPECT_NE(log.find("TLS: TLS 1.3, TLS_"), std::string::npos) << log;
     EXPECT_NE(log.find(", certificate: verified (" + host.Fingerprint() + ")"), std::string::npos) << log;
@@ -96,14 +100,14 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake::Rec().certificateBoxes.clear();
-        if (!c.authority) theApp.settings.caFile.clear();
+        if (!c.authority) fake::App().settings.caFile.clear();
         TlsTestHost host(c.recipe, GREETING, TTYPE_WILL);
         bool quietWhileAsked = false;
         fake::Rec().whileCertificateBox = [&] {
             fake::PumpSockets(200);  // what a modal box lets through
-            quietWhileAsked = theApp.telnet.rxCount <= 0 && theApp.connected == 0;
+            quietWhileAsked = fake::App().telnet.rxCount <= 0 && fake::App().connected == 0;
         };
-        theApp.telnet.rxCount = 0;
+        fake::App().telnet.rxCount = 0;
         ConnectTls(c.host, host.Port());
         fake::Rec().whileCertificateBox = nullptr;
         ASSERT_EQ(fake::Rec().certificateBoxes.size(), 1u);
@@ -116,16 +120,16 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
             << home.LogText();
         EXPECT_EQ(host.Received(), "");
         EXPECT_TRUE(host.HandshakeDone());  // the box came after a whole handshake
-        EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
-        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
-        theApp.settings.ReadSettings();
+        EXPECT_EQ(fake::App().link.state, LinkState::Untrusted);
+        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+        fake::App().settings.ReadSettings();
     }
 }
 
 TEST_F(TlsLinkTest, AnIpLiteralMatchesTheCertificatesAddress) {
     TlsTestHost host({{}, {"127.0.0.1"}}, GREETING, TTYPE_WILL);
     ConnectTls("127.0.0.1", host.Port());
-    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(fake::App().connected, 1);
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_TRUE(GreetingShown());
     EXPECT_EQ(host.Received(), TTYPE_WILL);
@@ -135,25 +139,25 @@ TEST_F(TlsLinkTest, AnIpLiteralMatchesTheCertificatesAddress) {
 // the next connection to that host and port goes through unasked; another certificate there warns with
 // only Cancel and Replace, and Replace stores the new one.
 TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
-    theApp.settings.caFile.clear();
+    fake::App().settings.caFile.clear();
     const CertRecipe recipe{{"localhost"}, {}};
     {
         TlsTestHost host(recipe, GREETING, TTYPE_WILL);
         fake::Rec().certificateAnswers = {plat::CERT_ONCE};
         ConnectTls("localhost", host.Port());
-        EXPECT_EQ(theApp.connected, 1);
+        EXPECT_EQ(fake::App().connected, 1);
         EXPECT_TRUE(GreetingShown());
         EXPECT_EQ(host.Received(), TTYPE_WILL);
-        EXPECT_TRUE(theApp.settings.certificates.empty());
-        theApp.Disconnect();
+        EXPECT_TRUE(fake::App().settings.certificates.empty());
+        fake::App().Disconnect();
     }
     TlsTestHost first(recipe, GREETING, TTYPE_WILL);
     const std::string key = "localhost:" + std::to_string(first.Port());
     fake::Rec().certificateAnswers = {plat::CERT_ALWAYS};
     ConnectTls("localhost", first.Port());
-    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return first.Finished() || theApp.connected == 0; }));
+    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return first.Finished() || fake::App().connected == 0; }));
     EXPECT_EQ(first.Received(), TTYPE_WILL);
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find("[Certificates]"), std::string::npos);
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find(key + "=" + first.Fingerprint()), std::string::npos);
 
@@ -173,9 +177,9 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
         fake::Rec().certificateAnswers = {c.answer};
         TlsTestHost host(recipe, GREETING, TTYPE_WILL);
         const std::string hostKey = "localhost:" + std::to_string(host.Port());
-        theApp.settings.PinCertificate(hostKey, c.sameCertificate ? host.Fingerprint() : other);
+        fake::App().settings.PinCertificate(hostKey, c.sameCertificate ? host.Fingerprint() : other);
         ConnectTls("localhost", host.Port());
-        EXPECT_EQ(theApp.connected, c.connects ? 1 : 0);
+        EXPECT_EQ(fake::App().connected, c.connects ? 1 : 0);
         ASSERT_EQ(fake::Rec().certificateBoxes.size(), c.sameCertificate ? 0u : 1u);
         if (!c.sameCertificate) {
             EXPECT_TRUE(fake::Rec().certificateBoxes[0].changed);
@@ -183,12 +187,12 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
                                       host.Fingerprint() + " is presented");
         }
         if (c.connects) {
-            EXPECT_TRUE(fake::PumpSocketsUntil([&] { return host.Finished() || theApp.connected == 0; }));
+            EXPECT_TRUE(fake::PumpSocketsUntil([&] { return host.Finished() || fake::App().connected == 0; }));
         }
         EXPECT_EQ(host.Received(), c.connects ? TTYPE_WILL : "");
-        theApp.settings.ReadSettings();
-        EXPECT_EQ(theApp.settings.PinnedCertificate(hostKey), c.connects ? host.Fingerprint() : other);
-        theApp.Disconnect();
+        fake::App().settings.ReadSettings();
+        EXPECT_EQ(fake::App().settings.PinnedCertificate(hostKey), c.connects ? host.Fingerprint() : other);
+        fake::App().Disconnect();
     }
 }
 
@@ -202,18 +206,19 @@ TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
         SCOPED_TRACE(greeting.size());
         int port = 0;
         const int listener = ListenLoopback(port);
-        theApp.secure = true;
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
+        fake::App().secure = true;
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
         const int peer = AcceptConnection(listener);
         ASSERT_TRUE(SendAllBytes(peer, greeting));
-        EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+        EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
         const std::string portText = std::to_string(port);
-        EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
-        EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
+        EXPECT_EQ(fake::App().link.state, LinkState::TlsFailed);
+        EXPECT_EQ(LinkText(fake::App().link),
+                  "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + portText + " (TLS) (the host does not speak TLS)");
-        EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
         CloseSocket(peer);
         CloseSocket(listener);
     }
@@ -238,33 +243,33 @@ TEST_F(TlsLinkTest, AHostThatEndsTheHandshakeIsToldInWords) {
         TlsTestHost host({{}, {"127.0.0.1"}}, GREETING, "", c.play);
         ConnectTls("127.0.0.1", host.Port());
         const std::string port = std::to_string(host.Port());
-        EXPECT_EQ(theApp.link.state, c.state);
-        const std::string text = LinkText(theApp.link);
+        EXPECT_EQ(fake::App().link.state, c.state);
+        const std::string text = LinkText(fake::App().link);
         const std::string before = c.state == LinkState::TlsFailed ? "Cannot connect to 127.0.0.1 port " + port + ": " : "";
         EXPECT_EQ(text, before + c.text);
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) " + c.title);
         EXPECT_EQ(home.LogText().find("Success"), std::string::npos) << home.LogText();
-        theApp.Disconnect();
+        fake::App().Disconnect();
     }
 }
 
 // A host that renegotiates twice: with the same certificate the session goes on (the host's next line
 // is shown); with another one it ends before any byte after it, without a box and without a reconnect.
 TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
-    theApp.settings.autoReconnect = true;
+    fake::App().settings.autoReconnect = true;
     TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL + "x", HostPlay::Renegotiate);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return Shows("again") || theApp.connected == 0; }));
+    ASSERT_EQ(fake::App().connected, 1);
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return Shows("again") || fake::App().connected == 0; }));
     EXPECT_TRUE(Shows("again")) << "the session goes on after the same certificate";
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
-    EXPECT_EQ(theApp.link.state, LinkState::CertificateChanged);
-    EXPECT_EQ(LinkText(theApp.link), "The host presented another certificate during the session");
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    EXPECT_EQ(fake::App().link.state, LinkState::CertificateChanged);
+    EXPECT_EQ(LinkText(fake::App().link), "The host presented another certificate during the session");
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(host.Port()) + " (TLS) (certificate changed)");
     EXPECT_FALSE(Shows("swapped"));
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_RECONNECT), 0u);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(host.Renegotiations(), 1);
     EXPECT_EQ(host.Received(), TTYPE_WILL);
     EXPECT_NE(home.LogText().find("The host presented another certificate during the session"), std::string::npos);
@@ -275,19 +280,19 @@ TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
 TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownWithoutANotice) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }));
-    EXPECT_EQ(theApp.connected, 1);
-    theApp.Disconnect();  // the host's wait ends
+    ASSERT_EQ(fake::App().connected, 1);
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen); }));
+    EXPECT_EQ(fake::App().connected, 1);
+    fake::App().Disconnect();  // the host's wait ends
 }
 
 TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownBeforeItsClose) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "", HostPlay::TlsThenClose);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
-    EXPECT_EQ(theApp.link.state, LinkState::Closed);
-    EXPECT_TRUE(LastBytesShown(theApp.screen, sizeof theApp.screen));
+    ASSERT_EQ(fake::App().connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    EXPECT_EQ(fake::App().link.state, LinkState::Closed);
+    EXPECT_TRUE(LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen));
 }
 
 // Reads are held, as for replies that do not fit, while the link keeps decrypted bytes and records it
@@ -295,15 +300,15 @@ TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownBeforeItsClose) {
 TEST_F(TlsLinkTest, WhatTheLinkHoldsIsReadOnceHeldReadsResume) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.telnet.Buffered(); }));
-    theApp.HoldForReplies();
+    ASSERT_EQ(fake::App().connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().telnet.Buffered(); }));
+    fake::App().HoldForReplies();
     EXPECT_EQ(fake::PumpSockets(50), 0) << "nothing is read while reads are held";
-    EXPECT_FALSE(LastBytesShown(theApp.screen, sizeof theApp.screen));
-    EXPECT_EQ(BytesWaiting(theApp.telnet.Socket()), 0);
-    theApp.RepliesDrained();
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }));
-    theApp.Disconnect();  // the host's wait ends
+    EXPECT_FALSE(LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen));
+    EXPECT_EQ(BytesWaiting(fake::App().telnet.Socket()), 0);
+    fake::App().RepliesDrained();
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen); }));
+    fake::App().Disconnect();  // the host's wait ends
 }
 
 // After a HelloRequest the host says nothing: a key typed then waits for the host's answer with the
@@ -312,20 +317,20 @@ TEST_F(TlsLinkTest, WhatTheLinkHoldsIsReadOnceHeldReadsResume) {
 TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
     TlsTestHost host({{"localhost"}, {}}, GREETING, "x", HostPlay::StallRenegotiation);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(theApp.connected, 1);
+    ASSERT_EQ(fake::App().connected, 1);
     ASSERT_TRUE(GreetingShown());
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return host.Stalled(); }));
     for (int round = 0; round < 40 && fake::PumpSockets(50) > 0; ++round) {
     }  // the HelloRequest read and the client's hello sent
-    theApp.SendChar('x');
-    EXPECT_GT(theApp.telnet.Queued(), 0u) << "the key waits for the renegotiation";
+    fake::App().editor.SendChar('x');
+    EXPECT_GT(fake::App().telnet.Queued(), 0u) << "the key waits for the renegotiation";
     int wakeups = 0;
     for (int round = 0; round < 50; ++round) wakeups += fake::PumpSockets(10);
     EXPECT_EQ(wakeups, 0);
-    EXPECT_EQ(fake::Rec().watched.at(theApp.telnet.Socket()), plat::WATCH_READ);
+    EXPECT_EQ(fake::Rec().watched.at(fake::App().telnet.Socket()), plat::WATCH_READ);
     host.Release();
-    EXPECT_TRUE(
-        fake::PumpSocketsUntil([&] { return theApp.telnet.Queued() == 0 && (host.Finished() || theApp.connected == 0); }));
+    EXPECT_TRUE(fake::PumpSocketsUntil(
+            [&] { return fake::App().telnet.Queued() == 0 && (host.Finished() || fake::App().connected == 0); }));
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
 }
 
@@ -354,7 +359,7 @@ TEST_F(TlsLinkTest, TheBoxShowsTheCertificatesNamesEscaped) {
         EXPECT_EQ(Sentence(), "The certificate is for " + c.shown + ", not for " + c.host);
         EXPECT_NE(fake::Rec().certificateBoxes[0].details.find("Subject: CN = " + c.shown + "\n"), std::string::npos)
             << fake::Rec().certificateBoxes[0].details;
-        EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
+        EXPECT_EQ(fake::App().link.state, LinkState::Untrusted);
         EXPECT_EQ(host.Received(), "");
     }
 }
@@ -383,9 +388,9 @@ TEST_F(TlsLinkTest, CaFileSkipsADamagedBlockAndIsReadOncePerChange) {
         for (int connection = 0; connection < 3; ++connection) {
             if (connection == 2) WriteFile(path, "# a bundle, changed\n" + c.damaged + good);
             ConnectTls("localhost", host.Port());
-            EXPECT_EQ(theApp.connected, 1) << connection;
+            EXPECT_EQ(fake::App().connected, 1) << connection;
             EXPECT_TRUE(GreetingShown());
-            theApp.Disconnect();
+            fake::App().Disconnect();
         }
         EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
         const std::string log = home.LogText();
@@ -411,18 +416,18 @@ TEST_F(TlsLinkTest, ACaFileOverItsLimitIsNotRead) {
 TEST_F(TlsLinkTest, AHostThatNeverFinishesTheHandshakeTimesOut) {
     int port = 0;
     const int listener = ListenLoopback(port);
-    theApp.secure = true;
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    ASSERT_EQ(theApp.ConnectToHost(), 1);
+    fake::App().secure = true;
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = port;
+    ASSERT_EQ(fake::App().ConnectToHost(), 1);
     const int peer = AcceptConnection(listener);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::Rec().timers.count(TIMER_HANDSHAKE) > 0; }));
-    EXPECT_EQ(fake::Rec().timers.at(TIMER_HANDSHAKE), theApp.settings.connectTimeout * 1000);
+    EXPECT_EQ(fake::Rec().timers.at(TIMER_HANDSHAKE), fake::App().settings.connectTimeout * 1000);
     EXPECT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(peer) > 0; }));  // the hello came
-    EXPECT_EQ(theApp.link.state, LinkState::Connecting);
-    theApp.OnTimer(theApp.hwnd, TIMER_HANDSHAKE);
-    EXPECT_EQ(theApp.link.state, LinkState::TimedOut);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().link.state, LinkState::Connecting);
+    fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
+    EXPECT_EQ(fake::App().link.state, LinkState::TimedOut);
+    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().timers.count(TIMER_HANDSHAKE), 0u);
     CloseSocket(peer);
     CloseSocket(listener);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Screen() { return std::string(theApp.screen, sizeof theApp.screen); }
+std::string Screen() { return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen); }
 
 class Upkeep : public NetFixture {
 protected:
@@ -33,7 +33,7 @@ protected:
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
     }
-    void Tick(int id) { theApp.OnTimer(theApp.hwnd, id); }
+    void Tick(int id) { fake::App().OnTimer(fake::App().hwnd, id); }
     bool Running(int id) { return fake::Rec().timers.count(id) > 0; }
     std::string Title(const std::string& state) {
         return "pelorin - 127.0.0.1:" + std::to_string(port) + (state.empty() ? "" : " (" + state + ")");
@@ -47,21 +47,21 @@ protected:
 // Quiet seconds are counted by a tick each second; what is sent starts the count again. The socket's
 // own keepalive probes after the same idle time.
 TEST_F(Upkeep, KeepAliveSendsANopAfterQuietSeconds) {
-    theApp.settings.keepAlive = 2;
+    fake::App().settings.keepAlive = 2;
     Connect();
     ASSERT_TRUE(Running(TIMER_KEEPALIVE));
     EXPECT_EQ(fake::Rec().timers[TIMER_KEEPALIVE], 1000);
 #ifndef _WIN32
     int on = 0, idle = 0;
     socklen_t len = sizeof on;
-    getsockopt(theApp.telnet.Socket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len);
+    getsockopt(fake::App().telnet.Socket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len);
     len = sizeof idle;
-    getsockopt(theApp.telnet.Socket(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
+    getsockopt(fake::App().telnet.Socket(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
     EXPECT_EQ(on, 1);
     EXPECT_EQ(idle, 2);
 #endif
     Tick(TIMER_KEEPALIVE);
-    theApp.SendChar('k');  // the count starts again
+    fake::App().editor.SendChar('k');  // the count starts again
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_KEEPALIVE);
     EXPECT_EQ(ReadBytes(host, 1), "k");
@@ -71,7 +71,7 @@ TEST_F(Upkeep, KeepAliveSendsANopAfterQuietSeconds) {
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_KEEPALIVE);
     EXPECT_EQ(ReadBytes(host, 2), "\xff\xf1");
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_FALSE(Running(TIMER_KEEPALIVE));
 }
 
@@ -83,8 +83,8 @@ TEST_F(Upkeep, NoKeepAliveByDefault) {
 // A reset, then a close: each time a wait shown in the title, then the same host and port again, and
 // the connect-time macro again. A reconnect that fails waits twice as long; Disconnect ends it all.
 TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
-    theApp.settings.autoReconnect = true;
-    theApp.macroText = "me\\r";
+    fake::App().settings.autoReconnect = true;
+    fake::App().sending.macroText = "me\\r";
     Connect();
     ASSERT_TRUE(SendAllBytes(host, "old session\r\n"));
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("old session") != std::string::npos; }));
@@ -95,24 +95,24 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
         CloseSocket(host);
     }
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
-    EXPECT_EQ(theApp.StatusText(), "Reconnecting to 127.0.0.1 port " + std::to_string(port) + " in 1 s");
+    EXPECT_EQ(fake::App().StatusText(), "Reconnecting to 127.0.0.1 port " + std::to_string(port) + " in 1 s");
     if (reset) {
         EXPECT_NE(home.LogText().find("Connection reset by 127.0.0.1\n"), std::string::npos);
     }
     ASSERT_TRUE(Running(TIMER_RECONNECT));
-    EXPECT_TRUE(theApp.CommandEnabled(CMD_DISCONNECT));  // the wait can be ended
+    EXPECT_TRUE(fake::App().CommandEnabled(CMD_DISCONNECT));  // the wait can be ended
     fake::Rec().timers.erase(TIMER_MACRO);
 
     Tick(TIMER_RECONNECT);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(fake::Rec().title, Title(""));
     EXPECT_TRUE(Running(TIMER_MACRO));
-    EXPECT_EQ(theApp.macroPos, 0u);
+    EXPECT_EQ(fake::App().sending.macroPos, 0u);
     // The history stays: the new session's first line follows the old session's last.
     ASSERT_TRUE(SendAllBytes(host, "new session\r\n"));
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return Screen().find("new session") != std::string::npos; }));
@@ -121,7 +121,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     // The host answered before it closed: the wait is the first one again.
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
 
     // Nobody listens any more: each try fails and the wait doubles, counted down second by second.
@@ -129,7 +129,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     listener = NO_SOCKET;
     const auto tryAgain = [this] {
         Tick(TIMER_RECONNECT);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
     };
     tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 2 s"));
@@ -139,72 +139,72 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 4 s"));
     EXPECT_TRUE(Running(TIMER_RECONNECT));
 
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
-    EXPECT_FALSE(theApp.CommandEnabled(CMD_DISCONNECT));
+    EXPECT_FALSE(fake::App().CommandEnabled(CMD_DISCONNECT));
     EXPECT_EQ(fake::Rec().title, "pelorin");
 }
 
 // The back-off is capped at a minute, and a host that answered makes the next wait the first again.
 TEST_F(Upkeep, TheWaitGrowsToAMinuteAndAnAnswerStartsItAgain) {
-    theApp.settings.autoReconnect = true;
-    theApp.reconnectDelay = 32;
-    theApp.ScheduleReconnect();
-    EXPECT_EQ(theApp.link.wait, 60);
-    theApp.ScheduleReconnect();
-    EXPECT_EQ(theApp.link.wait, 60);
-    theApp.StopReconnect();
+    fake::App().settings.autoReconnect = true;
+    fake::App().reconnectDelay = 32;
+    fake::App().ScheduleReconnect();
+    EXPECT_EQ(fake::App().link.wait, 60);
+    fake::App().ScheduleReconnect();
+    EXPECT_EQ(fake::App().link.wait, 60);
+    fake::App().StopReconnect();
     Connect();
-    theApp.reconnectDelay = 8;  // as after some failed tries
+    fake::App().reconnectDelay = 8;  // as after some failed tries
     ASSERT_TRUE(SendAllBytes(host, "hi"));
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.reconnectDelay == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().reconnectDelay == 0; }));
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
 }
 
 // Ticks and notices that a window's queue kept after their cause ended change nothing: a connected
 // session stays, a disconnected one is not connected again, nothing is sent.
 TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
-    theApp.settings.autoReconnect = true;
-    theApp.settings.keepAlive = 1;
+    fake::App().settings.autoReconnect = true;
+    fake::App().settings.keepAlive = 1;
     Connect();
-    const int sock = theApp.telnet.Socket();
-    theApp.OnTimer(theApp.hwnd, TIMER_ATTEMPT);
-    theApp.OnConnectEvent(sock, 111);
-    theApp.OnConnectEvent(sock + 100, 0);
-    EXPECT_EQ(theApp.connected, 1);
-    EXPECT_EQ(theApp.link.state, LinkState::Connected);
-    theApp.Disconnect();
+    const int sock = fake::App().telnet.Socket();
+    fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
+    fake::App().OnConnectEvent(sock, 111);
+    fake::App().OnConnectEvent(sock + 100, 0);
+    EXPECT_EQ(fake::App().connected, 1);
+    EXPECT_EQ(fake::App().link.state, LinkState::Connected);
+    fake::App().Disconnect();
     fake::Rec().calls.clear();
     Tick(TIMER_RECONNECT);
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_ATTEMPT);
-    EXPECT_EQ(theApp.link.state, LinkState::None);
+    EXPECT_EQ(fake::App().link.state, LinkState::None);
     EXPECT_TRUE(fake::Rec().calls.empty());
     EXPECT_EQ(ReadBytes(host, 1, 100), "");
 }
 
 // Disconnect, a failed first connect and a close for unread replies never reconnect.
 TEST_F(Upkeep, NoReconnectAfterDisconnectOrAFailedFirstConnect) {
-    theApp.settings.autoReconnect = true;
+    fake::App().settings.autoReconnect = true;
     Connect();
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 
-    theApp.hostPort = FreeLoopbackPort();
-    if (theApp.ConnectToHost() == 1) {
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.link.state != LinkState::Connecting; }));
+    fake::App().hostPort = FreeLoopbackPort();
+    if (fake::App().ConnectToHost() == 1) {
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
     }
-    EXPECT_EQ(theApp.link.state, LinkState::Refused);
+    EXPECT_EQ(fake::App().link.state, LinkState::Refused);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 
-    theApp.hostPort = port;
+    fake::App().hostPort = port;
     Connect();
-    theApp.telnet.HoldReads(true);
-    theApp.RepliesUnread();
-    EXPECT_EQ(theApp.link.state, LinkState::RepliesUnread);
+    fake::App().telnet.HoldReads(true);
+    fake::App().RepliesUnread();
+    EXPECT_EQ(fake::App().link.state, LinkState::RepliesUnread);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 }
 

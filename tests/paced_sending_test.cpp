@@ -17,32 +17,32 @@ namespace {
 class PacedSending : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
-        theApp.hostName = "myhost";
-        theApp.hostPort = 23;
-        peer.Connect(theApp.telnet, theApp);
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
+        fake::App().hostName = "myhost";
+        fake::App().hostPort = 23;
+        peer.Connect(fake::App().telnet, fake::App());
         fake::Rec().now = 1000;
     }
-    void TearDown() override { theApp.Disconnect(); }
+    void TearDown() override { fake::App().Disconnect(); }
 
     void Paste(const std::string& text) {
         fake::Rec().clipboard = text;
-        theApp.OnCommand(CMD_PASTE);
+        fake::App().OnCommand(CMD_PASTE);
     }
     // The clock moves on to the moment, the pace timer running out on the way as it is due.
     void At(std::int64_t ms) {
         const std::int64_t to = 1000 + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
-            fake::Rec().now = theApp.paceTimerAt;
-            theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+        while (fake::Rec().timers.count(TIMER_PACE) && fake::App().sending.paceTimerAt <= to) {
+            fake::Rec().now = fake::App().sending.paceTimerAt;
+            fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
         }
         fake::Rec().now = to;
     }
     // A key that types a character: its key-down, then the character.
     static void Type(int vk, int ctrl, int ch) {
-        theApp.OnKeyDown(0, ctrl, 0, vk);
-        theApp.OnChar(0, ch);
+        fake::App().OnKeyDown(0, ctrl, 0, vk);
+        fake::App().OnChar(0, ch);
     }
     void HostSays(std::int64_t ms, const std::string& bytes) {
         At(ms);
@@ -59,8 +59,8 @@ TEST_F(PacedSending, LinesGoAsTheHostAnswersWithTheirProgress) {
     Paste("one\ntwo\nthree\n");
     EXPECT_EQ(peer.Take(), "one\r");
     EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 1 of 3");
-    EXPECT_EQ(theApp.StatusText(), "Sending line 1 of 3");
-    EXPECT_TRUE(theApp.CommandEnabled(CMD_STOP_SENDING));
+    EXPECT_EQ(fake::App().StatusText(), "Sending line 1 of 3");
+    EXPECT_TRUE(fake::App().CommandEnabled(CMD_STOP_SENDING));
     Type('K', 0, 'k');
     HostSays(1, "one\r\n");
     HostSays(300, "> ");
@@ -78,8 +78,8 @@ TEST_F(PacedSending, LinesGoAsTheHostAnswersWithTheirProgress) {
     At(452);
     EXPECT_EQ(peer.Take(), "k");
     EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23");
-    EXPECT_EQ(theApp.StatusText(), "Connected to myhost port 23");
-    EXPECT_FALSE(theApp.CommandEnabled(CMD_STOP_SENDING));
+    EXPECT_EQ(fake::App().StatusText(), "Connected to myhost port 23");
+    EXPECT_FALSE(fake::App().CommandEnabled(CMD_STOP_SENDING));
     EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
 }
 
@@ -91,7 +91,7 @@ TEST_F(PacedSending, AHostThatNeverAnswersGetsTheRestAfterOneWait) {
     EXPECT_EQ(peer.Take(), "");
     At(1500);
     EXPECT_EQ(peer.Take(), "b\rc");
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(fake::App().sending.pacer.Active());
 }
 
 // Ctrl+C stops the lines and goes at once, after the keys typed before it; Stop sending says how many
@@ -103,35 +103,36 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         std::string sent, message;
     };
     const Case cases[] = {
-        {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
-        {"Stop sending", [] { theApp.OnCommand(CMD_STOP_SENDING); }, "k", "Sending stopped: 3 of 4 lines not sent"},
-        {"the host ends", [] { theApp.LinkClosed(); }, "",
-         "Sending stopped, the connection ended: 3 of 4 lines not sent"},
-        {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }, "",
-         "Sending stopped, the connection ended: 3 of 4 lines not sent"},
+            {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
+            {"Stop sending", [] { fake::App().OnCommand(CMD_STOP_SENDING); }, "k",
+             "Sending stopped: 3 of 4 lines not sent"},
+            {"the host ends", [] { fake::App().LinkClosed(); }, "",
+             "Sending stopped, the connection ended: 3 of 4 lines not sent"},
+            {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, "",
+             "Sending stopped, the connection ended: 3 of 4 lines not sent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!theApp.connected) {
+        if (!fake::App().connected) {
             peer = MemoryPeer();
-            peer.Connect(theApp.telnet, theApp);
+            peer.Connect(fake::App().telnet, fake::App());
         }
         Paste("1\n2\n3\n4\n");
         EXPECT_EQ(peer.Take(), "1\r");
         Type('K', 0, 'k');
         c.stop();
         EXPECT_EQ(peer.Take(), c.sent);
-        EXPECT_EQ(theApp.StatusText(), c.message);
-        EXPECT_FALSE(theApp.pacer.Active());
+        EXPECT_EQ(fake::App().StatusText(), c.message);
+        EXPECT_FALSE(fake::App().sending.pacer.Active());
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
         EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
         At(5000);
         EXPECT_EQ(peer.Take(), "");
-        if (theApp.connected) {  // typed keys go at once again
+        if (fake::App().connected) {  // typed keys go at once again
             Type('Z', 0, 'z');
             EXPECT_EQ(peer.Take(), "z");
         }
-        theApp.passingMessage.clear();
+        fake::App().passingMessage.clear();
     }
 }
 
@@ -150,12 +151,12 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
         {"two lines and a part of the third", 17, 8},
         {"all but the last byte", 69, 1},
     };
-    theApp.settings.confirmPaste = false;
+    fake::App().settings.confirmPaste = false;
     debugLog.level = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         peer = MemoryPeer();
-        peer.Connect(theApp.telnet, theApp);
+        peer.Connect(fake::App().telnet, fake::App());
         peer.room = c.room;
         std::string text;
         for (int i = 0; i < 10; ++i) text += "line " + std::to_string(i) + "\n";
@@ -163,30 +164,30 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
         Paste(text);
         At(1500);  // no answer to the first line: the rest goes unpaced
         Type('K', 0, 'k');
-        EXPECT_TRUE(theApp.pacer.Active());
+        EXPECT_TRUE(fake::App().sending.pacer.Active());
         EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 10 of 10");
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
-        theApp.LinkReset();
+        fake::App().LinkReset();
         const std::string message =
             "Sending stopped, the connection ended: " + std::to_string(c.unsent) + " of 10 lines not sent";
-        EXPECT_EQ(theApp.StatusText(), message);
+        EXPECT_EQ(fake::App().StatusText(), message);
         const std::string log = home.LogText();
         EXPECT_NE(log.find(message + "\n1 typed bytes not sent\n"), std::string::npos) << log;
-        theApp.passingMessage.clear();
+        fake::App().passingMessage.clear();
     }
 
     // The host reads the rest: the sending is over, and the keys held behind it go.
     peer = MemoryPeer();
-    peer.Connect(theApp.telnet, theApp);
+    peer.Connect(fake::App().telnet, fake::App());
     peer.room = 0;
     fake::Rec().now = 1000;
     Paste("a\nb\n");
     At(1500);
     Type('K', 0, 'k');
     peer.Drain(3);
-    EXPECT_TRUE(theApp.pacer.Active());
+    EXPECT_TRUE(fake::App().sending.pacer.Active());
     peer.Drain(100);
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_FALSE(fake::App().sending.pacer.Active());
     EXPECT_EQ(peer.Take(), "a\rb\rk");
     EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23");
 }
@@ -199,9 +200,9 @@ TEST_F(PacedSending, TypedBytesNotSentAreLogged) {
     Type('A', 0, 'a');
     Type('B', 0, 'b');
     Type('C', 0, 'c');
-    theApp.LinkClosed();
+    fake::App().LinkClosed();
     EXPECT_NE(home.LogText().find("3 typed bytes not sent\n"), std::string::npos);
-    EXPECT_EQ(theApp.StatusText(), "Connection closed by myhost");
+    EXPECT_EQ(fake::App().StatusText(), "Connection closed by myhost");
 }
 
 // Any line end asks first, with the count of lines and the host; one line without one asks nothing.
@@ -237,35 +238,38 @@ TEST_F(PacedSending, ALineEndAnywhereAsksWithTheCountAndTheHost) {
 // The bounds in words: the whole text unpaced against the outgoing queue's bound, paced against the
 // largest paste and each line against the queue's bound; a large paced paste goes through whole.
 TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
-    theApp.settings.confirmPaste = false;
+    fake::App().settings.confirmPaste = false;
     std::string lines;
     while (lines.size() <= OUT_LIMIT) lines += std::string(99, 'x') + "\n";
     const std::string size = std::to_string(lines.size());
-    theApp.settings.pasteMode = PasteMode::None;
+    fake::App().settings.pasteMode = PasteMode::None;
     Paste(lines);
-    EXPECT_EQ(theApp.StatusText(), "Paste refused: the text is too large (" + size + " bytes; the limit is 4194304 bytes)");
+    EXPECT_EQ(fake::App().StatusText(),
+              "Paste refused: the text is too large (" + size + " bytes; the limit is 4194304 bytes)");
     EXPECT_EQ(peer.Take(), "");
-    theApp.settings.pasteMode = PasteMode::Prompt;
+    fake::App().settings.pasteMode = PasteMode::Prompt;
     Paste(std::string(OUT_LIMIT, 'y') + "\nz");
-    EXPECT_EQ(theApp.StatusText(), "Paste refused: a line is too large (4194305 bytes; the limit is 4194304 bytes)");
+    EXPECT_EQ(fake::App().StatusText(),
+              "Paste refused: a line is too large (4194305 bytes; the limit is 4194304 bytes)");
     std::string huge;
     while (huge.size() <= PASTE_LIMIT) huge += lines;
     Paste(huge);
-    EXPECT_EQ(theApp.StatusText(),
+    EXPECT_EQ(fake::App().StatusText(),
               "Paste refused: the text is too large (" + std::to_string(huge.size()) + " bytes; the limit is 16777216 bytes)");
     EXPECT_EQ(peer.Take(), "");
 
     peer.room = 0;  // a host that reads slowly and never answers
     Paste(lines);
     At(1500);  // unpaced now, the queue full before the last line: it waits for room, with no timer
-    ASSERT_TRUE(theApp.pacer.Active());
+    ASSERT_TRUE(fake::App().sending.pacer.Active());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
     std::string got;
-    for (int ms = 0; ms < 100000 && (theApp.pacer.Active() || theApp.telnet.Queued() > 0); ms += 100) {
+    for (int ms = 0; ms < 100000 && (fake::App().sending.pacer.Active() || fake::App().telnet.Queued() > 0);
+         ms += 100) {
         At(ms);
         peer.Drain(256 * 1024);
         got += peer.Take();
-        ASSERT_LE(theApp.telnet.Queued(), OUT_LIMIT);
+        ASSERT_LE(fake::App().telnet.Queued(), OUT_LIMIT);
     }
     got += peer.Take();
     std::string expected = lines;

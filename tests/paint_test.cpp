@@ -27,18 +27,19 @@ constexpr int STATUS_Y = 409;
 class Paint : public ::testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
         // Row r holds the letter 'a' + r in every column, so each run shows where it was cut.
-        for (int r = 0; r < SCR_ROWS; ++r) std::memset(&theApp.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
-        theApp.cursorRow = 23;
-        theApp.cursorCol = 80;
+        for (int r = 0; r < SCR_ROWS; ++r)
+            std::memset(&fake::App().editor.screen[r * SCR_COLS], 'a' + r % 26, SCR_COLS);
+        fake::App().editor.cursorRow = 23;
+        fake::App().editor.cursorCol = 80;
         fake::Rec().draws.clear();
     }
 
     std::vector<std::string> PaintOnce() {
         fake::Rec().draws.clear();
-        theApp.OnPaint(fake::MainWindow());
+        fake::App().OnPaint(fake::MainWindow());
         return fake::Rec().draws;
     }
 
@@ -76,21 +77,21 @@ std::vector<std::string> Fills(const std::string& brush) {
 }
 
 TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
-    EXPECT_EQ(theApp.leftMarginPx, 5);
-    EXPECT_EQ(theApp.topMargin, 5);
+    EXPECT_EQ(fake::App().geometry.leftMarginPx, 5);
+    EXPECT_EQ(fake::App().geometry.topMargin, 5);
     std::vector<std::string> first = PaintOnce();
     ASSERT_GE(first.size(), 4u);
     EXPECT_EQ(first[0], "BeginPaint");
     EXPECT_EQ(first[1], "CreateFixedFont 16 Lucida Console");
     EXPECT_EQ(first[2], "SelectFont paint 1");
     EXPECT_EQ(first[3], "CreatePen 00a000 1");
-    EXPECT_EQ(theApp.font, 1);
-    EXPECT_EQ(theApp.borderPen, 2);
-    EXPECT_EQ(theApp.charWidth, 8);
-    EXPECT_EQ(theApp.lineHeight, 16);
-    EXPECT_EQ(theApp.leftMarginPx, LEFT);
-    EXPECT_EQ(theApp.topMargin, TOP);
-    EXPECT_EQ(theApp.textWidthPx, 640);
+    EXPECT_EQ(fake::App().font, 1);
+    EXPECT_EQ(fake::App().borderPen, 2);
+    EXPECT_EQ(fake::App().geometry.charWidth, 8);
+    EXPECT_EQ(fake::App().geometry.lineHeight, 16);
+    EXPECT_EQ(fake::App().geometry.leftMarginPx, LEFT);
+    EXPECT_EQ(fake::App().geometry.topMargin, TOP);
+    EXPECT_EQ(fake::App().geometry.textWidthPx, 640);
 
     std::vector<std::string> second = PaintOnce();
     EXPECT_EQ(second[1], "SelectFont paint 1");
@@ -100,9 +101,9 @@ TEST_F(Paint, FirstPaintTakesFontAndMeasuresThenKeepsThem) {
 TEST_F(Paint, ExternalLeadingAddsToLineHeight) {
     fake::Rec().metrics = {9, 15, 3};
     PaintOnce();
-    EXPECT_EQ(theApp.lineHeight, 18);
-    EXPECT_EQ(theApp.leftMarginPx, 6);
-    EXPECT_EQ(theApp.topMargin, 9);
+    EXPECT_EQ(fake::App().geometry.lineHeight, 18);
+    EXPECT_EQ(fake::App().geometry.leftMarginPx, 6);
+    EXPECT_EQ(fake::App().geometry.topMargin, 9);
 }
 
 TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
@@ -114,9 +115,9 @@ TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
         {0, 96, 0},   {-12, 96, -16}, {-3, 60, -3}, {12, 0, 0},
     };
     for (const Case& c : cases) {
-        theApp.font = 0;
-        theApp.settings.fontSize = c.fontSize;
-        theApp.settings.fontFace = "Face";
+        fake::App().font = 0;
+        fake::App().settings.fontSize = c.fontSize;
+        fake::App().settings.fontFace = "Face";
         fake::Rec().dpiY = c.dpi;
         std::vector<std::string> draws = PaintOnce();
         EXPECT_EQ(draws[1], "CreateFixedFont " + std::to_string(c.height) + " Face")
@@ -125,11 +126,11 @@ TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
 }
 
 TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
-    theApp.connected = 0;
-    theApp.cursorBlinkOn = 1;
-    theApp.cursorRow = 3;
-    theApp.cursorCol = 5;
-    theApp.fg_insert = 1;
+    fake::App().connected = 0;
+    fake::App().cursorBlinkOn = 1;
+    fake::App().editor.cursorRow = 3;
+    fake::App().editor.cursorCol = 5;
+    fake::App().editor.fg_insert = 1;
     std::vector<std::string> draws = PaintOnce();
 
     std::vector<std::string> expected = {"BeginPaint", "CreateFixedFont 16 Lucida Console", "SelectFont paint 1",
@@ -152,15 +153,15 @@ TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
     expected.push_back("SelectFont paint 0");
     expected.push_back("EndPaint");
     EXPECT_EQ(draws, expected);
-    EXPECT_EQ(theApp.backColor, 0x7F7F7Fu);
+    EXPECT_EQ(fake::App().backColor, 0x7F7F7Fu);
 }
 
 TEST_F(Paint, ConnectedPaintIsBlackWithTheStateInTheStatusRow) {
-    theApp.connected = 1;
-    theApp.link = {LinkState::Connected, "myhost", 2323, 0};
-    theApp.backColor = 0x123456;
+    fake::App().connected = 1;
+    fake::App().link = {LinkState::Connected, "myhost", 2323, 0};
+    fake::App().backColor = 0x123456;
     std::vector<std::string> draws = PaintOnce();
-    EXPECT_EQ(theApp.backColor, 0u);
+    EXPECT_EQ(fake::App().backColor, 0u);
     std::vector<std::string> fills;
     for (const std::string& line : draws) {
         if (line.rfind("FillRect", 0) == 0) fills.push_back(line);
@@ -199,15 +200,15 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     };
     for (const Case& c : cases) {
         if (c.shown.empty()) continue;  // the system's words vary
-        theApp.link = c.link;
+        fake::App().link = c.link;
         EXPECT_EQ(DrawnStatusRow(PaintOnce()), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
     }
-    theApp.fg_insert = 1;
+    fake::App().editor.fg_insert = 1;
     fake::Rec().calls.clear();
-    theApp.ShowPassingMessage("Input refused: the host is not reading");
+    fake::App().ShowPassingMessage("Input refused: the host is not reading");
     EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"StartTimer 3 5000", "RequestRepaint"}));
     EXPECT_EQ(DrawnStatusRow(PaintOnce()), StatusRow("Input refused: the host is not reading", true).substr(0, 80));
-    theApp.OnTimer(fake::MainWindow(), TIMER_MESSAGE);
+    fake::App().OnTimer(fake::MainWindow(), TIMER_MESSAGE);
     EXPECT_EQ(fake::Rec().timers.count(TIMER_MESSAGE), 0u);
     EXPECT_EQ(DrawnStatusRow(PaintOnce()), StatusRow("Host " + longHost.substr(0, 42) + "... not found", true).substr(0, 80));
 }
@@ -228,13 +229,13 @@ TEST_F(Paint, LogAndInsertStandFastAndTheMessageKeepsItsReason) {
     const Case cases[] = {
         {"a failure with its reason",
          [&] {
-             theApp.hostName = "127.0.0.1";
-             theApp.hostPort = 32877;
-             theApp.secure = true;
-             theApp.SetLink(LinkState::TlsFailed, 0, 0, tls);
+             fake::App().hostName = "127.0.0.1";
+             fake::App().hostPort = 32877;
+             fake::App().secure = true;
+             fake::App().SetLink(LinkState::TlsFailed, 0, 0, tls);
          },
          "Cannot connect to 127.0.0.1 port 32877: " + tls, "Cannot connect to 127.0.0.1: " + tls},
-        {"a passing message", [&] { theApp.ShowPassingMessage(stopped); }, stopped,
+        {"a passing message", [&] { fake::App().ShowPassingMessage(stopped); }, stopped,
          "Sending stopped: 104857 of 209714 lines not sent"},
     };
     for (const Case& c : cases) {
@@ -242,18 +243,18 @@ TEST_F(Paint, LogAndInsertStandFastAndTheMessageKeepsItsReason) {
         for (const bool log : {false, true}) {
             for (const bool insert : {false, true}) {
                 SCOPED_TRACE(std::string(c.what) + (log ? ", Log" : "") + (insert ? ", Insert" : ""));
-                if (log != theApp.sessionLog.On()) {
-                    if (log) ASSERT_TRUE(theApp.sessionLog.Open("status.log", reason)) << reason;
-                    else theApp.OnCommand(CMD_STOP_LOG);
+                if (log != fake::App().sessionLog.On()) {
+                    if (log) ASSERT_TRUE(fake::App().sessionLog.Open("status.log", reason)) << reason;
+                    else fake::App().OnCommand(CMD_STOP_LOG);
                 }
-                theApp.fg_insert = insert ? 1 : 0;
+                fake::App().editor.fg_insert = insert ? 1 : 0;
                 const std::string row = DrawnStatusRow(PaintOnce());
                 std::string expected = (log || insert ? c.beside : c.whole);
                 expected.resize(80, ' ');
                 if (log) expected.replace(61, 3, "Log");
                 if (insert) expected.replace(67, 6, "Insert");
                 EXPECT_EQ(row, expected);
-                EXPECT_EQ(StatusRowReading(theApp),
+                EXPECT_EQ(StatusRowReading(fake::App()),
                           c.whole + (log ? "  Log" : "") + (insert ? "  Insert" : ""));
             }
         }
@@ -278,8 +279,8 @@ TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
         {200, 1, {Row(23, 0, 80, g, k)}},
     };
     for (const Case& c : cases) {
-        theApp.cursorCol = c.col;
-        theApp.cursorBlinkOn = c.blink;
+        fake::App().editor.cursorCol = c.col;
+        fake::App().cursorBlinkOn = c.blink;
         std::vector<std::string> draws = PaintOnce();
         std::vector<std::string> row23;
         for (const std::string& line : draws)
@@ -290,37 +291,37 @@ TEST_F(Paint, CursorCellSplitsItsRowOnlyWhenShownAndOn) {
 
 TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
     PaintOnce();
-    theApp.cursorRow = 2;
-    theApp.cursorCol = 10;
-    theApp.cursorBlinkOn = 0;
+    fake::App().editor.cursorRow = 2;
+    fake::App().editor.cursorCol = 10;
+    fake::App().cursorBlinkOn = 0;
     fake::Rec().draws.clear();
     int repaints = fake::Rec().repaints;
-    theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
-    EXPECT_EQ(theApp.cursorBlinkOn, 1);
+    fake::App().OnTimer(fake::MainWindow(), TIMER_BLINK);
+    EXPECT_EQ(fake::App().cursorBlinkOn, 1);
     std::vector<std::string> on = {"GetDevice", "SelectFont dc 1", "DrawCells dc 85 40 7f7f7f 00ff00 [c]",
                                    "SelectFont dc 0", "ReleaseDevice"};
     EXPECT_EQ(fake::Rec().draws, on);
 
     fake::Rec().draws.clear();
-    theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
-    EXPECT_EQ(theApp.cursorBlinkOn, 0);
+    fake::App().OnTimer(fake::MainWindow(), TIMER_BLINK);
+    EXPECT_EQ(fake::App().cursorBlinkOn, 0);
     EXPECT_EQ(fake::Rec().draws[2], "DrawCells dc 85 40 00ff00 7f7f7f [c]");
     EXPECT_EQ(fake::Rec().repaints, repaints);
 }
 
 TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {
-    theApp.connected = 1;
+    fake::App().connected = 1;
     PaintOnce();
-    theApp.cursorCol = 0;
+    fake::App().editor.cursorCol = 0;
     fake::Rec().draws.clear();
-    theApp.BlinkStep(fake::MainWindow());
+    fake::App().BlinkStep(fake::MainWindow());
     EXPECT_EQ(fake::Rec().draws[2], "DrawCells dc 5 376 000000 00ff00 [x]");
 }
 
 TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
-    theApp.cursorRow = 1;
-    theApp.cursorCol = 3;
-    theApp.BlinkStep(fake::MainWindow());
+    fake::App().editor.cursorRow = 1;
+    fake::App().editor.cursorCol = 3;
+    fake::App().BlinkStep(fake::MainWindow());
     std::vector<std::string> expected = {"GetDevice", "SelectFont dc 0", "DrawCells dc 5 5 000000 00ff00 [b]",
                                          "SelectFont dc 0", "ReleaseDevice"};
     EXPECT_EQ(fake::Rec().draws, expected);
@@ -328,11 +329,11 @@ TEST_F(Paint, BlinkBeforeFirstPaintUsesStartMeasures) {
 
 TEST_F(Paint, BlinkAtColumn80FlipsPhaseAndDrawsNothing) {
     PaintOnce();
-    theApp.cursorCol = 80;
+    fake::App().editor.cursorCol = 80;
     fake::Rec().draws.clear();
     for (int phase : {1, 0, 1}) {
-        theApp.BlinkStep(fake::MainWindow());
-        EXPECT_EQ(theApp.cursorBlinkOn, phase);
+        fake::App().BlinkStep(fake::MainWindow());
+        EXPECT_EQ(fake::App().cursorBlinkOn, phase);
     }
     EXPECT_TRUE(fake::Rec().draws.empty());
 }

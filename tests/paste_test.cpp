@@ -22,18 +22,18 @@ using namespace std::string_literals;
 class PasteTest : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.OnCreate(fake::MainWindow());
+        fake::App().Init();
+        fake::App().OnCreate(fake::MainWindow());
         host.emplace();
         ASSERT_TRUE(host->made);
     }
 
     std::string Pasted(const std::string& text) {
         fake::Rec().clipboard = text;
-        theApp.OnCommand(CMD_PASTE);
-        if (theApp.pacer.Active()) {  // a host that never answers: after one wait the rest goes unpaced
-            fake::Rec().now += theApp.settings.pasteWait;
-            theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+        fake::App().OnCommand(CMD_PASTE);
+        if (fake::App().sending.pacer.Active()) {  // a host that never answers: after one wait the rest goes unpaced
+            fake::Rec().now += fake::App().settings.pasteWait;
+            fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
         }
         return ReadBytes(host->far, text.size() + 1, 100);
     }
@@ -59,9 +59,9 @@ TEST_F(PasteTest, TheTextThatReachesTheHost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        theApp.echoPending = 0;
+        fake::App().editor.echoPending = 0;
         EXPECT_EQ(Pasted(c.pasted), c.sent);
-        EXPECT_EQ(theApp.echoPending, c.echoes);
+        EXPECT_EQ(fake::App().editor.echoPending, c.echoes);
     }
     EXPECT_EQ(fake::Rec().boxes.size(), 2u);  // the two with a line end asked
 }
@@ -69,9 +69,9 @@ TEST_F(PasteTest, TheTextThatReachesTheHost) {
 // A line end asks first, once, with the count of lines and the host; Cancel sends nothing;
 // ConfirmPaste=0 asks nothing.
 TEST_F(PasteTest, SeveralLinesAskFirst) {
-    theApp.hostName = "myhost";
-    theApp.hostPort = 23;
-    theApp.SetLink(LinkState::Connected);
+    fake::App().hostName = "myhost";
+    fake::App().hostPort = 23;
+    fake::App().SetLink(LinkState::Connected);
     const std::string lines = "one\r\ntwo\rthree\nfour";
     fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
     EXPECT_EQ(Pasted(lines), "");
@@ -85,7 +85,7 @@ TEST_F(PasteTest, SeveralLinesAskFirst) {
     ASSERT_EQ(fake::Rec().boxes.size(), 3u);
     EXPECT_EQ(fake::Rec().boxes[2].text, "Paste 1 line to myhost:23?");
 
-    theApp.settings.confirmPaste = false;
+    fake::App().settings.confirmPaste = false;
     EXPECT_EQ(Pasted(lines), "one\rtwo\rthree\rfour");
     EXPECT_EQ(fake::Rec().boxes.size(), 3u);
     AppSettings read;
@@ -96,20 +96,20 @@ TEST_F(PasteTest, SeveralLinesAskFirst) {
 
 // On an earlier line the text is typed into the line, up to its first line end; nothing goes out.
 TEST_F(PasteTest, OnAnEarlierLineItIsTypedLocally) {
-    for (char c : "prompt> \r\n"s) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.OnKeyDown(0, 0, 0, VK_UP);
-    ASSERT_EQ(theApp.fg_cobl, 0);
-    theApp.editCol = 8;
+    for (char c : "prompt> \r\n"s) fake::App().editor.OnHostChar(static_cast<unsigned char>(c));
+    fake::App().OnKeyDown(0, 0, 0, VK_UP);
+    ASSERT_EQ(fake::App().editor.fg_cobl, 0);
+    fake::App().editor.editCol = 8;
     EXPECT_EQ(Pasted("list\tall\nrun"), "");
-    EXPECT_EQ(std::string(theApp.editLine.text, 17), "prompt> list\tall ");  // as the Tab key types it
+    EXPECT_EQ(std::string(fake::App().editor.editLine.text, 17), "prompt> list\tall ");  // as the Tab key types it
 }
 
 TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
-    theApp.telnet.Detach();
+    fake::App().telnet.Detach();
     fake::Rec().clipboard = "text";
-    theApp.OnCommand(CMD_PASTE);
+    fake::App().OnCommand(CMD_PASTE);
     EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep"), 1);
-    theApp.telnet.AttachSocket(host->near);
+    fake::App().telnet.AttachSocket(host->near);
     EXPECT_EQ(ReadBytes(host->far, 1, 100), "");
 }
 
@@ -117,7 +117,7 @@ TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
 TEST_F(PasteTest, TheMiddleButtonPastesThePrimarySelection) {
     fake::Rec().primary = "from the selection";
     fake::Rec().clipboard = "from the clipboard";
-    theApp.OnMiddleClick();
+    fake::App().OnMiddleClick();
     EXPECT_EQ(ReadBytes(host->far, 100, 100), "from the selection");
 }
 
@@ -126,22 +126,22 @@ TEST_F(PasteTest, TheMiddleButtonPastesThePrimarySelection) {
 class PasteToAHost : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
-        theApp.settings.confirmPaste = false;
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
+        fake::App().settings.confirmPaste = false;
         debugLog.level = 1;
         listener = ListenLoopback(port);
         ShrinkReceiveBuffer(listener, 4096);
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }, 200, 25));
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }, 200, 25));
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
-        ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+        ShrinkSendBuffer(fake::App().telnet.Socket(), 4096);
     }
     void TearDown() override {
-        theApp.Disconnect();
+        fake::App().Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -160,10 +160,10 @@ TEST_F(PasteToAHost, ThatStopsReadingItArrivesWholeAndInOrder) {
         sent += "line " + std::to_string(i) + "\r";
     }
     fake::Rec().clipboard = text;
-    theApp.OnCommand(CMD_PASTE);
-    fake::Rec().now += theApp.settings.pasteWait;  // no answer to the first line: the rest goes unpaced
-    theApp.OnTimer(theApp.hwnd, TIMER_PACE);
-    EXPECT_GT(theApp.telnet.Queued(), 0u);
+    fake::App().OnCommand(CMD_PASTE);
+    fake::Rec().now += fake::App().settings.pasteWait;  // no answer to the first line: the rest goes unpaced
+    fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
+    EXPECT_GT(fake::App().telnet.Queued(), 0u);
     std::string got;
     for (int idle = 0; idle < 200 && got.size() < sent.size();) {
         const std::size_t before = got.size();
@@ -183,30 +183,30 @@ TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
     while (text.size() < 1024 * 1024) text += line;
     const int total = static_cast<int>(text.size() / line.size());
     fake::Rec().clipboard = text;
-    theApp.OnCommand(CMD_PASTE);
-    fake::Rec().now += theApp.settings.pasteWait;  // no answer to the first line: the rest goes unpaced
-    theApp.OnTimer(theApp.hwnd, TIMER_PACE);
+    fake::App().OnCommand(CMD_PASTE);
+    fake::Rec().now += fake::App().settings.pasteWait;  // no answer to the first line: the rest goes unpaced
+    fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
     for (int round = 0; round < 20; ++round) fake::PumpSockets(5);  // the system's buffers fill
-    ASSERT_TRUE(theApp.pacer.Active());
-    ASSERT_GT(theApp.telnet.Queued(), 100 * line.size());
-    const int queuedLines = static_cast<int>(theApp.telnet.Queued() / line.size());
-    const int atLeast = queuedLines + theApp.pacer.Left();
+    ASSERT_TRUE(fake::App().sending.pacer.Active());
+    ASSERT_GT(fake::App().telnet.Queued(), 100 * line.size());
+    const int queuedLines = static_cast<int>(fake::App().telnet.Queued() / line.size());
+    const int atLeast = queuedLines + fake::App().sending.pacer.Left();
     if (ResetsReachThePeer())
         ResetSocket(host);
     else
         CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
     int unsent = -1, of = -1;
-    ASSERT_EQ(std::sscanf(theApp.StatusText().c_str(), "Sending stopped, the connection ended: %d of %d lines not sent",
-                          &unsent, &of),
+    ASSERT_EQ(std::sscanf(fake::App().StatusText().c_str(),
+                          "Sending stopped, the connection ended: %d of %d lines not sent", &unsent, &of),
               2)
-        << theApp.StatusText();
+            << fake::App().StatusText();
     EXPECT_EQ(of, total);
     EXPECT_GE(unsent, atLeast);
     EXPECT_LE(unsent, total);
-    EXPECT_NE(home.LogText().find(theApp.StatusText() + "\n"), std::string::npos);
-    EXPECT_FALSE(theApp.pacer.Active());
+    EXPECT_NE(home.LogText().find(fake::App().StatusText() + "\n"), std::string::npos);
+    EXPECT_FALSE(fake::App().sending.pacer.Active());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shell/DebugLog.h"
 #include "store/BlockWalk.h"
 #include "tests/store_fixture.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ TEST(QualityGuard, NumberComparisonIsByteWiseUnsigned) {
 
 // The entry the plain walk finds: forward to the first marker, then back to the last entry whose
 // first number does not exceed the number; the first entry when there is none, 0 for an empty index.
-int PlainFindidx(const std::uint8_t* number, int mode, IndexEntry*& cursor) {
-    cursor = theApp.idxstart(mode);
+int PlainFindidx(TextStore& store, const std::uint8_t* number, int mode, IndexEntry*& cursor) {
+    cursor = store.idxstart(mode);
     while (!ismarker(cursor)) ++cursor;
     for (--cursor; !ismarker(cursor); --cursor)
         if (cmpln(cursor->first, number) <= 0) return 1;
@@ -121,8 +122,8 @@ protected:
             const Number n = Num(v);
             IndexEntry* fast = nullptr;
             IndexEntry* plain = nullptr;
-            const int found = theApp.findidx(n.data(), MODE_TERM, fast);
-            ASSERT_EQ(found, PlainFindidx(n.data(), MODE_TERM, plain)) << v;
+            const int found = store->findidx(n.data(), MODE_TERM, fast);
+            ASSERT_EQ(found, PlainFindidx(*store, n.data(), MODE_TERM, plain)) << v;
             ASSERT_EQ(fast, plain) << v;
         }
     }
@@ -136,13 +137,13 @@ TEST_F(QualityStore, IndexLookupEqualsThePlainWalk) {
     for (; v <= 40; ++v) Store(v, TextOfRecord(9 + static_cast<int>(v % 9) * 13));
     ExpectPlainLookups(v);
     for (; v <= 400; ++v) Store(v, TextOfRecord(9 + static_cast<int>(v % 9) * 13));
-    ASSERT_EQ(CheckStore(theApp), "");
+    ASSERT_EQ(CheckStore(*store), "");
     ExpectPlainLookups(v);
     for (int wrong : {-1, 0, 1, 2, 3, 300}) {
-        const int saved = theApp.termBlockCount;
-        theApp.termBlockCount = wrong;
+        const int saved = store->termBlockCount;
+        store->termBlockCount = wrong;
         ExpectPlainLookups(v);
-        theApp.termBlockCount = saved;
+        store->termBlockCount = saved;
     }
 }
 
@@ -150,12 +151,10 @@ TEST_F(QualityStore, IndexLookupEqualsThePlainWalk) {
 TEST_F(QualityStore, DumpChecksRecordsWithLoggingOff) {
     Store(1, "one");
     Store(2, "two");
-    theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 3;
-    debugLog.level = 0;
-    theApp.DebugDump("from keypress");
-    EXPECT_EQ(home.LogText(), "");
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_NE(fake::Rec().boxes[0].text.find("DebugDump: bad line length"), std::string::npos);
+    store->blkaddr(0)[TB_HEAD + REC_LEN] = 3;
+    store->DebugDump("from keypress");
+    EXPECT_EQ(events.log, "");
+    EXPECT_EQ(events.errors, std::vector<std::string>{ErrorText("DebugDump: bad line length", 3737)});
 }
 
 }  // namespace

@@ -35,15 +35,15 @@ class ScreenFit : public testing::Test {
 protected:
     void SetUp() override {
         fake::Rec().metricsOf = HalfWide;
-        theApp.Init();
-        theApp.commandLine = "";
-        theApp.OnCreate(fake::MainWindow());
+        fake::App().Init();
+        fake::App().commandLine = "";
+        fake::App().OnCreate(fake::MainWindow());
     }
 
     // The window resized by its user to width x height.
     void Resize(int width, int height, bool zoomed = false) {
         fake::Rec().client = {width, height, zoomed};
-        theApp.OnSize();
+        fake::App().OnSize();
     }
 
     TestHome home;
@@ -54,9 +54,9 @@ TEST_F(ScreenFit, TheWindowStartsAtTheFontSizesTerminalAndNoSmallerThanTheSmalle
     EXPECT_EQ(fake::Rec().clientHeight, TerminalArea(16).height);
     EXPECT_EQ(fake::Rec().minWidth, TerminalArea(12).width);  // a cell of 6 x 12
     EXPECT_EQ(fake::Rec().minHeight, TerminalArea(12).height);
-    theApp.OnPaint(fake::MainWindow());
-    EXPECT_EQ(theApp.lineHeight, 16);
-    EXPECT_EQ(theApp.charWidth, 8);
+    fake::App().OnPaint(fake::MainWindow());
+    EXPECT_EQ(fake::App().geometry.lineHeight, 16);
+    EXPECT_EQ(fake::App().geometry.charWidth, 8);
 }
 
 TEST_F(ScreenFit, TheLargestCellWhoseTerminalFitsTheWindow) {
@@ -78,24 +78,24 @@ TEST_F(ScreenFit, TheLargestCellWhoseTerminalFitsTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Resize(c.client.width, c.client.height);
-        EXPECT_EQ(theApp.cellHeightPx, c.cell);
-        EXPECT_EQ(theApp.lineHeight, c.cell);
-        EXPECT_EQ(theApp.charWidth, c.cell / 2);
-        EXPECT_EQ(theApp.textWidthPx, 80 * (c.cell / 2));
+        EXPECT_EQ(fake::App().geometry.cellHeightPx, c.cell);
+        EXPECT_EQ(fake::App().geometry.lineHeight, c.cell);
+        EXPECT_EQ(fake::App().geometry.charWidth, c.cell / 2);
+        EXPECT_EQ(fake::App().geometry.textWidthPx, 80 * (c.cell / 2));
     }
     // A font that a new cell replaces is given back.
-    const int font = theApp.font;
+    const int font = fake::App().font;
     Resize(TerminalArea(40).width, TerminalArea(40).height);
     EXPECT_EQ(fake::Rec().fontHeights.count(font), 0u);
-    EXPECT_EQ(fake::Rec().fontHeights.at(theApp.font), 40);
+    EXPECT_EQ(fake::Rec().fontHeights.at(fake::App().font), 40);
 }
 
 TEST_F(ScreenFit, TheSmallestCellIsSixPixelsWide) {
     fake::Rec().metricsOf = [](int h) { return plat::FontMetrics{h / 3, h, 0}; };
-    theApp.minCellHeightPx = 0;
+    fake::App().minCellHeightPx = 0;
     Resize(100, 100);
-    EXPECT_EQ(theApp.cellHeightPx, 18);
-    EXPECT_EQ(theApp.charWidth, 6);
+    EXPECT_EQ(fake::App().geometry.cellHeightPx, 18);
+    EXPECT_EQ(fake::App().geometry.charWidth, 6);
 }
 
 // The font size in points and the smallest cell (6 x 12 pixels at 96 dots per inch) scale with the
@@ -118,28 +118,28 @@ TEST(ScreenFitDpi, FontWindowAndSmallestCellScaleWithTheDisplay) {
         TestHome home;
         fake::Rec().metricsOf = HalfWide;
         fake::Rec().dpiY = c.dpi;
-        theApp.Init();
-        theApp.commandLine = "";
-        theApp.OnCreate(fake::MainWindow());
+        fake::App().Init();
+        fake::App().commandLine = "";
+        fake::App().OnCreate(fake::MainWindow());
         EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(c.cell).width);
         EXPECT_EQ(fake::Rec().clientHeight, TerminalArea(c.cell).height);
         EXPECT_EQ(fake::Rec().minWidth, TerminalArea(c.smallestCell).width);
         EXPECT_EQ(fake::Rec().minHeight, TerminalArea(c.smallestCell).height);
-        theApp.OnCommand(CMD_ZOOM_IN);
+        fake::App().OnCommand(CMD_ZOOM_IN);
         EXPECT_EQ(fake::Rec().clientHeight, TerminalArea(c.zoomedCell).height);
 
         // From a display of 96 DPI to this one: the smallest window is this display's, and the cell is
         // the one that fits the window the platform sized for it.
         fake::Rec().dpiY = 96;
-        theApp.OnDpiChanged();
+        fake::App().OnDpiChanged();
         EXPECT_EQ(fake::Rec().minHeight, TerminalArea(12).height);
         fake::Rec().dpiY = c.dpi;
         fake::Rec().client = {TerminalArea(c.cell).width, TerminalArea(c.cell).height, false};
-        theApp.OnDpiChanged();
+        fake::App().OnDpiChanged();
         EXPECT_EQ(fake::Rec().minWidth, TerminalArea(c.smallestCell).width);
         EXPECT_EQ(fake::Rec().minHeight, TerminalArea(c.smallestCell).height);
-        EXPECT_EQ(theApp.cellHeightPx, c.cell);
-        EXPECT_EQ(theApp.lineHeight, c.cell);
+        EXPECT_EQ(fake::App().geometry.cellHeightPx, c.cell);
+        EXPECT_EQ(fake::App().geometry.lineHeight, c.cell);
     }
 }
 
@@ -151,32 +151,32 @@ TEST_F(ScreenFit, ZoomStepsTheFontSizeSavesItAndSizesTheWindow) {
         {CMD_ZOOM_IN, 13}, {CMD_ZOOM_IN, 14}, {CMD_ZOOM_OUT, 13}, {CMD_ZOOM_RESET, 12}, {CMD_ZOOM_OUT, 11},
     };
     for (const Step& s : steps) {
-        theApp.OnCommand(s.command);
-        EXPECT_EQ(theApp.settings.fontSize, s.fontSize);
+        fake::App().OnCommand(s.command);
+        EXPECT_EQ(fake::App().settings.fontSize, s.fontSize);
         const int cell = (s.fontSize * 96 + 36) / 72;
         EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(cell).width) << s.fontSize;
-        EXPECT_EQ(theApp.cellHeightPx, cell);
+        EXPECT_EQ(fake::App().geometry.cellHeightPx, cell);
         AppSettings saved;
         saved.ReadSettings();
         EXPECT_EQ(saved.fontSize, s.fontSize);
     }
     // Down to the smallest cell and no further: 9 points are 12 pixels.
-    for (int i = 0; i < 10; ++i) theApp.OnCommand(CMD_ZOOM_OUT);
-    EXPECT_EQ(theApp.settings.fontSize, 9);
-    EXPECT_EQ(theApp.cellHeightPx, 12);
+    for (int i = 0; i < 10; ++i) fake::App().OnCommand(CMD_ZOOM_OUT);
+    EXPECT_EQ(fake::App().settings.fontSize, 9);
+    EXPECT_EQ(fake::App().geometry.cellHeightPx, 12);
 }
 
 // A maximised window keeps its size: the cell stays the one that fits it, and the zoomed font size
 // becomes the size of the restored window.
 TEST_F(ScreenFit, ZoomInAMaximisedWindowKeepsItsSizeForTheRestore) {
     Resize(1600, 1000, true);
-    const int cell = theApp.cellHeightPx;
-    theApp.OnCommand(CMD_ZOOM_IN);
-    EXPECT_EQ(theApp.settings.fontSize, 13);
+    const int cell = fake::App().geometry.cellHeightPx;
+    fake::App().OnCommand(CMD_ZOOM_IN);
+    EXPECT_EQ(fake::App().settings.fontSize, 13);
     EXPECT_EQ(fake::Rec().client.width, 1600);
-    EXPECT_EQ(theApp.cellHeightPx, cell);
+    EXPECT_EQ(fake::App().geometry.cellHeightPx, cell);
     EXPECT_EQ(fake::Rec().clientWidth, TerminalArea(17).width);  // for the restore
-    theApp.OnCommand(CMD_FULL_SCREEN);
+    fake::App().OnCommand(CMD_FULL_SCREEN);
     EXPECT_EQ(fake::Rec().fullScreenToggles, 1);
 }
 

@@ -20,12 +20,12 @@ int X(int col) { return 5 + col * 8 + 3; }
 int Y(int row) { return 8 + row * 16 + 7; }
 
 void HostWrites(const std::string& text) {
-    theApp.OnHostData(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
-    theApp.RefreshScreen();
+    fake::App().editor.OnHostData(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    fake::App().editor.RefreshScreen();
 }
 
 void Press(int vk, int times = 1) {
-    for (int i = 0; i < times; ++i) theApp.OnKeyDown(0, 0, 0, vk);
+    for (int i = 0; i < times; ++i) fake::App().OnKeyDown(0, 0, 0, vk);
 }
 
 // The text a change leaves: the old text without what scrolled, the replacement made.
@@ -41,9 +41,9 @@ const std::string LONG = "L" + std::string(88, '-') + "END OF IT";  // 98 column
 class ScreenTextTest : public testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.OnCreate(fake::MainWindow());
-        theApp.OnPaint(fake::MainWindow());
+        fake::App().Init();
+        fake::App().OnCreate(fake::MainWindow());
+        fake::App().OnPaint(fake::MainWindow());
     }
 
     TestHome home;
@@ -67,16 +67,16 @@ TEST_F(ScreenTextTest, RowsCaretAndSelection) {
          "two", "", 22, 0, 0, 0, false},
         {"a selection of cells", [] {
              HostWrites("alpha beta\r\n> ");
-             theApp.OnMouseDown(X(6), Y(22), 1);
-             theApp.OnMouseMove(X(9), Y(22));
-             theApp.OnMouseUp(X(9), Y(22));
+             fake::App().OnMouseDown(X(6), Y(22), 1);
+             fake::App().OnMouseMove(X(9), Y(22));
+             fake::App().OnMouseUp(X(9), Y(22));
          }, "alpha beta", "> ", 23, 2, 6, 10, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         c.make();
-        const ScreenText s = ReadScreen(theApp);
+        const ScreenText s = ReadScreen(fake::App());
         EXPECT_EQ(s.rows[22], c.row22);
         EXPECT_EQ(s.rows[23], c.row23);
         std::string text;
@@ -99,11 +99,12 @@ TEST_F(ScreenTextTest, RowsCaretAndSelection) {
 TEST_F(ScreenTextTest, ARowScrolledSidewaysSaysItsVisibleColumns) {
     HostWrites(LONG + "\r\n> ");
     Press(VK_UP);
-    theApp.OnCommand(CMD_LINE_END);
-    const ScreenText s = ReadScreen(theApp);
-    ASSERT_GT(theApp.leftMargin, 0);
-    EXPECT_EQ(s.rows[22], LONG.substr(static_cast<std::size_t>(theApp.leftMargin)));
-    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - theApp.cursorCol), 3), s.rows[22].substr(0, 3));
+    fake::App().OnCommand(CMD_LINE_END);
+    const ScreenText s = ReadScreen(fake::App());
+    ASSERT_GT(fake::App().editor.leftMargin, 0);
+    EXPECT_EQ(s.rows[22], LONG.substr(static_cast<std::size_t>(fake::App().editor.leftMargin)));
+    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(s.caret - fake::App().editor.cursorCol), 3),
+              s.rows[22].substr(0, 3));
 }
 
 TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
@@ -122,9 +123,9 @@ TEST_F(ScreenTextTest, TheChangeCarriesOnlyWhatIsNew) {
         SetUp();
         for (int i = 0; i < 30; ++i) HostWrites("old " + std::to_string(i) + "\r\n");
         HostWrites(first);
-        const ScreenText before = ReadScreen(theApp);
+        const ScreenText before = ReadScreen(fake::App());
         HostWrites(then);
-        const ScreenText after = ReadScreen(theApp);
+        const ScreenText after = ReadScreen(fake::App());
         const TextChange change = ChangeOf(before, after);
         EXPECT_EQ(Applied(before.text, change), after.text);
         return change;
@@ -151,7 +152,7 @@ TEST_F(ScreenTextTest, ThePaintsTellTheHostsOutputAndTheCaretsMoves) {
     for (int i = 0; i < 40; ++i) HostWrites("line " + std::to_string(i) + "\r\n");
     HostWrites("> ");
     ScreenNotices notices;
-    EXPECT_NE(notices.Painted(theApp, true).output.inserted.find("line 39\n> "), std::string::npos);
+    EXPECT_NE(notices.Painted(fake::App(), true).output.inserted.find("line 39\n> "), std::string::npos);
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -159,23 +160,26 @@ TEST_F(ScreenTextTest, ThePaintsTellTheHostsOutputAndTheCaretsMoves) {
         std::optional<bool> caretMoved;  // none where the offsets move with the rows above
     };
     const Step steps[] = {
-        {"nothing new", [] {}, "", false},
-        {"Page Up", [] { Press(VK_PRIOR); }, "", true},
-        {"output while in the history", [] { HostWrites("away\r\n> "); }, "", std::nullopt},
-        {"back to the bottom line: what came meanwhile", [] { theApp.OnCommand(CMD_BOTTOM_LINE); }, "away\n> ", true},
-        {"output on the bottom line", [] { HostWrites("more\r\n> "); }, "more\n> ", std::nullopt},
-        {"reading off: the text is current, nothing is told", [] {
-             theApp.settings.readNewLines = false;
-             HostWrites("quiet\r\n> ");
-         }, "", std::nullopt},
+            {"nothing new", [] {}, "", false},
+            {"Page Up", [] { Press(VK_PRIOR); }, "", true},
+            {"output while in the history", [] { HostWrites("away\r\n> "); }, "", std::nullopt},
+            {"back to the bottom line: what came meanwhile", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, "away\n> ",
+             true},
+            {"output on the bottom line", [] { HostWrites("more\r\n> "); }, "more\n> ", std::nullopt},
+            {"reading off: the text is current, nothing is told",
+             [] {
+                 fake::App().settings.readNewLines = false;
+                 HostWrites("quiet\r\n> ");
+             },
+             "", std::nullopt},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        const ScreenNotices::Notice notice = notices.Painted(theApp, true);
+        const ScreenNotices::Notice notice = notices.Painted(fake::App(), true);
         EXPECT_EQ(notice.output.inserted, step.told);
         EXPECT_EQ(step.caretMoved.value_or(notice.caretMoved), notice.caretMoved);
-        EXPECT_EQ(notices.Shown().text, ReadScreen(theApp).text);
+        EXPECT_EQ(notices.Shown().text, ReadScreen(fake::App()).text);
     }
 }
 
@@ -185,17 +189,17 @@ TEST_F(ScreenTextTest, ALineSentAgainIsToldOnce) {
     ASSERT_TRUE(host.made);
     HostWrites("10 PRINT\r\n> ");
     ScreenNotices notices;
-    notices.Painted(theApp, true);
+    notices.Painted(fake::App(), true);
     Press(VK_UP);
-    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
-    theApp.OnChar(0, 'X');
-    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
-    theApp.OnKeyDown(0, 0, 0, 0x0D);  // Enter
-    theApp.OnChar(0, 13);
-    ASSERT_TRUE(theApp.fg_cobl);
-    EXPECT_TRUE(notices.Painted(theApp, true).output.Empty());
+    EXPECT_TRUE(notices.Painted(fake::App(), true).output.Empty());
+    fake::App().OnChar(0, 'X');
+    EXPECT_TRUE(notices.Painted(fake::App(), true).output.Empty());
+    fake::App().OnKeyDown(0, 0, 0, 0x0D);  // Enter
+    fake::App().OnChar(0, 13);
+    ASSERT_TRUE(fake::App().editor.fg_cobl);
+    EXPECT_TRUE(notices.Painted(fake::App(), true).output.Empty());
     HostWrites("X0 PRINT\r\n> ");
-    EXPECT_EQ(notices.Painted(theApp, true).output.inserted, "X0 PRINT\n> ");
+    EXPECT_EQ(notices.Painted(fake::App(), true).output.inserted, "X0 PRINT\n> ");
 }
 
 TEST_F(ScreenTextTest, ReadNewLinesIsOnUnlessTheSettingsTurnItOff) {

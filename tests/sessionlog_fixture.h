@@ -43,13 +43,13 @@ inline std::string Masked(const std::string& text, const std::string& from, cons
 class LoggedSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        theApp.Init();
-        theApp.hwnd = fake::MainWindow();
+        fake::App().Init();
+        fake::App().hwnd = fake::MainWindow();
         listener = ListenLoopback(port);
         from = Now();
     }
     void TearDown() override {
-        theApp.Disconnect();
+        fake::App().Disconnect();
         if (peer != NO_SOCKET) CloseSocket(peer);
         CloseSocket(listener);
     }
@@ -57,10 +57,10 @@ protected:
     // A connection to the loopback host, made and reported.
     void Connect() {
         if (peer != NO_SOCKET) CloseSocket(peer);
-        theApp.hostName = "127.0.0.1";
-        theApp.hostPort = port;
-        ASSERT_EQ(theApp.ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+        fake::App().hostName = "127.0.0.1";
+        fake::App().hostPort = port;
+        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
         peer = AcceptConnection(listener);
         ASSERT_NE(peer, NO_SOCKET);
     }
@@ -68,15 +68,15 @@ protected:
     // The host sends bytes, and the program reads all of them: none wait in the socket or the link.
     void Host(const std::string& bytes) {
         ASSERT_TRUE(SendAllBytes(peer, bytes));
-        ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(bytes.size())));
+        ASSERT_TRUE(WaitForBytes(fake::App().telnet.Socket(), static_cast<int>(bytes.size())));
         ASSERT_TRUE(fake::PumpSocketsUntil(
-            [] { return BytesWaiting(theApp.telnet.Socket()) == 0 && !theApp.telnet.Buffered(); }));
+            [] { return BytesWaiting(fake::App().telnet.Socket()) == 0 && !fake::App().telnet.Buffered(); }));
     }
 
     // File > Log to file..., answered with path ("" for Cancel).
     static void Choose(const std::string& path) {
         fake::Rec().logFileAnswers.push_back(path);
-        theApp.OnCommand(CMD_LOG_FILE);
+        fake::App().OnCommand(CMD_LOG_FILE);
     }
 
     // The file as it stands, its header times checked and masked.
@@ -86,7 +86,7 @@ protected:
         return "pelorin session log YYYY-MM-DD HH:MM:SS 127.0.0.1 port " + std::to_string(port) + "\r\n";
     }
 
-    static bool StopEnabled() { return theApp.CommandEnabled(CMD_STOP_LOG); }
+    static bool StopEnabled() { return fake::App().CommandEnabled(CMD_STOP_LOG); }
 
     TestHome home;
     int listener = NO_SOCKET;

@@ -43,7 +43,7 @@ TEST(LogFileName, FieldsAreFilledAndUnsafeCharactersReplaced) {
 // Each line starts with the moment its first byte came, also when it came in a read of its own.
 TEST_F(LoggedSession, TimestampsStartEveryLineWithTheMomentItBegan) {
     Connect();
-    theApp.settings.logTimestamps = true;
+    fake::App().settings.logTimestamps = true;
     std::tm set{};
     set.tm_year = 2026 - 1900;
     set.tm_mon = 11;
@@ -53,13 +53,13 @@ TEST_F(LoggedSession, TimestampsStartEveryLineWithTheMomentItBegan) {
     set.tm_isdst = -1;
     const auto base = std::chrono::system_clock::from_time_t(std::mktime(&set));
     auto at = base;
-    theApp.sessionLog.clock = [&at] { return at; };
+    fake::App().sessionLog.clock = [&at] { return at; };
     Choose("stamped.log");
     Host("first line\r\nsec");
     at = base + std::chrono::milliseconds(61250);
     Host("ond\r\n");
     Host("third\r\n");
-    theApp.sessionLog.clock = std::chrono::system_clock::now;
+    fake::App().sessionLog.clock = std::chrono::system_clock::now;
     EXPECT_EQ(File("stamped.log"), Header() +
                                        "[2026-12-24 21:30:00.000] first line\r\n"
                                        "[2026-12-24 21:30:00.000] second\r\n"
@@ -68,14 +68,14 @@ TEST_F(LoggedSession, TimestampsStartEveryLineWithTheMomentItBegan) {
 
 TEST_F(LoggedSession, TheTextModeWritesTheLinesAsPrinted) {
     Connect();
-    theApp.settings.logText = true;
+    fake::App().settings.logText = true;
     Choose("text.log");
     Host("abcdef\rXY\r\n");           // a carriage return writes over the line
     Host("ab\bc\b\b\bz\r\n");         // backspaces move back, never before the first column
     Host("a\tb\tc\r\n");              // tabs to every eighth column
     Host("\xff\xfb\x01" "be\x07ll\x1b\r\n");  // telnet commands and control bytes leave nothing
     Host("trailing   \r\nunfinished  ");
-    theApp.Disconnect();
+    fake::App().Disconnect();
     EXPECT_EQ(File("text.log"), Header() +
                                     "XYcdef\r\n"
                                     "zc\r\n"
@@ -139,7 +139,7 @@ TEST_F(LoggedSession, TheNameFieldsAreFilledWhenTheLogOpens) {
     Choose("log-&H-&P.txt");
     const std::string file = "log-127.0.0.1-" + std::to_string(port) + ".txt";
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(theApp.sessionLog.Path(), file);
+    EXPECT_EQ(fake::App().sessionLog.Path(), file);
     AppSettings read;
     home.WriteSettings("[Options]\nLogTimestamps=1\nLogMode=text\n");
     read.ReadSettings();

@@ -20,7 +20,7 @@ namespace {
 using sessionlog::LoggedSession;
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find(text) != std::string::npos;
 }
 
 // The file-size limit of the process, for one test: the file stops growing there and writes fail.
@@ -57,9 +57,9 @@ TEST_F(LoggedSession, AWriteErrorStopsTheLogWithOneBoxAndTheSessionGoesOn) {
     EXPECT_EQ(fake::Rec().boxes[0].text, std::string("Session log stopped: ") + std::strerror(EFBIG));
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - session log");
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_ERROR);
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(fake::App().sessionLog.IsOpen());
     EXPECT_FALSE(StopEnabled());
-    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(fake::App().connected, 1);
     const std::string text = File("full.log");
     EXPECT_EQ(text.size(), limit);
     EXPECT_EQ(text, (Header() + lines).substr(0, limit));
@@ -72,7 +72,7 @@ TEST_F(LoggedSession, AHeaderThatCannotBeWrittenStopsTheLog) {
     Choose("empty.log");
     ASSERT_EQ(fake::Rec().boxes.size(), 1u);
     EXPECT_EQ(fake::Rec().boxes[0].text, std::string("Session log stopped: ") + std::strerror(EFBIG));
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(fake::App().sessionLog.IsOpen());
     EXPECT_FALSE(StopEnabled());
 }
 
@@ -88,7 +88,7 @@ TEST_F(LoggedSession, DevicesAndPipesAreNoPlainFiles) {
         Choose(path);
         ASSERT_EQ(fake::Rec().boxes.size(), 1u);
         EXPECT_EQ(fake::Rec().boxes[0].text, "Session log not started: " + path + ": not a plain file");
-        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        EXPECT_FALSE(fake::App().sessionLog.IsOpen());
     }
     close(reader);
 }

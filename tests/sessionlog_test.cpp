@@ -26,7 +26,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find(text) != std::string::npos;
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -37,7 +37,7 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 TEST_F(LoggedSession, HeaderThenTheDataBytesTheTelnetFilterLeaves) {
     Connect();
     Choose("session.log");
-    EXPECT_TRUE(theApp.sessionLog.Begun());
+    EXPECT_TRUE(fake::App().sessionLog.Begun());
     EXPECT_TRUE(StopEnabled());
     EXPECT_EQ(File("session.log"), Header());
 
@@ -61,37 +61,37 @@ TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
         bool connectedAfter;
     };
     const Case cases[] = {
-        {"Stop logging", [] { theApp.OnCommand(CMD_STOP_LOG); }, true},
+        {"Stop logging", [] { fake::App().OnCommand(CMD_STOP_LOG); }, true},
         {"the host's close",
          [this] {
              CloseSocket(peer);
              peer = NO_SOCKET;
-             EXPECT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 0; }));
+             EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
          },
          false},
-        {"Disconnect", [] { theApp.OnCommand(CMD_DISCONNECT); }, false},
-        {"an error on the connection", [] { theApp.OnSocketEvent(SN_READ, 10054); }, false},
+        {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, false},
+        {"an error on the connection", [] { fake::App().OnSocketEvent(SN_READ, 10054); }, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = "end-" + std::to_string(++n) + ".log";
-        theApp.Disconnect();
+        fake::App().Disconnect();
         Connect();
         Choose(path);
         Host("before\r\n");
         c.end();
-        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        EXPECT_FALSE(fake::App().sessionLog.IsOpen());
         EXPECT_FALSE(StopEnabled());
-        EXPECT_EQ(theApp.connected, c.connectedAfter ? 1 : 0);
+        EXPECT_EQ(fake::App().connected, c.connectedAfter ? 1 : 0);
         if (c.connectedAfter) Host("after the end\r\n");
-        theApp.Disconnect();
+        fake::App().Disconnect();
         Connect();
         Host("after connecting again\r\n");
         EXPECT_TRUE(ScreenShows("after connecting again"));
         EXPECT_EQ(File(path), Header() + "before\r\n");
-        theApp.OnCommand(CMD_STOP_LOG);  // with no log on: nothing
-        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        fake::App().OnCommand(CMD_STOP_LOG);  // with no log on: nothing
+        EXPECT_FALSE(fake::App().sessionLog.IsOpen());
     }
     EXPECT_TRUE(fake::Rec().boxes.empty());
 }
@@ -99,23 +99,23 @@ TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
 // The file is made at once, empty; a failed attempt and Disconnect leave the log waiting.
 TEST_F(LoggedSession, ALogChosenWithoutAConnectionBeginsWithTheNextConnectionMade) {
     Choose("wait.log");
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
-    EXPECT_FALSE(theApp.sessionLog.Begun());
+    EXPECT_TRUE(fake::App().sessionLog.IsOpen());
+    EXPECT_FALSE(fake::App().sessionLog.Begun());
     EXPECT_TRUE(StopEnabled());
     std::string text = "not read";
     EXPECT_TRUE(ReadWholeFile("wait.log", text));
     EXPECT_EQ(text, "");
 
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = FreeLoopbackPort();
-    if (theApp.ConnectToHost() == 1) {
-        const int sock = theApp.telnet.Socket();
+    fake::App().hostName = "127.0.0.1";
+    fake::App().hostPort = FreeLoopbackPort();
+    if (fake::App().ConnectToHost() == 1) {
+        const int sock = fake::App().telnet.Socket();
         ASSERT_TRUE(fake::PumpSocketsUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
     }
-    EXPECT_EQ(theApp.connected, 0);
-    theApp.Disconnect();
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
-    EXPECT_FALSE(theApp.sessionLog.Begun());
+    EXPECT_EQ(fake::App().connected, 0);
+    fake::App().Disconnect();
+    EXPECT_TRUE(fake::App().sessionLog.IsOpen());
+    EXPECT_FALSE(fake::App().sessionLog.Begun());
     EXPECT_EQ(File("wait.log"), "");
 
     Connect();
@@ -133,7 +133,7 @@ TEST_F(LoggedSession, TheFileIsAppendedToNeverEmptiedAndTheDialogOffersTheLastFi
     Choose("kept.log");
     Host("two\r\n");
     Choose("");
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    EXPECT_TRUE(fake::App().sessionLog.IsOpen());
     Host("three\r\n");
     Choose("other.log");
     Host("four\r\n");
@@ -150,14 +150,14 @@ TEST_F(LoggedSession, AHeaderAlwaysStartsALineOfItsOwn) {
     Connect();
     Choose("glued.log");
     Host("prompt> ");
-    theApp.OnCommand(CMD_STOP_LOG);
+    fake::App().OnCommand(CMD_STOP_LOG);
     Choose("glued.log");
     Host("one\r\n");
-    theApp.OnCommand(CMD_STOP_LOG);
-    theApp.settings.logText = true;
+    fake::App().OnCommand(CMD_STOP_LOG);
+    fake::App().settings.logText = true;
     Choose("glued.log");
     Host("two\r\nunfinished");
-    theApp.OnCommand(CMD_STOP_LOG);
+    fake::App().OnCommand(CMD_STOP_LOG);
     Choose("glued.log");
     EXPECT_EQ(File("glued.log"), "earlier text\r\n" + Header() + "prompt> \r\n" + Header() + "one\r\n" + Header() +
                                      "two\r\nunfinished\r\n" + Header());
@@ -179,7 +179,7 @@ TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
         SCOPED_TRACE(c.path);
         fake::Rec().boxes.clear();
         Choose("on.log");
-        ASSERT_TRUE(theApp.sessionLog.Begun());
+        ASSERT_TRUE(fake::App().sessionLog.Begun());
         Choose(c.path);
         ASSERT_EQ(fake::Rec().boxes.size(), 1u);
         const fake::MessageBoxCall& box = fake::Rec().boxes[0];
@@ -191,9 +191,9 @@ TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
         }
         EXPECT_EQ(box.caption, "pelorin - session log");
         EXPECT_EQ(box.style, plat::BOX_ERROR);
-        EXPECT_FALSE(theApp.sessionLog.IsOpen());
+        EXPECT_FALSE(fake::App().sessionLog.IsOpen());
         EXPECT_FALSE(StopEnabled());
-        EXPECT_EQ(theApp.connected, 1);
+        EXPECT_EQ(fake::App().connected, 1);
         Host("still here " + c.path + "\r\n");
         EXPECT_TRUE(ScreenShows("still here " + c.path));
     }
@@ -203,12 +203,12 @@ TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
 
 // A host on the command line: the log waits for that connection and begins with it.
 TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
-    theApp.commandLine = "127.0.0.1 " + std::to_string(port) + " -l:cmd.log";
-    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
-    EXPECT_FALSE(theApp.sessionLog.Begun());
+    fake::App().commandLine = "127.0.0.1 " + std::to_string(port) + " -l:cmd.log";
+    ASSERT_EQ(fake::App().OnCreate(fake::MainWindow()), 0);
+    EXPECT_TRUE(fake::App().sessionLog.IsOpen());
+    EXPECT_FALSE(fake::App().sessionLog.Begun());
     EXPECT_TRUE(StopEnabled());
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return theApp.connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
     peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
     Host("signed on\r\n");
@@ -218,22 +218,22 @@ TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
 // A name with fields chosen while not connected is filled in, and its file opened, when the log begins,
 // with the connection it begins with; "Log" shows from the choice.
 TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
-    theApp.commandLine = "-l:&H-&P.log";
-    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
-    EXPECT_TRUE(theApp.sessionLog.On());
+    fake::App().commandLine = "-l:&H-&P.log";
+    ASSERT_EQ(fake::App().OnCreate(fake::MainWindow()), 0);
+    EXPECT_TRUE(fake::App().sessionLog.On());
     EXPECT_TRUE(StopEnabled());
-    EXPECT_NE(StatusRowText(theApp).find("Log"), std::string::npos);
+    EXPECT_NE(StatusRowText(fake::App()).find("Log"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator("."))  // neither "-23.log" nor "-0.log"
         EXPECT_TRUE(entry.path().filename() == "pelorin.log" || entry.is_directory()) << entry.path();
     Connect();
     Host("signed on\r\n");
     const std::string file = "127.0.0.1-" + std::to_string(port) + ".log";
     EXPECT_EQ(File(file), Header() + "signed on\r\n");
-    EXPECT_EQ(theApp.sessionLog.Path(), file);
+    EXPECT_EQ(fake::App().sessionLog.Path(), file);
     EXPECT_TRUE(fake::Rec().boxes.empty());
 
     // Chosen in the dialog while not connected, the same.
-    theApp.Disconnect();
+    fake::App().Disconnect();
     Choose("dialog-&P.log");
     EXPECT_TRUE(StopEnabled());
     EXPECT_FALSE(Exists("dialog-" + std::to_string(port) + ".log"));
@@ -241,9 +241,9 @@ TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
     EXPECT_EQ(File("dialog-" + std::to_string(port) + ".log"), Header());
 
     // Stopped before a connection: nothing is made.
-    theApp.Disconnect();
+    fake::App().Disconnect();
     Choose("stopped-&P.log");
-    theApp.OnCommand(CMD_STOP_LOG);
+    fake::App().OnCommand(CMD_STOP_LOG);
     EXPECT_FALSE(StopEnabled());
     Connect();
     EXPECT_FALSE(Exists("stopped-" + std::to_string(port) + ".log"));
@@ -251,8 +251,8 @@ TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
 
 // The file that cannot be opened is told when the log begins; the session goes on without a log.
 TEST_F(LoggedSession, ANameWithFieldsThatCannotBeOpenedIsToldWhenTheLogBegins) {
-    theApp.commandLine = "-l:missing/&P.log";
-    ASSERT_EQ(theApp.OnCreate(fake::MainWindow()), 0);
+    fake::App().commandLine = "-l:missing/&P.log";
+    ASSERT_EQ(fake::App().OnCreate(fake::MainWindow()), 0);
     EXPECT_TRUE(fake::Rec().boxes.empty());
     EXPECT_TRUE(StopEnabled());
     Connect();
@@ -260,11 +260,11 @@ TEST_F(LoggedSession, ANameWithFieldsThatCannotBeOpenedIsToldWhenTheLogBegins) {
     EXPECT_EQ(fake::Rec().boxes[0].text,
               "Session log not started: missing/" + std::to_string(port) + ".log: " + std::strerror(ENOENT));
     EXPECT_EQ(fake::Rec().boxes[0].caption, "pelorin - session log");
-    EXPECT_FALSE(theApp.sessionLog.On());
+    EXPECT_FALSE(fake::App().sessionLog.On());
     EXPECT_FALSE(StopEnabled());
     Host("still here\r\n");
     EXPECT_TRUE(ScreenShows("still here"));
-    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(fake::App().connected, 1);
 }
 
 TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {
@@ -285,11 +285,11 @@ TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE("command line [" + c.line + "]");
         TestHome home;
-        theApp.commandLine = c.line;
+        fake::App().commandLine = c.line;
         const bool rejected = c.box == "pelorin command line error";
-        EXPECT_EQ(theApp.OnCreate(fake::MainWindow()), rejected ? 1 : 0);
-        EXPECT_EQ(theApp.sessionLog.IsOpen(), !c.open.empty());
-        EXPECT_EQ(theApp.CommandEnabled(CMD_STOP_LOG), !c.open.empty());
+        EXPECT_EQ(fake::App().OnCreate(fake::MainWindow()), rejected ? 1 : 0);
+        EXPECT_EQ(fake::App().sessionLog.IsOpen(), !c.open.empty());
+        EXPECT_EQ(fake::App().CommandEnabled(CMD_STOP_LOG), !c.open.empty());
         if (!c.open.empty()) {
             EXPECT_TRUE(Exists(c.open));
         }

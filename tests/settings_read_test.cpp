@@ -259,12 +259,12 @@ TEST(ReadSettings, ALineIsReadWholeAndOneOver64KiBIsSkipped) {
 TEST(ReadSettings, ASkippedLineIsNotedInTheDebugLog) {
     TestHome home;
     home.WriteSettings("[Macros]\nm=" + std::string(70000, 'a') + "\n");
-    theApp.Init();
-    theApp.commandLine = "-d:1";
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().Init();
+    fake::App().commandLine = "-d:1";
+    fake::App().OnCreate(fake::MainWindow());
     EXPECT_NE(home.LogText().find("Settings: line 2 is longer than 64 KiB and was skipped\n"), std::string::npos)
         << home.LogText().substr(0, 400);
-    EXPECT_TRUE(theApp.settings.macros.empty());
+    EXPECT_TRUE(fake::App().settings.macros.empty());
     debugLog.level = 0;
 }
 

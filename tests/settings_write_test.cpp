@@ -163,9 +163,9 @@ TEST(WriteSettings, ASettingsPathThatIsNoFileIsLeftAlone) {
 TEST(DefaultConnection, IsStoredAndWrittenAndReadBack) {
     TestHome home;
     home.WriteSettings("[Macros]\nlogin=user\\r\n");
-    theApp.settings.SetDefaultConnection({"myhost", 23});
-    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, "myhost");
-    EXPECT_EQ(theApp.settings.GetDefaultConnection().port, 23);
+    fake::App().settings.SetDefaultConnection({"myhost", 23});
+    EXPECT_EQ(fake::App().settings.GetDefaultConnection().host, "myhost");
+    EXPECT_EQ(fake::App().settings.GetDefaultConnection().port, 23);
     EXPECT_EQ(home.ReadFile(home.SettingsPath()), "[Macros]\nlogin=user\\r\n[Connections]\nDefault=myhost|23\n");
     AppSettings again;
     again.ReadSettings();
@@ -177,17 +177,17 @@ TEST(DefaultConnection, IsStoredAndWrittenAndReadBack) {
 TEST(DefaultConnection, WithoutAFolderIsKeptInMemoryOnly) {
     TestHome home;
     fake::Rec().appDataFolder = "";
-    theApp.settings.SetDefaultConnection({"h", 7});
-    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, "h");
-    EXPECT_EQ(theApp.settings.GetDefaultConnection().port, 7);
+    fake::App().settings.SetDefaultConnection({"h", 7});
+    EXPECT_EQ(fake::App().settings.GetDefaultConnection().host, "h");
+    EXPECT_EQ(fake::App().settings.GetDefaultConnection().port, 7);
     EXPECT_FALSE(Exists(home.SettingsPath()));
 }
 
 TEST(DefaultConnection, LineEndsInTheHostCannotAddLines) {
     TestHome home;
     const std::string host = "evil\r\n[Options]\r\nFontSize=99\n";
-    theApp.settings.SetDefaultConnection({host, 1});
-    EXPECT_EQ(theApp.settings.GetDefaultConnection().host, host);  // memory keeps what was given
+    fake::App().settings.SetDefaultConnection({host, 1});
+    EXPECT_EQ(fake::App().settings.GetDefaultConnection().host, host);  // memory keeps what was given
     EXPECT_EQ(home.ReadFile(home.SettingsPath()), WithPlatformLineEnds("[Connections]\nDefault=evil[Options]FontSize=99|1\n"));
     AppSettings again;
     again.ReadSettings();
@@ -215,7 +215,7 @@ TEST(DefaultConnection, FormatIsHostBarPortWholeAndReadsBack) {
 
     for (const ConnectionInfo& written : {ConnectionInfo{std::string(250, 'h'), 65535}, ConnectionInfo{"a|b", 2323}}) {
         SCOPED_TRACE(written.host);
-        theApp.settings.SetDefaultConnection(written);
+        fake::App().settings.SetDefaultConnection(written);
         AppSettings again;
         again.ReadSettings();
         EXPECT_EQ(again.defaultConnection.host, written.host);

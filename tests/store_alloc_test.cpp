@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "shell/DebugLog.h"
 #include "tests/store_fixture.h"
 
 namespace {
@@ -52,28 +51,31 @@ namespace {
 
 using namespace storetest;
 
+constexpr std::size_t LOG_ROOM = 1 << 24;  // more than the log lines of the traffic with logging on
+
 // Terminal traffic over a small pool: new lines, the newest line replaced, lookups, walks, deletes.
-void Traffic(std::vector<LineBuffer>& lines, int count) {
+void Traffic(TextStore& store, std::vector<LineBuffer>& lines, int count) {
+    LineNumber host = {};
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
     char row[SCR_COLS];
     for (int i = 0; i < count; ++i) {
         LineBuffer& line = lines[static_cast<std::size_t>(i) % lines.size()];
-        sumln(theApp.hostLine.number, LN_INCREMENT, theApp.hostLine.number);
-        cpyln(theApp.hostLine.number, line.number);
-        theApp.clb2int(lines[0]);
-        cpyln(line.number, theApp.packedLine);
-        theApp.addln(theApp.packedLine, MODE_TERM);
-        theApp.clb2int(line);
-        theApp.addln(theApp.packedLine, MODE_TERM);
-        theApp.findtsc(cursor, record);
+        sumln(host, LN_INCREMENT, host);
+        cpyln(host, line.number);
+        store.clb2int(lines[0]);
+        cpyln(line.number, store.packedLine);
+        store.addln(store.packedLine, MODE_TERM);
+        store.clb2int(line);
+        store.addln(store.packedLine, MODE_TERM);
+        store.findtsc(host, MODE_TERM, cursor, record);
         int2clb(record, row, SCR_COLS, i % 7);
-        theApp.nextln(cursor, record);
-        theApp.prevln(cursor, record);
-        theApp.findge(theApp.termIndex->first, MODE_TERM, cursor, record);
-        if (i % 9 == 0) theApp.delln(theApp.termIndex->first, MODE_TERM);
+        store.nextln(cursor, record);
+        store.prevln(cursor, record);
+        store.findge(store.termIndex->first, MODE_TERM, cursor, record);
+        if (i % 9 == 0) store.delln(store.termIndex->first, MODE_TERM);
     }
-    theApp.DebugDump("from keypress");
+    store.DebugDump("from keypress");
 }
 
 TEST_F(StoreTest, StoreOperationsDoNotAllocate) {
@@ -83,48 +85,48 @@ TEST_F(StoreTest, StoreOperationsDoNotAllocate) {
     lines[0] = MakeLine(0, "");
     allocations = 0;
     counting = true;
-    Traffic(lines, 3000);
+    Traffic(*store, lines, 3000);
     counting = false;
     EXPECT_EQ(allocations, 0);
-    debugLog.level = 1;
+    events.level = 1;
+    events.log.reserve(LOG_ROOM);  // the recording's own room, taken before the count
     counting = true;
-    Traffic(lines, 200);
+    Traffic(*store, lines, 200);
     counting = false;
-    debugLog.level = 0;
+    events.level = 0;
     EXPECT_EQ(allocations, 0) << "with logging on";
-    EXPECT_EQ(theApp.termBlockCount, 6);
-    EXPECT_EQ(CheckStore(theApp), "");
-    EXPECT_TRUE(fake::Rec().boxes.empty());
+    EXPECT_LE(events.log.size(), LOG_ROOM);
+    EXPECT_EQ(store->termBlockCount, 6);
+    EXPECT_EQ(CheckStore(*store), "");
+    EXPECT_TRUE(events.errors.empty());
 }
 
 TEST_F(StoreTest, AFailedPoolAllocationFallsBackToTheSmallestPool) {
     failNothrowArrays = 1;
     InitStore(250);
     failNothrowArrays = 0;
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text.rfind("pelorin detected an error:\r\n\r\ninitpool: ", 0), 0u);
-    EXPECT_EQ(theApp.nTextblocks, 5);
-    EXPECT_EQ(theApp.maxTermBlocks, 4);
+    EXPECT_EQ(events.TakeErrors(), std::vector<std::string>{ErrorText("initpool: cannot allocate the textblocks", 28)});
+    EXPECT_EQ(store->nTextblocks, 5);
+    EXPECT_EQ(store->maxTermBlocks, 4);
     StoreLines(1, 6 * 17);
     EXPECT_EQ(TermBlocks(), "1 2 3 4 0");
-    EXPECT_EQ(CheckStore(theApp), "");
+    EXPECT_EQ(CheckStore(*store), "");
 }
 
 TEST_F(StoreTest, WithoutAnyPoolTheStoreStoresNothing) {
     failNothrowArrays = 2;
     InitStore(250);
     failNothrowArrays = 0;
-    EXPECT_EQ(theApp.nTextblocks, 0);
-    EXPECT_EQ(theApp.textblocks, nullptr);
-    fake::Rec().boxes.clear();
+    EXPECT_EQ(store->nTextblocks, 0);
+    EXPECT_EQ(store->textblocks, nullptr);
+    events.TakeErrors();
     Store(1, "line");
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, ErrorText("freeblk: found bad textblock number", 873));
-    EXPECT_EQ(theApp.termLineCount, 0);
+    EXPECT_EQ(events.TakeErrors(), std::vector<std::string>{ErrorText("freeblk: found bad textblock number", 873)});
+    EXPECT_EQ(store->termLineCount, 0);
     EXPECT_EQ(Find(1), 0);
-    EXPECT_EQ(theApp.findge(Num(1).data(), MODE_TERM, cursor, record), 0);
-    theApp.DebugDump("from keypress");
-    EXPECT_EQ(CheckStore(theApp), "");
+    EXPECT_EQ(store->findge(Num(1).data(), MODE_TERM, cursor, record), 0);
+    store->DebugDump("from keypress");
+    EXPECT_EQ(CheckStore(*store), "");
 }
 
 }  // namespace

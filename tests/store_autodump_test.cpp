@@ -2,7 +2,6 @@
 // written since they were last found sound; the dump key and any dump with logging on walk them all.
 #include <gtest/gtest.h>
 
-#include "shell/DebugLog.h"
 #include "tests/store_fixture.h"
 
 namespace {
@@ -18,66 +17,61 @@ protected:
         StoreLines(1, 17);
         StoreLines(18, 3);  // the eighteenth line opens block 1
         ASSERT_EQ(TermBlocks(), "0 1");
-        theApp.autodump("delblk end");
-        ASSERT_TRUE(fake::Rec().boxes.empty());
-        theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 3;
+        store->autodump("delblk end");
+        ASSERT_TRUE(events.errors.empty());
+        store->blkaddr(0)[TB_HEAD + REC_LEN] = 3;
     }
 
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : fake::Rec().boxes) texts.push_back(b.text);
-        fake::Rec().boxes.clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return events.TakeErrors(); }
 };
 
 const std::vector<std::string> BAD_LENGTH = {ErrorText("DebugDump: bad line length", 3737)};
 
 TEST_F(AutoDumpTest, WithLoggingOffASoundUnwrittenBlockIsNotWalkedAgain) {
-    theApp.autodump("delblk end");
+    store->autodump("delblk end");
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(home.LogText(), "");
+    EXPECT_EQ(events.log, "");
 }
 
 TEST_F(AutoDumpTest, TheDumpKeyAndLoggingOnStillWalkEveryBlock) {
-    theApp.DebugDump("from keypress");
+    store->DebugDump("from keypress");
     EXPECT_EQ(Boxes(), BAD_LENGTH);
-    debugLog.level = 1;
-    theApp.autodump("Leaving splittr");
-    debugLog.level = 0;
+    events.level = 1;
+    store->autodump("Leaving splittr");
+    events.level = 0;
     EXPECT_EQ(Boxes(), BAD_LENGTH);
-    EXPECT_NE(home.LogText().find("** Error! len=3, which is less than LN_HDLEN\n"), std::string::npos);
+    EXPECT_NE(events.log.find("** Error! len=3, which is less than LN_HDLEN\n"), std::string::npos);
 }
 
 // A block found faulty stays unsound: every later automatic dump walks it and reports it again.
 TEST_F(AutoDumpTest, AFaultyBlockIsWalkedAgainUntilItIsSound) {
-    theApp.DebugDump("from keypress");
+    store->DebugDump("from keypress");
     EXPECT_EQ(Boxes(), BAD_LENGTH);
-    theApp.autodump("delblk end");
+    store->autodump("delblk end");
     EXPECT_EQ(Boxes(), BAD_LENGTH);
-    theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 59;
-    theApp.autodump("delblk end");
+    store->blkaddr(0)[TB_HEAD + REC_LEN] = 59;
+    store->autodump("delblk end");
     EXPECT_TRUE(Boxes().empty());
 }
 
 // Every write of the store gives the block a new generation, so the next automatic dump walks it.
 TEST_F(AutoDumpTest, ABlockWrittenSinceIsWalkedAgain) {
-    const std::uint32_t before = theApp.blockGen[1];
+    const std::uint32_t before = store->blockGen[1];
     Store(21, "written");
-    EXPECT_NE(theApp.blockGen[1], before);
-    theApp.blkaddr(1)[TB_HEAD + REC_LEN] = 2;
-    theApp.autodump("delblk end");
+    EXPECT_NE(store->blockGen[1], before);
+    store->blkaddr(1)[TB_HEAD + REC_LEN] = 2;
+    store->autodump("delblk end");
     EXPECT_EQ(Boxes(), BAD_LENGTH);
 }
 
 // An index whose block count disagrees with its slots is walked whole by the automatic dump too,
 // with logging off: it still finds an index that runs to the end of the area without its terminator.
 TEST_F(AutoDumpTest, AnIndexThatDisagreesWithItsCountIsWalked) {
-    theApp.blkaddr(0)[TB_HEAD + REC_LEN] = 59;
-    for (IndexEntry* slot = theApp.termIndex + 2; slot < theApp.indexAreaEnd; ++slot) *slot = theApp.termIndex[1];
-    theApp.autodump("delblk end");
+    store->blkaddr(0)[TB_HEAD + REC_LEN] = 59;
+    for (IndexEntry* slot = store->termIndex + 2; slot < store->indexAreaEnd; ++slot) *slot = store->termIndex[1];
+    store->autodump("delblk end");
     EXPECT_EQ(Boxes(), std::vector<std::string>{ErrorText("DebugDump: too many blocks", 3715)});
-    EXPECT_EQ(home.LogText(), "");
+    EXPECT_EQ(events.log, "");
 }
 
 }  // namespace

@@ -4,22 +4,21 @@
 
 #include <sstream>
 
-#include "shell/DebugLog.h"
 #include "tests/store_fixture.h"
 
 namespace {
 
 using namespace storetest;
 
-std::string Dump(TestHome& home) {
-    debugLog.level = 1;
-    theApp.DebugDump("from keypress");
-    debugLog.level = 0;
-    return home.LogText();
+std::string Dump(TextStore& store, RecordingStoreEvents& events) {
+    events.level = 1;
+    store.DebugDump("from keypress");
+    events.level = 0;
+    return events.log;
 }
 
 TEST_F(StoreTest, DumpOfAnEmptyStore) {
-    EXPECT_EQ(Dump(home),
+    EXPECT_EQ(Dump(*store, events),
               "== Debug dump from keypress\n"
               "Dumping terminal mode textblock index\n"
               "There are 0 term blocks: \n"
@@ -30,7 +29,7 @@ TEST_F(StoreTest, DumpShowsTheStoredBytesOfEachRecord) {
     Store(1, "HELP");
     Store(2, "HELLO");
     Store(3, "");
-    EXPECT_EQ(Dump(home),
+    EXPECT_EQ(Dump(*store, events),
               "== Debug dump from keypress\n"
               "Dumping terminal mode textblock index\n"
               "There are 1 term blocks: 0\n"
@@ -46,11 +45,11 @@ TEST_F(StoreTest, DumpShowsTheStoredBytesOfEachRecord) {
 // blocks 3, 0 and 7 in that order.
 TEST_F(StoreTest, DumpListsTheBlocksInIndexOrder) {
     StoreLines(1, 24, 149);  // blocks 0 to 3
-    for (std::uint64_t n = 1; n <= 18; ++n) theApp.delln(Num(n).data(), MODE_TERM);
+    for (std::uint64_t n = 1; n <= 18; ++n) store->delln(Num(n).data(), MODE_TERM);
     StoreLines(25, 42, 149);  // blocks 0, 1, 2, 4, 5, 6, 7
-    for (std::uint64_t n = 31; n <= 60; ++n) theApp.delln(Num(n).data(), MODE_TERM);
+    for (std::uint64_t n = 31; n <= 60; ++n) store->delln(Num(n).data(), MODE_TERM);
     ASSERT_EQ(TermBlocks(), "3 0 7");
-    std::istringstream log(Dump(home));
+    std::istringstream log(Dump(*store, events));
     std::string line, heads;
     int records = 0;
     while (std::getline(log, line)) {
@@ -72,15 +71,15 @@ TEST_F(StoreTest, DumpListsTheBlocksInIndexOrder) {
               "  Index entry  2: first line      0.000061;  6 lines\n"
               "  Textblock  7 starts at 1c00; has 897 bytes\n"
               "End of terminal mode textblock index; 3 blocks\n");
-    EXPECT_EQ(CheckStore(theApp), "");
+    EXPECT_EQ(CheckStore(*store), "");
 }
 
 TEST_F(StoreTest, DumpSkipsTheRestOfABlockAfterABadLength) {
     Store(1, "one");
     Store(2, "two");
-    std::uint8_t* block = theApp.blkaddr(0);
+    std::uint8_t* block = store->blkaddr(0);
     block[TB_HEAD + REC_LEN] = 3;
-    EXPECT_EQ(Dump(home),
+    EXPECT_EQ(Dump(*store, events),
               "== Debug dump from keypress\n"
               "Dumping terminal mode textblock index\n"
               "There are 1 term blocks: 0\n"
@@ -88,18 +87,17 @@ TEST_F(StoreTest, DumpSkipsTheRestOfABlockAfterABadLength) {
               "  Textblock  0 starts at 0; has 27 bytes\n"
               "** Error! len=3, which is less than LN_HDLEN\n"
               "End of terminal mode textblock index; 1 blocks\n");
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, ErrorText("DebugDump: bad line length", 3737));
+    EXPECT_EQ(events.errors, std::vector<std::string>{ErrorText("DebugDump: bad line length", 3737)});
 }
 
 // An index that runs to the end of the index area without its terminator, its last entry naming a
 // block outside the pool.
 TEST_F(StoreTest, DumpReportsAnIndexWithoutTerminator) {
     Store(1, "one");
-    for (IndexEntry* slot = theApp.termIndex + 1; slot < theApp.indexAreaEnd; ++slot) *slot = *theApp.termIndex;
-    theApp.indexAreaEnd[-1].block = 252;
-    EXPECT_NE(CheckStore(theApp), "");
-    std::string log = Dump(home);
+    for (IndexEntry* slot = store->termIndex + 1; slot < store->indexAreaEnd; ++slot) *slot = *store->termIndex;
+    store->indexAreaEnd[-1].block = 252;
+    EXPECT_NE(CheckStore(*store), "");
+    std::string log = Dump(*store, events);
     std::string list = "0";
     for (int i = 1; i < IDX_SLOTS - 3; ++i) list += " 0";
     list += " 252";
@@ -108,8 +106,7 @@ TEST_F(StoreTest, DumpReportsAnIndexWithoutTerminator) {
     EXPECT_NE(log.find("\n  Index entry 250: first line      0.000001;  1 lines\n"
                        "End of terminal mode textblock index; 251 blocks\n"),
               std::string::npos);
-    ASSERT_EQ(fake::Rec().boxes.size(), 1u);
-    EXPECT_EQ(fake::Rec().boxes[0].text, ErrorText("DebugDump: too many blocks", 3715));
+    EXPECT_EQ(events.errors, std::vector<std::string>{ErrorText("DebugDump: too many blocks", 3715)});
 }
 
 }  // namespace

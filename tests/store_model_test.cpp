@@ -38,8 +38,8 @@ protected:
 
     void Put(std::uint64_t number) {
         ModelLine line{RandomText(), static_cast<std::uint8_t>(rng() % 3 == 0 ? LN_NOCOL : rng() % 140)};
-        theApp.clb2int(MakeLine(number, line.text, line.inputCol));
-        theApp.addln(theApp.packedLine, MODE_TERM);
+        store->clb2int(MakeLine(number, line.text, line.inputCol));
+        store->addln(store->packedLine, MODE_TERM);
         model[number] = line;
     }
 
@@ -47,9 +47,9 @@ protected:
     // stored line on; the model forgets the lines recycling took. With a long history the lines
     // are compared every few steps; the store's invariants after every one.
     void Compare(bool poolWasFull, int step, bool all) {
-        ASSERT_EQ(CheckStore(theApp), "") << "step " << step;
-        IndexEntry* c = theApp.termIndex;
-        std::uint8_t* r = theApp.blkaddr(c->block) + TB_HEAD;
+        ASSERT_EQ(CheckStore(*store), "") << "step " << step;
+        IndexEntry* c = store->termIndex;
+        std::uint8_t* r = store->blkaddr(c->block) + TB_HEAD;
         std::uint64_t first = ValueOf(r);
         std::size_t lost = 0;
         while (!model.empty() && model.begin()->first < first) {
@@ -68,12 +68,11 @@ protected:
             ASSERT_EQ(Expand(r), expected->second.text) << "line " << expected->first;
             ASSERT_EQ(r[REC_INPUTCOL], expected->second.inputCol);
             ++expected;
-        } while (theApp.nextln(c, r));
+        } while (store->nextln(c, r));
         ASSERT_EQ(expected, model.end()) << "step " << step;
     }
 
     void Run(int blocks, int steps, unsigned seed) {
-        fake::ResetApp();
         InitStore(blocks);
         rng.seed(seed);
         model.clear();
@@ -81,7 +80,7 @@ protected:
         std::uint64_t newest = 1;
         Put(newest);
         for (int step = 0; step < steps; ++step) {
-            bool full = theApp.termBlockCount == theApp.nTextblocks;
+            bool full = store->termBlockCount == store->nTextblocks;
             unsigned pick = rng() % 100;
             if (pick < 55) {
                 Put(++newest);
@@ -89,13 +88,13 @@ protected:
                 Put(newest);
             } else if (model.size() > 1) {
                 auto victim = std::next(model.begin(), static_cast<long>(rng() % (model.size() - 1)));
-                ASSERT_EQ(theApp.delln(Num(victim->first).data(), MODE_TERM), 1);
+                ASSERT_EQ(store->delln(Num(victim->first).data(), MODE_TERM), 1);
                 model.erase(victim);
             }
             Compare(full, step, step == steps - 1);
             if (HasFatalFailure()) return;
         }
-        EXPECT_TRUE(fake::Rec().boxes.empty());
+        EXPECT_TRUE(events.errors.empty());
         EXPECT_GT(recycled, 0) << "the pool never recycled";
     }
 

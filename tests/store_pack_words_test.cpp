@@ -74,6 +74,7 @@ std::string RandomText(std::mt19937& rng) {
 }
 
 TEST(PackByWords, GivesTheBytesOfTheColumnRule) {
+    LoneStore s;
     std::vector<std::string> texts = {"", "A", "AB", "AA", "AAA", std::string(140, 'x'), std::string(139, 'y') + "z",
                                       "a  b   c    d", "HELLO  WORLD", std::string(8, 'q') + "rstuvwxy" + std::string(9, 'q'),
                                       std::string(LN_COLS, 'w'), std::string(LN_COLS - 1, ' ') + "v",
@@ -84,20 +85,21 @@ TEST(PackByWords, GivesTheBytesOfTheColumnRule) {
         for (int zeroAt : {-1, 0, 5, 70, 139}) {
             LineBuffer line = MakeLine(42, text, 7);
             if (zeroAt >= 0) line.text[zeroAt] = 0;
-            theApp.clb2int(line);
+            s.store.clb2int(line);
             const std::vector<std::uint8_t> want = PackByColumns(line);
-            const std::vector<std::uint8_t> got(theApp.packedLine, theApp.packedLine + want.size());
+            const std::vector<std::uint8_t> got(s.store.packedLine, s.store.packedLine + want.size());
             ASSERT_EQ(got, want) << "text [" << text << "] zero at " << zeroAt;
         }
     }
 }
 
 TEST(ExpandByWords, GivesTheColumnsOfTheItemRule) {
+    LoneStore s;
     std::mt19937 rng(5);
     for (int i = 0; i < 2000; ++i) {
         const std::string text = RandomText(rng);
-        theApp.clb2int(MakeLine(1, text));
-        std::vector<std::uint8_t> record(theApp.packedLine, theApp.packedLine + theApp.packedLine[REC_LEN]);
+        s.store.clb2int(MakeLine(1, text));
+        std::vector<std::uint8_t> record(s.store.packedLine, s.store.packedLine + s.store.packedLine[REC_LEN]);
         if (i % 5 == 0 && record.size() > LN_HDLEN) record.back() |= 0x80;  // a run mark without its count
         record[REC_LEN] = static_cast<std::uint8_t>(record.size());
         for (unsigned n : {0u, 1u, 7u, 8u, 80u, 140u}) {

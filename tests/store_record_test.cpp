@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "shell/DebugLog.h"
 #include "tests/store_fixture.h"
 
 namespace {
@@ -18,7 +17,7 @@ std::vector<std::uint8_t> Data(const std::uint8_t* record) {
 }
 
 TEST(LineRecord, PacksTheWorkedExamples) {
-    TestHome home;
+    LoneStore s;
     const std::uint8_t X = 'X' | 0x80, A = 'A' | 0x80, blank = ' ' | 0x80;
     const struct {
         std::string text;
@@ -33,29 +32,29 @@ TEST(LineRecord, PacksTheWorkedExamples) {
         {TextOfRecord(149), Bytes(TextOfRecord(149))},
     };
     for (const auto& c : cases) {
-        theApp.clb2int(MakeLine(7, c.text, 3));
-        EXPECT_EQ(Data(theApp.packedLine), c.data) << '"' << c.text << '"';
-        EXPECT_EQ(theApp.packedLine[REC_LEN], LN_HDLEN + c.data.size());
-        EXPECT_EQ(NumberAt(theApp.packedLine), Num(7));
-        EXPECT_EQ(theApp.packedLine[REC_INPUTCOL], 3);
-        EXPECT_EQ(theApp.packedLine[REC_ZERO], 0);
-        EXPECT_EQ(Expand(theApp.packedLine), Padded(c.text)) << '"' << c.text << '"';
+        s.store.clb2int(MakeLine(7, c.text, 3));
+        EXPECT_EQ(Data(s.store.packedLine), c.data) << '"' << c.text << '"';
+        EXPECT_EQ(s.store.packedLine[REC_LEN], LN_HDLEN + c.data.size());
+        EXPECT_EQ(NumberAt(s.store.packedLine), Num(7));
+        EXPECT_EQ(s.store.packedLine[REC_INPUTCOL], 3);
+        EXPECT_EQ(s.store.packedLine[REC_ZERO], 0);
+        EXPECT_EQ(Expand(s.store.packedLine), Padded(c.text)) << '"' << c.text << '"';
     }
-    theApp.clb2int(MakeLine(7, ""));
-    EXPECT_EQ(Expand(theApp.packedLine, SCR_COLS), std::string(SCR_COLS, ' '));
+    s.store.clb2int(MakeLine(7, ""));
+    EXPECT_EQ(Expand(s.store.packedLine, SCR_COLS), std::string(SCR_COLS, ' '));
 }
 
 TEST(LineRecord, WritesTheTraceLine) {
-    TestHome home;
-    debugLog.level = 1;
-    theApp.clb2int(MakeLine(12340056, "HI"));
-    EXPECT_EQ(home.LogText(), "clb2int: 000012.340056=" + Padded("HI", LN_COLS) + "\n");
+    LoneStore s;
+    s.events.level = 1;
+    s.store.clb2int(MakeLine(12340056, "HI"));
+    EXPECT_EQ(s.events.log, "clb2int: 000012.340056=" + Padded("HI", LN_COLS) + "\n");
 }
 
 TEST(LineRecord, ExpandsWithSkipCounts) {
-    TestHome home;
+    LoneStore s;
     const std::string text = "0123456789abcdeFFFFFFgh";  // a run of six F from column 15
-    theApp.clb2int(MakeLine(1, text));
+    s.store.clb2int(MakeLine(1, text));
     const struct {
         unsigned n;
         int skip;
@@ -68,7 +67,7 @@ TEST(LineRecord, ExpandsWithSkipCounts) {
         {3, 0, "012"},                // stops in the middle of the text
         {4, 16, "FFFF"},              // stops in the middle of the run
     };
-    for (const auto& c : cases) EXPECT_EQ(Expand(theApp.packedLine, c.n, c.skip), c.out) << c.skip;
+    for (const auto& c : cases) EXPECT_EQ(Expand(s.store.packedLine, c.n, c.skip), c.out) << c.skip;
 }
 
 TEST(LineRecord, ExpandingReadsNothingOutsideTheRecord) {
@@ -81,7 +80,7 @@ TEST(LineRecord, ExpandingReadsNothingOutsideTheRecord) {
 
 // Random lines of characters 1..127 with runs: packing and expanding gives the columns back.
 TEST(LineRecord, PackAndExpandRoundTripsRandomLines) {
-    TestHome home;
+    LoneStore s;
     std::mt19937 rng(20240601);
     for (int iteration = 0; iteration < 3000; ++iteration) {
         LineBuffer line = MakeLine(iteration, "");
@@ -93,15 +92,15 @@ TEST(LineRecord, PackAndExpandRoundTripsRandomLines) {
             int run = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 40) : 1;
             for (int k = 0; k < run && col < end; ++k) line.text[col++] = c;
         }
-        theApp.clb2int(line);
-        ASSERT_LE(theApp.packedLine[REC_LEN], LN_MAXREC);
-        ASSERT_GE(theApp.packedLine[REC_LEN], LN_HDLEN);
+        s.store.clb2int(line);
+        ASSERT_LE(s.store.packedLine[REC_LEN], LN_MAXREC);
+        ASSERT_GE(s.store.packedLine[REC_LEN], LN_HDLEN);
         std::string columns(line.text, LN_EDITCOLS);
-        ASSERT_EQ(Expand(theApp.packedLine), columns) << iteration;
+        ASSERT_EQ(Expand(s.store.packedLine), columns) << iteration;
         int skip = static_cast<int>(rng() % 150);
         std::string shown = skip < LN_EDITCOLS ? columns.substr(skip) : "";
-        ASSERT_EQ(Expand(theApp.packedLine, SCR_COLS, skip), Padded(shown, SCR_COLS)) << iteration;
-        for (int i = LN_HDLEN; i < theApp.packedLine[REC_LEN]; ++i) ASSERT_NE(theApp.packedLine[i], 0);
+        ASSERT_EQ(Expand(s.store.packedLine, SCR_COLS, skip), Padded(shown, SCR_COLS)) << iteration;
+        for (int i = LN_HDLEN; i < s.store.packedLine[REC_LEN]; ++i) ASSERT_NE(s.store.packedLine[i], 0);
     }
 }
 

@@ -121,14 +121,14 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
         SCOPED_TRACE(c.what);
         TestHome home;
         const std::string stored = c.storedHost.empty() ? c.host : c.storedHost;
-        theApp.hostName = "previous";
-        theApp.hostPort = 99;
+        fake::App().hostName = "previous";
+        fake::App().hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
         EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 1);
-        EXPECT_EQ(theApp.hostName, stored);
-        EXPECT_EQ(theApp.hostPort, c.storedPort);
-        EXPECT_EQ(theApp.settings.defaultConnection.host, stored);
-        EXPECT_EQ(theApp.settings.defaultConnection.port, c.storedPort);
+        EXPECT_EQ(fake::App().hostName, stored);
+        EXPECT_EQ(fake::App().hostPort, c.storedPort);
+        EXPECT_EQ(fake::App().settings.defaultConnection.host, stored);
+        EXPECT_EQ(fake::App().settings.defaultConnection.port, c.storedPort);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()),
                   WithPlatformLineEnds("[Connections]\nDefault=" + stored + "|" + std::to_string(c.storedPort) + "\n"));
         fake::Rec().dialogAnswers.push_back(Answer(2));
@@ -167,17 +167,17 @@ TEST(ConnectDialog, AMissingHostAndPortsOutsideTheRangeAreRefused) {
         const ConnectProblem problem = ConnectFieldsProblem(c.host, c.port);
         EXPECT_EQ(problem.field, c.field);
         EXPECT_EQ(problem.text, c.text);
-        theApp.hostName = "previous";
-        theApp.hostPort = 99;
+        fake::App().hostName = "previous";
+        fake::App().hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
         EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
-        theApp.OnCommand(CMD_CONNECT);
-        EXPECT_EQ(theApp.hostName, "previous");
-        EXPECT_EQ(theApp.hostPort, 99);
+        fake::App().OnCommand(CMD_CONNECT);
+        EXPECT_EQ(fake::App().hostName, "previous");
+        EXPECT_EQ(fake::App().hostPort, 99);
         EXPECT_FALSE(std::filesystem::exists(home.SettingsPath()));
-        EXPECT_EQ(theApp.link.state, LinkState::None) << "no connection is tried";
-        EXPECT_EQ(theApp.awaitedLookup, 0u);
+        EXPECT_EQ(fake::App().link.state, LinkState::None) << "no connection is tried";
+        EXPECT_EQ(fake::App().awaitedLookup, 0u);
         EXPECT_TRUE(fake::Rec().watched.empty());
     }
     EXPECT_STREQ(PORT_RANGE_TEXT, "Port must be a number from 1 to 65535");
@@ -190,35 +190,35 @@ TEST(ConnectDialog, CancelAndCloseChangeNothing) {
         TestHome home;
         const std::string ini = "[Connections]\r\nDefault=old|0\r\n";
         home.WriteSettings(ini);
-        theApp.settings.ReadSettings();
-        theApp.hostName = "current";
-        theApp.hostPort = 4000;
+        fake::App().settings.ReadSettings();
+        fake::App().hostName = "current";
+        fake::App().hostPort = 4000;
         fake::Rec().dialogAnswers.push_back(Answer(result, "typed", "1234"));
         EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), result);
         EXPECT_EQ(fake::Rec().dialogs[0].host, "old");
         EXPECT_EQ(fake::Rec().dialogs[0].port, "23");  // port 0 is shown as 23
-        EXPECT_EQ(theApp.hostName, "current");
-        EXPECT_EQ(theApp.hostPort, 4000);
-        EXPECT_EQ(theApp.settings.defaultConnection.host, "old");
-        EXPECT_EQ(theApp.settings.defaultConnection.port, 0);
+        EXPECT_EQ(fake::App().hostName, "current");
+        EXPECT_EQ(fake::App().hostPort, 4000);
+        EXPECT_EQ(fake::App().settings.defaultConnection.host, "old");
+        EXPECT_EQ(fake::App().settings.defaultConnection.port, 0);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()), ini);
     }
 }
 
 TEST(ConnectDialog, TheConnectCommandRunsTheDialogOwnedByTheMainWindow) {
     TestHome home;
-    theApp.hostName = "current";
-    theApp.hostPort = 4000;
-    theApp.OnCommand(CMD_CONNECT);  // the fake answers Cancel
+    fake::App().hostName = "current";
+    fake::App().hostPort = 4000;
+    fake::App().OnCommand(CMD_CONNECT);  // the fake answers Cancel
     EXPECT_EQ(fake::Rec().dialogs.size(), 1u);
-    EXPECT_EQ(theApp.hostName, "current");
-    EXPECT_EQ(theApp.hostPort, 4000);
+    EXPECT_EQ(fake::App().hostName, "current");
+    EXPECT_EQ(fake::App().hostPort, 4000);
     fake::Rec().dialogAnswers.push_back(Answer(1, "127.0.0.1", "2323"));
-    theApp.OnCommand(CMD_CONNECT);
+    fake::App().OnCommand(CMD_CONNECT);
     EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
-    EXPECT_EQ(theApp.hostName, "127.0.0.1");
-    EXPECT_EQ(theApp.hostPort, 2323);
-    theApp.OnCommand(12345);
+    EXPECT_EQ(fake::App().hostName, "127.0.0.1");
+    EXPECT_EQ(fake::App().hostPort, 2323);
+    fake::App().OnCommand(12345);
     EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
 }
 

@@ -56,11 +56,11 @@ int BarHeight() {
 // Enter, Shift+Enter and Escape are the field's own; a single-line edit would only beep at them.
 LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        theApp.OnFindNext(GetKeyState(VK_SHIFT) >= 0);
+        pApp->OnFindNext(GetKeyState(VK_SHIFT) >= 0);
         return 0;
     }
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
-        theApp.OnFindClose();
+        pApp->OnFindClose();
         return 0;
     }
     if (message == WM_CHAR && (wParam == '\r' || wParam == 0x1B)) return 0;
@@ -127,7 +127,7 @@ void ShowFindBar(HWND window, bool shown) {
     } else {
         SetFocus(window);
     }
-    theApp.OnSize();  // the grid fits the room the bar leaves, or takes it back
+    pApp->OnSize();  // the grid fits the room the bar leaves, or takes it back
 }
 
 // The label and the word beside the field in the colours of the status row above them.
@@ -147,7 +147,7 @@ bool FindFieldChanged(WPARAM wParam, LPARAM lParam) {
     if (!bar.field || reinterpret_cast<HWND>(lParam) != bar.field || HIWORD(wParam) != EN_CHANGE) return false;
     wchar_t text[LN_EDITCOLS + 1];
     GetWindowTextW(bar.field, text, LN_EDITCOLS + 1);
-    theApp.OnFindText(ToUtf8(text));
+    pApp->OnFindText(ToUtf8(text));
     return true;
 }
 

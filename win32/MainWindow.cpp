@@ -20,12 +20,12 @@ int AltBit(LPARAM lParam) { return (lParam >> 29) & 1; }
 int KeyIsDown(int virtualKey) { return GetKeyState(virtualKey) < 0 ? 1 : 0; }
 
 void KeyDown(WPARAM wParam, LPARAM lParam) {
-    theApp.OnKeyDown(KeyIsDown(VK_SHIFT), KeyIsDown(VK_CONTROL), AltBit(lParam), static_cast<int>(wParam));
+    pApp->OnKeyDown(KeyIsDown(VK_SHIFT), KeyIsDown(VK_CONTROL), AltBit(lParam), static_cast<int>(wParam));
 }
 
 // A notice that a closed socket left in the queue must not change the state of the next connection.
 bool IsSessionSocket(WPARAM socket) {
-    return theApp.telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(theApp.telnet.Socket());
+    return pApp->telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(pApp->telnet.Socket());
 }
 
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
@@ -51,21 +51,21 @@ LRESULT Mouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
         SetCapture(window);
-        theApp.OnMouseDown(PointX(lParam), PointY(lParam), ClicksOfPress(lParam));
+        pApp->OnMouseDown(PointX(lParam), PointY(lParam), ClicksOfPress(lParam));
         break;
     case WM_LBUTTONDBLCLK:
         lastDoubleClick = {static_cast<DWORD>(GetMessageTime()), {PointX(lParam), PointY(lParam)}, true};
         SetCapture(window);
-        theApp.OnMouseDown(PointX(lParam), PointY(lParam), 2);
+        pApp->OnMouseDown(PointX(lParam), PointY(lParam), 2);
         break;
     case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON) theApp.OnMouseMove(PointX(lParam), PointY(lParam));
+        if (wParam & MK_LBUTTON) pApp->OnMouseMove(PointX(lParam), PointY(lParam));
         break;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        theApp.OnMouseUp(PointX(lParam), PointY(lParam));
+        pApp->OnMouseUp(PointX(lParam), PointY(lParam));
         break;
-    case WM_MBUTTONUP: theApp.OnMiddleClick(); break;
+    case WM_MBUTTONUP: pApp->OnMiddleClick(); break;
     default: break;
     }
     return 0;
@@ -75,13 +75,13 @@ LRESULT Mouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: theApp.OnCreate(ToHandle(window)); return 0;
+    case WM_CREATE: pApp->OnCreate(ToHandle(window)); return 0;
     case WM_SIZE:
         PlaceFindBar(window);
-        theApp.OnSize();
+        pApp->OnSize();
         return 0;
     case WM_PAINT:
-        theApp.OnPaint(ToHandle(window));
+        pApp->OnPaint(ToHandle(window));
         Painted();
         ScreenPainted(window);  // after the paced paint: at most once a frame
         return 0;
@@ -96,7 +96,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         // A whole UTF-16 unit: a half of a surrogate pair, like any unit beyond ASCII, makes nothing.
         if (MakesCharacter(static_cast<std::uint32_t>(wParam)))
-            theApp.OnChar(AltBit(lParam), static_cast<int>(wParam));
+            pApp->OnChar(AltBit(lParam), static_cast<int>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && AltBit(lParam)) return DefWindowProcW(window, message, wParam, lParam);
@@ -106,7 +106,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!HIWORD(lParam)) OfferMenuItems(reinterpret_cast<HMENU>(wParam));  // the window menu is the system's
         return 0;
     case WM_COMMAND:
-        if (lParam == 0) theApp.OnCommand(LOWORD(wParam));  // a menu or an accelerator
+        if (lParam == 0) pApp->OnCommand(LOWORD(wParam));  // a menu or an accelerator
         else FindFieldChanged(wParam, lParam);                // a notice of the find field
         return 0;
     case WM_LBUTTONDOWN:
@@ -118,24 +118,24 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LRESULT brush = FindBarColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
             return brush;
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_MOUSEWHEEL: theApp.OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_MOUSEWHEEL: pApp->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_DPICHANGED_MESSAGE:
         // The smallest cell first, so that the new size is not held to the old display's minimum.
-        theApp.OnDpiChanged();
+        pApp->OnDpiChanged();
         MoveToDpi(window, *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_TIMER:
-        if (!TakeTimer(window, wParam)) theApp.OnTimer(ToHandle(window), static_cast<int>(wParam));
+        if (!TakeTimer(window, wParam)) pApp->OnTimer(ToHandle(window), static_cast<int>(wParam));
         return 0;
     case WM_SOCKET_EVENT:
         if (IsSessionSocket(wParam)) {
             TakeSocketNotice(window, wParam, lParam);
-        } else if (LOWORD(lParam) == SN_CONNECT && theApp.attempts.Holds(static_cast<int>(wParam))) {
-            theApp.OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
+        } else if (LOWORD(lParam) == SN_CONNECT && pApp->attempts.Holds(static_cast<int>(wParam))) {
+            pApp->OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
         }
         return 0;
-    case WM_LOOKUP_DONE: theApp.OnLookupDone(); return 0;
+    case WM_LOOKUP_DONE: pApp->OnLookupDone(); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

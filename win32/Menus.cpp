@@ -49,7 +49,7 @@ void OfferMenuItems(HMENU menu) {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         const UINT id = GetMenuItemID(menu, i);
         if (!FindCommand(static_cast<int>(id))) continue;  // a submenu, or an item of no command
-        EnableMenuItem(menu, id, MF_BYCOMMAND | (theApp.CommandEnabled(static_cast<int>(id)) ? MF_ENABLED : MF_GRAYED));
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (pApp->CommandEnabled(static_cast<int>(id)) ? MF_ENABLED : MF_GRAYED));
     }
 }
 

@@ -71,8 +71,8 @@ void Drained() {
     drain = Drain{};
     if (!ended.closeWaits) {
         winui::WatchReads(ended.socket, true);
-    } else if (theApp.telnet.Socket() == static_cast<int>(ended.socket)) {
-        theApp.OnSocketEvent(SN_CLOSE, ended.closeError);
+    } else if (pApp->telnet.Socket() == static_cast<int>(ended.socket)) {
+        pApp->OnSocketEvent(SN_CLOSE, ended.closeError);
     }
 }
 
@@ -85,8 +85,8 @@ void Slice() {
     while (drain.on) {
         // The session reads again once its replies drain: till then only the timer looks in, also
         // from the modal loops, and the idle loop waits for messages (ReadsWait).
-        if (theApp.telnet.ReadsHeld()) break;
-        if (theApp.inErrorBox || theApp.telnet.Socket() != static_cast<int>(drain.socket)) {
+        if (pApp->telnet.ReadsHeld()) break;
+        if (pApp->inErrorBox || pApp->telnet.Socket() != static_cast<int>(drain.socket)) {
             // Nothing is read any more: the notices stay off.
             KillTimer(drain.window, TIMER_READS);
             drain = Drain{};
@@ -98,13 +98,13 @@ void Slice() {
             unlooked = 0;
             lookedAt = now;
         }
-        const bool held = theApp.telnet.Buffered();
-        const std::uint64_t received = theApp.telnet.ReceivedCount();
-        theApp.OnSocketEvent(SN_READ, 0);
+        const bool held = pApp->telnet.Buffered();
+        const std::uint64_t received = pApp->telnet.ReceivedCount();
+        pApp->OnSocketEvent(SN_READ, 0);
         ++unlooked;
         if (!drain.on) return;
-        if (!held && !theApp.telnet.ReadsHeld() && theApp.telnet.ReceivedCount() == received &&
-            theApp.telnet.Socket() == static_cast<int>(drain.socket)) {
+        if (!held && !pApp->telnet.ReadsHeld() && pApp->telnet.ReceivedCount() == received &&
+            pApp->telnet.Socket() == static_cast<int>(drain.socket)) {
             Drained();
             return;
         }
@@ -125,7 +125,7 @@ void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     const int event = WSAGETSELECTEVENT(notice);
     const int error = WSAGETSELECTERROR(notice);
     const SOCKET s = static_cast<SOCKET>(socket);
-    const bool close = event == FD_CLOSE && (Draining(s) || theApp.telnet.Buffered());
+    const bool close = event == FD_CLOSE && (Draining(s) || pApp->telnet.Buffered());
     if (close || (event == FD_READ && error == 0)) {
         const bool running = Draining(s);  // a FD_READ then was posted before the notices went off
         if (!running) BeginDrain(window, s);
@@ -136,14 +136,14 @@ void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
         if (!running) Slice();
         return;
     }
-    theApp.OnSocketEvent(event, error);
-    if (!drain.on && theApp.telnet.Socket() == static_cast<int>(s) && theApp.telnet.Buffered()) {
+    pApp->OnSocketEvent(event, error);
+    if (!drain.on && pApp->telnet.Socket() == static_cast<int>(s) && pApp->telnet.Buffered()) {
         BeginDrain(window, s);
         Slice();
     }
 }
 
-bool ReadsWait() { return drain.on && !theApp.telnet.ReadsHeld(); }
+bool ReadsWait() { return drain.on && !pApp->telnet.ReadsHeld(); }
 
 void ResumeReads() {
     if (drain.on) Slice();

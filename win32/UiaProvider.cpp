@@ -282,7 +282,7 @@ public:
         if (!window) return uia::E_ELEMENT_NOT_AVAILABLE;
         switch (propertyId) {
         case uia::NAME_PROPERTY: return Text(value, SCREEN_NAME);
-        case uia::ITEM_STATUS_PROPERTY: return WideText(value, ToUtf16(StatusRowReading(theApp)));
+        case uia::ITEM_STATUS_PROPERTY: return WideText(value, ToUtf16(StatusRowReading(*pApp)));
         case uia::LOCALIZED_CONTROL_TYPE_PROPERTY: return Text(value, "terminal");
         case uia::CONTROL_TYPE_PROPERTY:
             V_VT(value) = VT_I4;
@@ -312,11 +312,13 @@ public:
     }
     HRESULT STDMETHODCALLTYPE RangeFromPoint(uia::Point point, uia::ITextRangeProvider** range) override {
         *range = nullptr;
-        if (!window || theApp.charWidth <= 0 || theApp.lineHeight <= 0) return uia::E_ELEMENT_NOT_AVAILABLE;
+        const ScreenGeometry& geometry = pApp->Geometry();
+        if (!window || !geometry.Measured()) return uia::E_ELEMENT_NOT_AVAILABLE;
         POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
         ScreenToClient(window, &at);
-        const Cell cell{std::max(0, static_cast<int>(at.y) - theApp.topMargin) / theApp.lineHeight,
-                        std::max(0, static_cast<int>(at.x) - theApp.leftMarginPx) / theApp.charWidth};
+        // The place before the nearest cell; right of the grid, the end of the row.
+        Cell cell = geometry.NearestCell(at.x, at.y);
+        if (at.x >= geometry.CellsRect({cell.row, SCR_COLS}).x) cell.col = SCR_COLS;
         const int offset = OffsetOf(shown, cell);
         *range = new TextRange(this, offset, offset);
         return S_OK;
@@ -428,11 +430,11 @@ HRESULT STDMETHODCALLTYPE TextRange::GetBoundingRectangles(SAFEARRAY** rectangle
         const int from = row == first.row ? first.col : 0;
         const int to = row == last.row ? last.col : static_cast<int>(shown.rows[row].size());
         if (to <= from && start != end) continue;
-        POINT corner{theApp.leftMarginPx + from * theApp.charWidth, theApp.topMargin + row * theApp.lineHeight};
+        const PixelRect cells = pApp->Geometry().CellsRect({row, from}, to - from);
+        POINT corner{cells.x, cells.y};
         ClientToScreen(owner->window, &corner);
         values.insert(values.end(), {static_cast<double>(corner.x), static_cast<double>(corner.y),
-                                     static_cast<double>((to - from) * theApp.charWidth),
-                                     static_cast<double>(theApp.lineHeight)});
+                                     static_cast<double>(cells.width), static_cast<double>(cells.height)});
     }
     *rectangles = uia::Api().SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
     if (!*rectangles) return E_OUTOFMEMORY;
@@ -454,13 +456,13 @@ Provider* provider = nullptr;  // made at the first request, let go when the win
 SIZE caretSize{};
 
 void PlaceCaret(HWND window) {
-    const SIZE cell{std::max(1, static_cast<int>(theApp.charWidth)), std::max(1, static_cast<int>(theApp.lineHeight))};
+    const PixelRect cursor = pApp->Geometry().CellsRect(pApp->CursorCell());
+    const SIZE cell{std::max(1, cursor.width), std::max(1, cursor.height)};
     if (cell.cx != caretSize.cx || cell.cy != caretSize.cy) {
         CreateCaret(window, nullptr, cell.cx, cell.cy);
         caretSize = cell;
     }
-    SetCaretPos(theApp.leftMarginPx + theApp.cursorCol * theApp.charWidth,
-                theApp.topMargin + theApp.cursorRow * theApp.lineHeight);
+    SetCaretPos(cursor.x, cursor.y);
 }
 
 }  // namespace
@@ -483,7 +485,7 @@ bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& answer)
 
 void ScreenPainted(HWND window) {
     const bool listening = provider && uia::Api().ClientsAreListening();
-    const ScreenNotices::Notice notice = notices.Painted(theApp, listening);
+    const ScreenNotices::Notice notice = notices.Painted(*pApp, listening);
     if (GetFocus() == window) PlaceCaret(window);
     if (!notice.output.Empty()) uia::Api().RaiseAutomationEvent(provider, uia::TEXT_CHANGED_EVENT);
     if (notice.caretMoved || notice.selectionMoved)

@@ -12,8 +12,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     if (!StartSockets()) LogPrintf("Cannot initialize WinSock");
     GetVersionString(versionString);
     winui::PrepareMainClass(instance);
-    theApp.Init();
-    theApp.commandLine = winui::CommandArguments(GetCommandLineW());
+    pApp->Init();
+    pApp->commandLine = winui::CommandArguments(GetCommandLineW());
     if (!winui::CreateMainWindow(instance, showState)) return 0;
     return winui::RunMessageLoop(winui::BuildAccelerators());
 }

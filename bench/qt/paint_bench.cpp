@@ -21,16 +21,16 @@ qtui::MainWindow* window = nullptr;
 void FillScreen() {
     for (int line = 0; line < 40; ++line) {
         std::string text = "line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog 0123456789";
-        for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
-        theApp.OnHostChar('\r');
-        theApp.OnHostChar('\n');
+        for (char c : text) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+        pApp->editor.OnHostChar('\r');
+        pApp->editor.OnHostChar('\n');
     }
-    theApp.RefreshScreen();
+    pApp->editor.RefreshScreen();
 }
 
 void FullPaint(benchmark::State& state) {
     bench::StartCountingAllocations();
-    for (auto _ : state) theApp.OnPaint(window->Handle());
+    for (auto _ : state) pApp->OnPaint(window->Handle());
     const long made = bench::StopCountingAllocations();
     state.counters["allocations"] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
 }
@@ -46,8 +46,8 @@ void PaintEvent(benchmark::State& state) {
 BENCHMARK(PaintEvent)->Unit(benchmark::kMicrosecond);
 
 void BlinkStep(benchmark::State& state) {
-    theApp.cursorCol = 10;
-    for (auto _ : state) theApp.BlinkStep(window->Handle());
+    pApp->editor.cursorCol = 10;
+    for (auto _ : state) pApp->BlinkStep(window->Handle());
 }
 BENCHMARK(BlinkStep)->Unit(benchmark::kMicrosecond);
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     GetVersionString(versionString);
-    theApp.Init();
+    pApp->Init();
     std::unique_ptr<qtui::MainWindow> main = qtui::CreateMainWindow();
     window = main.get();
     FillScreen();

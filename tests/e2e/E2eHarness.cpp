@@ -204,7 +204,7 @@ void Relay::Pass(int client, int server) {
     }
 }
 
-std::string Row(int row) { return std::string(&theApp.screen[row * SCR_COLS], SCR_COLS); }
+std::string Row(int row) { return std::string(&pApp->editor.screen[row * SCR_COLS], SCR_COLS); }
 
 std::string RowText(int row) {
     std::string text = Row(row);
@@ -227,14 +227,14 @@ std::vector<std::string> StoredLines() {
     const LineNumber first{};
     IndexEntry* cursor = nullptr;
     std::uint8_t* record = nullptr;
-    if (!theApp.findge(first, MODE_TERM, cursor, record)) return lines;
+    if (!pApp->store.findge(first, MODE_TERM, cursor, record)) return lines;
     do {
         char text[LN_EDITCOLS];
         int2clb(record, text, LN_EDITCOLS, 0);
         std::string line(text, LN_EDITCOLS);
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(line);
-    } while (theApp.nextln(cursor, record));
+    } while (pApp->store.nextln(cursor, record));
     return lines;
 }
 
@@ -263,19 +263,19 @@ unsigned Pixel(qtui::MainWindow& window, int x, int y) {
 }
 
 unsigned CellPixel(qtui::MainWindow& window, int row, int col) {
-    return Pixel(window, theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
-                 theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
+    return Pixel(window, pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2,
+                 pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2);
 }
 
 void DemoSession::SetUp() { ASSERT_GT(host.port, 0) << "no demo host"; }
 
 void DemoSession::TearDown() {
-    if (home.window) theApp.Disconnect();
+    if (home.window) pApp->Disconnect();
 }
 
 qtui::MainWindow& DemoSession::Start(int port, const std::string& more) {
     qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port) + more);
-    EXPECT_TRUE(WaitFor([] { return theApp.connected == 1 && RowText(SCR_ROWS - 1) == ">"; }, REPLY_MS))
+    EXPECT_TRUE(WaitFor([] { return pApp->connected == 1 && RowText(SCR_ROWS - 1) == ">"; }, REPLY_MS))
         << "no prompt; bottom row: " << Row(SCR_ROWS - 1);
     return window;
 }

@@ -20,7 +20,7 @@ bool EndsWithShellPrompt(const std::string& row) {
 class Peers : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (home.window) theApp.Disconnect();
+        if (home.window) pApp->Disconnect();
     }
     DesktopHome home;
 };
@@ -31,7 +31,7 @@ TEST_F(Peers, ShellCommandThroughBusyBoxTelnetd) {
     TelnetdProcess telnetd(busybox);
     ASSERT_TRUE(telnetd.WaitListening()) << "busybox telnetd is not listening on port " << telnetd.port;
     qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(telnetd.port));
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1 && EndsWithShellPrompt(RowText(SCR_ROWS - 1)); }))
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1 && EndsWithShellPrompt(RowText(SCR_ROWS - 1)); }))
         << "no shell prompt; bottom row: " << Row(SCR_ROWS - 1);
 
     Type(window, "echo pelorin$((6*7))");
@@ -69,8 +69,8 @@ TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     ASSERT_EQ(relay.SentSince(sent, 1), "x");
     host.KillNow();
 
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 0; }, FLOOD_MS));
-    EXPECT_EQ(theApp.inErrorBox, 0);
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }, FLOOD_MS));
+    EXPECT_EQ(pApp->inErrorBox, 0);
     EXPECT_EQ(Pixel(window, 1, 20), GREY_BRUSH);
     // What arrived is stored in order, and it stops short of the end.
     std::vector<int> numbers = ManyLinesStored();
@@ -81,21 +81,21 @@ TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     // The keys still move over what arrived.
     const std::string above = RowText(SCR_ROWS - 2);
     Press(window, Qt::Key_Up);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 2);
-    EXPECT_EQ(RowText(theApp.cursorRow), above);
+    EXPECT_EQ(pApp->editor.fg_cobl, 0);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 2);
+    EXPECT_EQ(RowText(pApp->editor.cursorRow), above);
     Press(window, Qt::Key_PageUp);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 2);
-    EXPECT_NE(RowText(theApp.cursorRow), above);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 2);
+    EXPECT_NE(RowText(pApp->editor.cursorRow), above);
     Press(window, Qt::Key_PageDown);
     Press(window, Qt::Key_Down);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
     EXPECT_EQ(RowText(SCR_ROWS - 2), above);
     // Typing to a host that is gone sends into the void and changes nothing.
     Type(window, "HELP");
     Press(window, Qt::Key_Return);
     EXPECT_EQ(RowText(SCR_ROWS - 2), above);
-    EXPECT_EQ(theApp.connected, 0);
+    EXPECT_EQ(pApp->connected, 0);
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ TEST_F(DemoSession, PageUpAndDownMoveTheViewByTwentyThreeLines) {
     ASSERT_EQ(RowText(0), "line 38 of 60");
 
     Press(window, Qt::Key_PageUp);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 1);
-    EXPECT_EQ(theApp.cursorCol, 2);
+    EXPECT_EQ(pApp->editor.fg_cobl, 0);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 1);
+    EXPECT_EQ(pApp->editor.cursorCol, 2);
     EXPECT_EQ(RowText(SCR_ROWS - 1), "line 38 of 60");
     EXPECT_EQ(RowText(0), "line 15 of 60");
 
     Press(window, Qt::Key_PageDown);
-    EXPECT_EQ(theApp.fg_cobl, 1);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 1);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 1);
     EXPECT_EQ(RowText(SCR_ROWS - 1), ">");
     EXPECT_EQ(RowText(SCR_ROWS - 2), "line 60 of 60");
 
@@ -50,21 +50,21 @@ TEST_F(DemoSession, WideLinesScrollSidewaysWithTheCursor) {
 
     Press(window, Qt::Key_Up);
     Press(window, Qt::Key_Right, 77);  // from column 2 to 79, the last one on screen
-    EXPECT_EQ(theApp.leftMargin, 0);
+    EXPECT_EQ(pApp->editor.leftMargin, 0);
     Press(window, Qt::Key_Right, 21);  // to column 100
-    EXPECT_EQ(theApp.editCol, 100);
-    EXPECT_EQ(theApp.leftMargin, 21);
-    EXPECT_EQ(theApp.cursorCol, 79);
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 2);
+    EXPECT_EQ(pApp->editor.editCol, 100);
+    EXPECT_EQ(pApp->editor.leftMargin, 21);
+    EXPECT_EQ(pApp->editor.cursorCol, 79);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 2);
     // Every row shows columns 21 to 100.
     EXPECT_EQ(Row(SCR_ROWS - 2), wide.substr(21, SCR_COLS));
     EXPECT_EQ(Row(SCR_ROWS - 3), narrow.substr(21, SCR_COLS));
     EXPECT_EQ(RowText(SCR_ROWS - 1), "");  // the prompt lies left of the view
 
     Press(window, Qt::Key_Down);
-    EXPECT_EQ(theApp.fg_cobl, 1);
-    EXPECT_EQ(theApp.leftMargin, 0);
-    EXPECT_EQ(theApp.cursorCol, 2);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.leftMargin, 0);
+    EXPECT_EQ(pApp->editor.cursorCol, 2);
     EXPECT_EQ(Row(SCR_ROWS - 2), wide.substr(0, SCR_COLS));
     EXPECT_EQ(RowText(SCR_ROWS - 1), ">");
 }

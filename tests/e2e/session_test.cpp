@@ -17,14 +17,14 @@ constexpr int MIDDLE_COL = 40;
 
 TEST_F(DemoSession, ConnectShowsTheSignOnAndPromptOnBlack) {
     qtui::MainWindow& window = Start(host.port);
-    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(pApp->connected, 1);
     const int signOn = FindRow("Morlane time-sharing demo host");
     ASSERT_GE(signOn, 1);
     EXPECT_EQ(RowText(signOn + 1), "Type HELP for the commands.");
     EXPECT_EQ(signOn + 2, SCR_ROWS - 1);
     EXPECT_EQ(Row(signOn - 1).substr(0, 8), "pelorin ");  // the banner, above the host's output
-    EXPECT_EQ(theApp.cursorRow, SCR_ROWS - 1);
-    EXPECT_EQ(theApp.cursorCol, 2);
+    EXPECT_EQ(pApp->editor.cursorRow, SCR_ROWS - 1);
+    EXPECT_EQ(pApp->editor.cursorCol, 2);
     EXPECT_EQ(Pixel(window, 1, 20), BLACK);
     EXPECT_EQ(CellPixel(window, BLANK_ROW, MIDDLE_COL), BLACK);
 }
@@ -51,26 +51,26 @@ TEST_F(DemoSession, ListedLineEditedOverwritingAndInsertingIsSentAgain) {
 
     std::size_t sent = relay.FromClient().size();
     Press(window, Qt::Key_Up);
-    ASSERT_EQ(RowText(theApp.cursorRow), "   20 PRINT WORLD");
-    EXPECT_EQ(theApp.fg_cobl, 0);
+    ASSERT_EQ(RowText(pApp->editor.cursorRow), "   20 PRINT WORLD");
+    EXPECT_EQ(pApp->editor.fg_cobl, 0);
     Press(window, Qt::Key_Right, 15);
     Press(window, Qt::Key_Left);
-    EXPECT_EQ(theApp.editCol, 16);  // on the D
+    EXPECT_EQ(pApp->editor.editCol, 16);  // on the D
     Type(window, "X");
-    EXPECT_EQ(RowText(theApp.cursorRow), "   20 PRINT WORLX");
+    EXPECT_EQ(RowText(pApp->editor.cursorRow), "   20 PRINT WORLX");
     Press(window, Qt::Key_Return);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
     EXPECT_EQ(relay.SentSince(sent, 18), "   20 PRINT WORLX\r");
     ASSERT_TRUE(WaitForRow(">    20 PRINT WORLX") && WaitFor([] { return RowText(SCR_ROWS - 1) == ">"; }));
 
     sent = relay.FromClient().size();
-    for (int i = 0; i < 5 && RowText(theApp.cursorRow) != "   10 PRINT HELLO"; ++i) Press(window, Qt::Key_Up);
-    ASSERT_EQ(RowText(theApp.cursorRow), "   10 PRINT HELLO");
+    for (int i = 0; i < 5 && RowText(pApp->editor.cursorRow) != "   10 PRINT HELLO"; ++i) Press(window, Qt::Key_Up);
+    ASSERT_EQ(RowText(pApp->editor.cursorRow), "   10 PRINT HELLO");
     Press(window, Qt::Key_Insert);
-    EXPECT_EQ(theApp.fg_insert, 1);
+    EXPECT_EQ(pApp->editor.fg_insert, 1);
     Press(window, Qt::Key_Right, 10);  // from the prompt's column 2 to the H
     Type(window, "BIG ");
-    EXPECT_EQ(RowText(theApp.cursorRow), "   10 PRINT BIG HELLO");
+    EXPECT_EQ(RowText(pApp->editor.cursorRow), "   10 PRINT BIG HELLO");
     Press(window, Qt::Key_Return);
     EXPECT_EQ(relay.SentSince(sent, 22), "   10 PRINT BIG HELLO\r");
     ASSERT_TRUE(WaitForRow(">    10 PRINT BIG HELLO") && WaitFor([] { return RowText(SCR_ROWS - 1) == ">"; }));
@@ -95,7 +95,7 @@ TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
     qtui::MainWindow& window = Start(host.port);
     Type(window, "LOGOUT");
     Press(window, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 0; }));
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }));
     EXPECT_GE(FindRow("Goodbye."), 0);
     EXPECT_EQ(Pixel(window, 1, 20), GREY_BRUSH);
     EXPECT_EQ(CellPixel(window, BLANK_ROW, MIDDLE_COL), GREY_CELL);
@@ -112,7 +112,7 @@ TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
                               });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(WaitFor([] {
-        return theApp.connected == 1 && CountStored("Morlane time-sharing demo host") == 2 &&
+        return pApp->connected == 1 && CountStored("Morlane time-sharing demo host") == 2 &&
                RowText(SCR_ROWS - 1) == ">";
     }));
     EXPECT_EQ(Pixel(window, 1, 20), BLACK);

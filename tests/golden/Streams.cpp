@@ -174,12 +174,12 @@ StreamRun::StreamRun(int pool, bool logging) : home(std::make_unique<TestHome>()
     if (debugLog.logFile) std::fclose(debugLog.logFile);
     debugLog.logFile = nullptr;
     GetVersionString(versionString);
-    theApp.settings.nTextblocks = pool;
-    theApp.Init();
-    theApp.hwnd = fake::MainWindow();
+    fake::App().settings.nTextblocks = pool;
+    fake::App().Init();
+    fake::App().hwnd = fake::MainWindow();
     FixBanner();
     link->Attach();
-    theApp.connected = 1;
+    fake::App().connected = 1;
     debugLog.level = logging ? 1 : 0;
 }
 
@@ -205,14 +205,14 @@ void StreamRun::Run(const std::vector<Step>& steps, const std::vector<std::size_
         }
         scn::Keystroke k;
         if (step.kind == Step::KEY) {
-            theApp.OnKeyDown(0, 0, 0, step.code);
+            fake::App().OnKeyDown(0, 0, 0, step.code);
             const int ch = scn::KeyChar(step.code);
-            if (ch >= 0) theApp.OnChar(0, ch);
+            if (ch >= 0) fake::App().OnChar(0, ch);
         } else if (scn::KeystrokeFor(static_cast<unsigned char>(step.code), k)) {
-            theApp.OnKeyDown(k.shift, k.ctrl, 0, k.vk);
-            theApp.OnChar(0, step.code);
+            fake::App().OnKeyDown(k.shift, k.ctrl, 0, k.vk);
+            fake::App().OnChar(0, step.code);
         } else {
-            theApp.OnChar(0, step.code);
+            fake::App().OnChar(0, step.code);
         }
         done((step.kind == Step::KEY ? "key " : "char ") + std::to_string(step.code));
     }

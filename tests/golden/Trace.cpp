@@ -43,18 +43,18 @@ std::string HashText(const void* data, std::size_t n) {
 // A slot of the index area by its number, or "-" for none.
 std::string Slot(const PelorinApp& a, const IndexEntry* slot) {
     if (slot == nullptr) return "-";
-    return std::to_string(slot - a.indexArea);
+    return std::to_string(slot - a.store.indexArea);
 }
 
 // A pointer into the pool as block:offset, or into one of the application's buffers by name.
 std::string Place(const PelorinApp& a, const void* p) {
     if (p == nullptr) return "-";
     const auto* b = static_cast<const std::uint8_t*>(p);
-    if (a.textblocks && b >= a.textblocks && b < a.textblocks + a.nTextblocks * TB_SIZE) {
-        const std::ptrdiff_t at = b - a.textblocks;
+    if (a.store.textblocks && b >= a.store.textblocks && b < a.store.textblocks + a.store.nTextblocks * TB_SIZE) {
+        const std::ptrdiff_t at = b - a.store.textblocks;
         return std::to_string(at / TB_SIZE) + ":" + std::to_string(at % TB_SIZE);
     }
-    if (b == a.packedLine) return "packedLine";
+    if (b == a.store.packedLine) return "packedLine";
     return "elsewhere";
 }
 
@@ -84,48 +84,52 @@ std::string Escaped(const char* text, std::size_t n) {
 }
 
 std::string StateText() {
-    const PelorinApp& a = theApp;
+    const PelorinApp& a = fake::App();
     std::ostringstream out;
     for (int r = 0; r < SCR_ROWS; ++r) {
         char n[4];
         std::snprintf(n, sizeof n, "%02d", r);
-        out << n << "|" << Escaped(a.screen + r * SCR_COLS, SCR_COLS) << "|\n";
+        out << n << "|" << Escaped(a.editor.screen + r * SCR_COLS, SCR_COLS) << "|\n";
     }
-    out << "cursor " << a.cursorCol << " " << a.cursorRow << " inputChar " << int(a.inputChar) << " topLine "
-        << Hex(a.topLine, sizeof a.topLine) << " leftMargin " << a.leftMargin << " editRow " << a.editRow
-        << " editRowPtr " << (a.editRowPtr - a.screen) << " bottomRow " << (a.bottomRow - a.screen) << "\n";
-    out << "editCol " << int(a.editCol) << " hostCol " << int(a.hostCol) << " echoPending " << a.echoPending
-        << " fg_cobl " << int(a.fg_cobl) << " fg_blos " << int(a.fg_blos) << " fg_fewlines " << int(a.fg_fewlines)
-        << " fg_insert " << int(a.fg_insert) << " fg_dnds " << int(a.fg_dnds) << " programMode " << a.programMode
-        << " keyDownHandled " << a.keyDownHandled << " connected " << a.connected << "\n";
-    out << "lines term " << a.termLineCount << " edit " << a.editLineCount << " blocks term " << a.termBlockCount
-        << " edit " << a.editBlockCount << " max " << a.maxTermBlocks << " pool " << a.nTextblocks << " termIndex "
-        << Slot(a, a.termIndex) << " areaEnd " << Slot(a, a.indexAreaEnd) << " tscRowsLeft " << a.tscRowsLeft
-        << " pgCount " << a.pgCount << " pgLimit " << Hex(a.pgLimit, sizeof a.pgLimit) << "\n";
-    out << "scrPos " << Slot(a, a.scrPos.idx) << " " << Place(a, a.scrPos.rec) << " pgTopPos "
-        << Slot(a, a.pgTopPos.idx) << " " << Place(a, a.pgTopPos.rec) << " pgEditPos " << Slot(a, a.pgEditPos.idx)
-        << " " << Place(a, a.pgEditPos.rec) << " pendingRecord " << Place(a, a.pendingRecord) << "\n";
+    out << "cursor " << a.editor.cursorCol << " " << a.editor.cursorRow << " inputChar " << int(a.editor.inputChar)
+        << " topLine " << Hex(a.editor.topLine, sizeof a.editor.topLine) << " leftMargin " << a.editor.leftMargin
+        << " editRow " << a.editor.editRow << " editRowPtr " << (a.editor.editRowPtr - a.editor.screen) << " bottomRow "
+        << (a.editor.bottomRow - a.editor.screen) << "\n";
+    out << "editCol " << int(a.editor.editCol) << " hostCol " << int(a.editor.hostCol) << " echoPending "
+        << a.editor.echoPending << " fg_cobl " << int(a.editor.fg_cobl) << " fg_blos " << int(a.editor.fg_blos)
+        << " fg_fewlines " << int(a.store.fg_fewlines) << " fg_insert " << int(a.editor.fg_insert) << " fg_dnds "
+        << int(a.editor.fg_dnds) << " programMode " << a.editor.programMode << " keyDownHandled " << a.keyDownHandled
+        << " connected " << a.connected << "\n";
+    out << "lines term " << a.store.termLineCount << " edit " << a.store.editLineCount << " blocks term "
+        << a.store.termBlockCount << " edit " << a.store.editBlockCount << " max " << a.store.maxTermBlocks << " pool "
+        << a.store.nTextblocks << " termIndex " << Slot(a, a.store.termIndex) << " areaEnd "
+        << Slot(a, a.store.indexAreaEnd) << " tscRowsLeft " << a.store.tscRowsLeft << " pgCount " << a.editor.pgCount
+        << " pgLimit " << Hex(a.editor.pgLimit, sizeof a.editor.pgLimit) << "\n";
+    out << "scrPos " << Slot(a, a.editor.scrPos.idx) << " " << Place(a, a.editor.scrPos.rec) << " pgTopPos "
+        << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos "
+        << Slot(a, a.editor.pgEditPos.idx) << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord "
+        << Place(a, a.store.pendingRecord) << "\n";
     out << "telnet state " << a.telnet.state << " sbOption " << int(a.telnet.sbOption) << " rxCount "
         << a.telnet.rxCount << " dataCount " << a.telnet.dataCount << " queued " << a.telnet.Queued() << "\n";
-    Line(out, "editLine", a.editLine);
-    Line(out, "hostLine", a.hostLine);
-    out << "indexArea " << HashText(a.indexArea, sizeof a.indexArea) << "\n";
+    Line(out, "editLine", a.editor.editLine);
+    Line(out, "hostLine", a.editor.hostLine);
+    out << "indexArea " << HashText(a.store.indexArea, sizeof a.store.indexArea) << "\n";
     for (int s = 0; s < IDX_SLOTS; ++s) {
-        const IndexEntry& e = a.indexArea[s];
+        const IndexEntry& e = a.store.indexArea[s];
         if (e.first[0] == LN_MARKER) continue;
         // Slots behind the terminal index's terminator hold what shifting left there; the hash has them.
-        if (a.termIndex && &e > a.termIndex + a.termBlockCount) break;
+        if (a.store.termIndex && &e > a.store.termIndex + a.store.termBlockCount) break;
         out << " slot " << s << " first " << Hex(e.first, sizeof e.first) << " block " << int(e.block) << " count "
             << int(e.count) << "\n";
     }
     std::vector<std::uint8_t> freeBlocks;
-    for (int b = 0; b < a.nTextblocks && a.textblocks; ++b) {
-        const std::uint8_t* block = a.textblocks + b * TB_SIZE;
-        if (a.blockOwner[b] == 0) {
+    for (int b = 0; b < a.store.nTextblocks && a.store.textblocks; ++b) {
+        const std::uint8_t* block = a.store.textblocks + b * TB_SIZE;
+        if (a.store.blockOwner[b] == 0) {
             freeBlocks.insert(freeBlocks.end(), block, block + TB_SIZE);
             continue;
         }
-        out << " block " << b << " owner " << a.blockOwner[b] << " used " << tblen(block) << " bytes "
+        out << " block " << b << " owner " << a.store.blockOwner[b] << " used " << tblen(block) << " bytes "
             << HashText(block, TB_SIZE) << "\n";
     }
     out << " free blocks " << HashText(freeBlocks.data(), freeBlocks.size()) << "\n";
@@ -188,12 +192,12 @@ void FixBanner() {
     std::snprintf(banner, sizeof banner, "pelorin %s of %s %s  %s", "0.4.5.0", "Apr 16 2006", "20:22:22",
                   PROJECT_ADDRESS);
     copytext(banner, line.text);
-    theApp.clb2int(line);
-    theApp.addln(theApp.packedLine, MODE_TERM);
+    fake::App().store.clb2int(line);
+    fake::App().store.addln(fake::App().store.packedLine, MODE_TERM);
     // As in a store that started with this banner: nothing behind the first block's used part.
-    std::uint8_t* first = theApp.blkaddr(0);
+    std::uint8_t* first = fake::App().store.blkaddr(0);
     fillmem(first + tblen(first), static_cast<std::size_t>(TB_SIZE - tblen(first)), 0);
-    theApp.RefreshScreen();
+    fake::App().editor.RefreshScreen();
     debugLog.level = level;
 }
 

@@ -7,7 +7,7 @@
 
 namespace golden {
 
-// The state of theApp: screen, cursor, counters, the line buffers, the indexes, the pool (a hash of
+// The state of the application: screen, cursor, counters, the line buffers, the indexes, the pool (a hash of
 // every block's 1024 bytes), the composition's walk position; nothing the platform holds.
 std::string StateText();
 

@@ -14,6 +14,7 @@
 
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/RecordingPlatform.h"
 #include "tests/golden/Streams.h"
 #include "tests/golden/Trace.h"
 #include "tests/script/ScriptRun.h"
@@ -115,7 +116,7 @@ std::string ScenarioTrace(const std::string& name, const std::string& text, bool
         Follower follow;
         bool begun = false;
         run.afterLine = [&](const std::string& line) {
-            if (theApp.textblocks == nullptr) return;  // not started yet
+            if (fake::App().store.textblocks == nullptr) return;  // not started yet
             if (!begun) {
                 golden::FixBanner();
                 out += "== start\n";

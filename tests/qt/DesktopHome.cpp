@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "qt/Desktop.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/FreshApp.h"
 #include "tests/support/WholeFile.h"
 
 namespace {
@@ -30,8 +30,7 @@ DesktopHome::DesktopHome() : WorkFolder("pelorin-desktop-") {
     config = dir + "/config";
     std::filesystem::create_directory(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    theApp.~PelorinApp();
-    new (&theApp) PelorinApp();
+    MakeFreshApp();
     hMainWnd = nullptr;
     qtui::ForgetPostedQuit();
 }
@@ -44,8 +43,8 @@ DesktopHome::~DesktopHome() {
 
 qtui::MainWindow& DesktopHome::Start(const std::string& commandLine) {
     GetVersionString(versionString);
-    theApp.Init();
-    theApp.commandLine = commandLine;
+    pApp->Init();
+    pApp->commandLine = commandLine;
     window = qtui::CreateMainWindow();
     return *window;
 }

@@ -14,7 +14,7 @@
 class DesktopHome : public WorkFolder {
 public:
     // Makes the folder, enters it, empties the log there, points the settings folder into it and
-    // constructs theApp afresh.
+    // makes a fresh application object, which becomes pApp.
     DesktopHome();
     ~DesktopHome();  // closes the window, leaves the folder and removes it
 

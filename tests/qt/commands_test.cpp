@@ -56,11 +56,11 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
         QObject::connect(action, &QAction::triggered, [&triggered, id = c.id] { ++triggered[id]; });
         shortcuts += static_cast<int>(action->shortcuts().size());
     }
-    theApp.selection.shown = true;  // so that Copy is offered
-    theApp.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
-    for (char c : std::string("one\r\ntwo\r\n")) theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.OnKeyDown(0, 0, 0, VK_UP);
-    theApp.SelectLines(true);  // and Send selected lines
+    pApp->selection.shown = true;  // so that Copy is offered
+    pApp->sending.pacer.Start({"a\r", "b\r"}, PaceTimes{});  // and Stop sending
+    for (char c : std::string("one\r\ntwo\r\n")) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+    pApp->OnKeyDown(0, 0, 0, VK_UP);
+    pApp->SelectLines(true);  // and Send selected lines
     for (const Command& c : Commands()) {
         for (const CommandKey& key : c.keys) {
             if (key.code == 0 || (key.mods & KEY_CHAR)) continue;
@@ -72,8 +72,8 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
             EXPECT_EQ(triggered, (std::map<int, int>{{c.id, 1}}));
         }
     }
-    theApp.selection.shown = false;
-    theApp.pacer.Stop();
+    pApp->selection.shown = false;
+    pApp->sending.pacer.Stop();
     EXPECT_EQ(shortcuts, keys);
 }
 

@@ -27,13 +27,14 @@ protected:
         host.emplace();
         ASSERT_TRUE(host->made);
         for (int i = 1; i <= 30; ++i)
-            for (char c : "line " + std::to_string(i) + " alpha beta\r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
-        for (char c : std::string("> ")) theApp.OnHostChar(static_cast<unsigned char>(c));
-        theApp.RefreshScreen();
+            for (char c : "line " + std::to_string(i) + " alpha beta\r\n")
+                pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+        for (char c : std::string("> ")) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+        pApp->editor.RefreshScreen();
     }
     QPoint Cell(int row, int col) const {
-        return QPoint(theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2,
-                      theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2);
+        return QPoint(pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2,
+                      pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2);
     }
 
     DesktopHome home;
@@ -69,7 +70,7 @@ TEST_F(QtEdit, TheKeyOfAGreyedCommandDoesNothing) {
 }
 
 TEST_F(QtEdit, PasteKeysPasteTheClipboardAndCtrlCIsStillTheInterrupt) {
-    theApp.settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
+    pApp->settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
     QGuiApplication::clipboard()->setText(QString::fromUtf8("echo \xc4\x8d" "one\n"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(ReadBytes(host->far, 10, 300), "echo one\r");
@@ -86,15 +87,15 @@ TEST_F(QtEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     EXPECT_TRUE(window->Find()->isVisible());
     EXPECT_GT(window->Find()->geometry().top(), view->geometry().bottom());
     QTest::keyClicks(field, "line 2");
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 28");
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Home);  // the field's own key, not the line's
     QTest::keyClicks(field, "no such ");
     EXPECT_EQ(window->Find()->Status()->text().toStdString(), "Not found");
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 29");
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(window->Find()->isVisible());
     EXPECT_TRUE(view->hasFocus());

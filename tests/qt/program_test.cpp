@@ -24,10 +24,10 @@ namespace {
 constexpr int RUN_DEADLINE_MS = 30000;
 
 void HostWrites(const std::string& text) {
-    for (char c : text) theApp.OnHostChar(static_cast<unsigned char>(c));
+    for (char c : text) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
 }
 
-std::string ScreenRow(int row) { return std::string(&theApp.screen[row * SCR_COLS], SCR_COLS); }
+std::string ScreenRow(int row) { return std::string(&pApp->editor.screen[row * SCR_COLS], SCR_COLS); }
 
 // The real binary in a private folder, with or without a display; its output and its exit status.
 struct ProgramRun {
@@ -88,9 +88,9 @@ TEST(Program, ScreenshotAfterHostOutput) {
     HostWrites("Morlane time-sharing system, terminal 7\r\n\r\nlogin: guest\r\n");
     for (int i = 1; i <= 6; ++i) HostWrites("  " + std::to_string(i * 100) + "  PRINT \"LINE " + std::to_string(i) + "\"\r\n");
     HostWrites("ok\r\n> ");
-    theApp.fg_insert = 1;
-    theApp.cursorBlinkOn = 1;
-    theApp.RefreshScreen();
+    pApp->editor.fg_insert = 1;
+    pApp->cursorBlinkOn = 1;
+    pApp->editor.RefreshScreen();
     EXPECT_NE(ScreenRow(SCR_ROWS - 1).find("> "), std::string::npos);
     QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());

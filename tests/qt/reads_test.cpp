@@ -19,7 +19,7 @@ namespace {
 
 constexpr int DEADLINE_MS = 10000;
 
-bool AllShown() { return LastBytesShown(theApp.screen, sizeof theApp.screen); }
+bool AllShown() { return LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen); }
 
 // The window connected to a plain host that sends the last bytes, and closes after them or not; or
 // over TLS to a host that does the same, its authority in CAFile.
@@ -35,10 +35,10 @@ public:
             std::fwrite(pem.data(), 1, pem.size(), f);
             std::fclose(f);
             home.Start();
-            theApp.secure = true;
-            theApp.hostName = "localhost";
-            theApp.hostPort = tlsHost->Port();
-            theApp.ConnectToHost();
+            pApp->secure = true;
+            pApp->hostName = "localhost";
+            pApp->hostPort = tlsHost->Port();
+            pApp->ConnectToHost();
             return;
         }
         int port = 0;
@@ -52,7 +52,7 @@ public:
         peer = NO_SOCKET;
     }
     ~Connection() {
-        theApp.Disconnect();
+        pApp->Disconnect();
         if (peer != NO_SOCKET) CloseSocket(peer);
         if (listener != NO_SOCKET) CloseSocket(listener);
     }
@@ -70,12 +70,12 @@ TEST(QtReads, AHostsLastBytesAreAllShownAtOnceAndBeforeItsEnd) {
             DesktopHome home;
             Connection connection(home, tls, close);
             if (close) {
-                ASSERT_TRUE(WaitFor([] { return theApp.link.state == LinkState::Closed; }, DEADLINE_MS))
-                    << LinkText(theApp.link);
+                ASSERT_TRUE(WaitFor([] { return pApp->link.state == LinkState::Closed; }, DEADLINE_MS))
+                    << LinkText(pApp->link);
                 EXPECT_TRUE(AllShown()) << "nothing is read after the end";
             } else {
                 EXPECT_TRUE(WaitFor(AllShown, DEADLINE_MS));
-                EXPECT_EQ(theApp.connected, 1);
+                EXPECT_EQ(pApp->connected, 1);
             }
         }
     }
@@ -91,17 +91,17 @@ TEST(QtReads, WhatTheLinkHoldsIsReadOnWhenHeldReadsResume) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
-    theApp.HoldForReplies();
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
+    pApp->HoldForReplies();
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
-    ASSERT_TRUE(WaitForBytes(theApp.telnet.Socket(), static_cast<int>(LastBytes().size())));
+    ASSERT_TRUE(WaitForBytes(pApp->telnet.Socket(), static_cast<int>(LastBytes().size())));
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(AllShown()) << "nothing is read while reads are held";
-    theApp.RepliesDrained();
-    EXPECT_TRUE(theApp.telnet.Buffered());
-    EXPECT_EQ(BytesWaiting(theApp.telnet.Socket()), 0);
+    pApp->RepliesDrained();
+    EXPECT_TRUE(pApp->telnet.Buffered());
+    EXPECT_EQ(BytesWaiting(pApp->telnet.Socket()), 0);
     EXPECT_TRUE(WaitFor(AllShown, DEADLINE_MS));
-    theApp.Disconnect();
+    pApp->Disconnect();
     CloseSocket(peer);
     CloseSocket(listener);
 }
@@ -118,14 +118,14 @@ TEST(QtReads, RequestsHeldInTheLinkAreAllAnsweredOnceTheHostReads) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
-    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
+    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
     std::string requests;
     for (int i = 0; i < REQUESTS; ++i) requests += std::string("\xff\xfb\x00", 3);
     std::thread sender([&] { SendAllBytes(peer, requests); });
-    ASSERT_TRUE(WaitFor([] { return theApp.telnet.ReadsHeld(); }, DEADLINE_MS));
+    ASSERT_TRUE(WaitFor([] { return pApp->telnet.ReadsHeld(); }, DEADLINE_MS));
     sender.join();
-    EXPECT_TRUE(WaitFor([] { return theApp.telnet.Buffered() && BytesWaiting(theApp.telnet.Socket()) == 0; }))
+    EXPECT_TRUE(WaitFor([] { return pApp->telnet.Buffered() && BytesWaiting(pApp->telnet.Socket()) == 0; }))
         << "the requests wait in the link, not in the socket";
 
     const std::size_t expected = 9u * REQUESTS;
@@ -135,9 +135,9 @@ TEST(QtReads, RequestsHeldInTheLinkAreAllAnsweredOnceTheHostReads) {
         return got.size() >= expected;
     }, 4 * DEADLINE_MS));
     EXPECT_EQ(got.size(), expected);
-    EXPECT_FALSE(theApp.telnet.ReadsHeld());
-    EXPECT_EQ(theApp.connected, 1);
-    theApp.Disconnect();
+    EXPECT_FALSE(pApp->telnet.ReadsHeld());
+    EXPECT_EQ(pApp->connected, 1);
+    pApp->Disconnect();
     CloseSocket(peer);
     CloseSocket(listener);
 }

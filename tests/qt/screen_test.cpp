@@ -45,41 +45,44 @@ protected:
     void SetUp() override {
         home.Start();
         Shot();  // the first paint takes the font and the measures
-        std::memset(theApp.screen, ' ', sizeof theApp.screen);
-        std::memcpy(&theApp.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
-        theApp.cursorRow = 5;
-        theApp.cursorCol = 10;
-        theApp.cursorBlinkOn = 0;
+        std::memset(pApp->editor.screen, ' ', sizeof pApp->editor.screen);
+        std::memcpy(&pApp->editor.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
+        pApp->editor.cursorRow = 5;
+        pApp->editor.cursorCol = 10;
+        pApp->cursorBlinkOn = 0;
     }
 
     QImage Shot() { return home.window->View()->grab().toImage(); }
     QImage Repainted() {
-        theApp.Repaint();
+        pApp->Repaint();
         return Shot();
     }
 
     QRect Cell(int row, int col, int n = 1) const {
-        return QRect(theApp.leftMarginPx + col * theApp.charWidth, theApp.topMargin + row * theApp.lineHeight,
-                     n * theApp.charWidth, theApp.lineHeight);
+        return QRect(pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth,
+                     pApp->geometry.topMargin + row * pApp->geometry.lineHeight, n * pApp->geometry.charWidth,
+                     pApp->geometry.lineHeight);
     }
     QRect StatusRow() const {
-        int statusY = theApp.screenRows * theApp.lineHeight + 3 * theApp.topMargin + 1;
-        return QRect(0, statusY, 9999, theApp.lineHeight);
+        int statusY = pApp->geometry.screenRows * pApp->geometry.lineHeight + 3 * pApp->geometry.topMargin + 1;
+        return QRect(0, statusY, 9999, pApp->geometry.lineHeight);
     }
-    int FrameRight() const { return theApp.textWidthPx + 2 * theApp.leftMarginPx; }
-    int FrameBottom() const { return theApp.screenRows * theApp.lineHeight + 2 * theApp.topMargin; }
+    int FrameRight() const { return pApp->geometry.textWidthPx + 2 * pApp->geometry.leftMarginPx; }
+    int FrameBottom() const {
+        return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin;
+    }
     unsigned Middle(const QImage& image, const QRect& r) const { return At(image, r.center().x(), r.center().y()); }
 
     DesktopHome home;
 };
 
 TEST_F(Screen, MeasuresComeFromTheFont) {
-    EXPECT_GT(theApp.charWidth, 4);
-    EXPECT_GE(theApp.lineHeight, 16);  // 12 points at 96 dpi
-    EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
-    EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
-    EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
-    EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font));
+    EXPECT_GT(pApp->geometry.charWidth, 4);
+    EXPECT_GE(pApp->geometry.lineHeight, 16);  // 12 points at 96 dpi
+    EXPECT_EQ(pApp->geometry.leftMarginPx, 2 * pApp->geometry.charWidth / 3);
+    EXPECT_EQ(pApp->geometry.topMargin, pApp->geometry.lineHeight / 2);
+    EXPECT_EQ(pApp->geometry.textWidthPx, 80 * pApp->geometry.charWidth);
+    EXPECT_TRUE(FixedPitch(qtui::FontOf(pApp->font).font));
     QSize view = home.window->View()->size();
     EXPECT_GT(view.width(), FrameRight());
     EXPECT_GE(view.height(), StatusRow().bottom());
@@ -99,7 +102,7 @@ TEST_F(Screen, UnconnectedIsGreyWithGreenTextInsideAGreenFrame) {
 }
 
 TEST_F(Screen, ConnectedIsBlack) {
-    theApp.connected = 1;
+    pApp->connected = 1;
     QImage image = Repainted();
     EXPECT_EQ(At(image, 1, 20), BLACK);
     EXPECT_EQ(At(image, FrameRight() + 2, 20), BLACK);
@@ -109,47 +112,47 @@ TEST_F(Screen, ConnectedIsBlack) {
 }
 
 TEST_F(Screen, CursorCellIsInvertedAndBlinksWithoutAFullPaint) {
-    theApp.cursorBlinkOn = 1;
+    pApp->cursorBlinkOn = 1;
     QImage on = Repainted();
     EXPECT_EQ(Middle(on, Cell(5, 10)), GREEN);
     EXPECT_EQ(Middle(on, Cell(5, 11)), GREY_CELL);
     EXPECT_EQ(Middle(on, Cell(5, 9)), GREY_CELL);
 
     // Changed without a repaint request: only a full paint would show it.
-    std::memcpy(&theApp.screen[7 * SCR_COLS], "WWWW", 4);
-    theApp.OnTimer(home.window->Handle(), TIMER_BLINK);
-    EXPECT_EQ(theApp.cursorBlinkOn, 0);
+    std::memcpy(&pApp->editor.screen[7 * SCR_COLS], "WWWW", 4);
+    pApp->OnTimer(home.window->Handle(), TIMER_BLINK);
+    EXPECT_EQ(pApp->cursorBlinkOn, 0);
     QImage off = Shot();
     EXPECT_EQ(Middle(off, Cell(5, 10)), GREY_CELL);
     EXPECT_EQ(CountColour(off, Cell(7, 0, 4), GREEN), 0);
 
-    theApp.OnTimer(home.window->Handle(), TIMER_BLINK);
+    pApp->OnTimer(home.window->Handle(), TIMER_BLINK);
     EXPECT_EQ(Middle(Shot(), Cell(5, 10)), GREEN);
 }
 
 TEST_F(Screen, CursorAtColumn0AndNoneAtColumn80) {
-    theApp.cursorBlinkOn = 1;
-    theApp.cursorCol = 0;
+    pApp->cursorBlinkOn = 1;
+    pApp->editor.cursorCol = 0;
     QImage first = Repainted();
     EXPECT_EQ(Middle(first, Cell(5, 0)), GREEN);
     EXPECT_EQ(Middle(first, Cell(5, 1)), GREY_CELL);
 
-    theApp.cursorCol = 80;
+    pApp->editor.cursorCol = 80;
     QImage none = Repainted();
     EXPECT_EQ(CountColour(none, Cell(5, 0, 80), GREEN), 0);
-    theApp.BlinkStep(home.window->Handle());
-    theApp.BlinkStep(home.window->Handle());
+    pApp->BlinkStep(home.window->Handle());
+    pApp->BlinkStep(home.window->Handle());
     EXPECT_EQ(CountColour(Shot(), Cell(5, 0, 80), GREEN), 0);
 }
 
 TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
     QRect status = StatusRow();
-    int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
-    int x73 = theApp.leftMarginPx + 73 * theApp.charWidth;
+    int x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;
+    int x67 = pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth;
+    int x73 = pApp->geometry.leftMarginPx + 73 * pApp->geometry.charWidth;
     QRect insert(x67, status.top(), x73 - x67, status.height());
     EXPECT_EQ(CountColour(Repainted(), insert, GREEN), 0);
-    theApp.fg_insert = 1;
+    pApp->editor.fg_insert = 1;
     QImage image = Repainted();
     EXPECT_GT(CountColour(image, insert, GREEN), 10);
     EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);  // the state
@@ -160,14 +163,14 @@ TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
 // A message longer than the row: while Insert is on it stops before column 60, so that the columns up
 // to "Insert" stay clear; the status row's label reads it whole.
 TEST_F(Screen, ALongMessageLeavesInsertClearAndIsReadWhole) {
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = 32877;
-    theApp.secure = true;
-    theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
-    theApp.fg_insert = 1;
+    pApp->hostName = "127.0.0.1";
+    pApp->hostPort = 32877;
+    pApp->secure = true;
+    pApp->SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    pApp->editor.fg_insert = 1;
     const QRect status = StatusRow();
-    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    const int x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    const int x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;
+    const int x67 = pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth;
     const QImage image = Repainted();
     EXPECT_GT(CountColour(image, QRect(0, status.top(), x60, status.height()), GREEN), 10);
     EXPECT_EQ(CountColour(image, QRect(x60 + 2, status.top(), x67 - x60 - 3, status.height()), GREEN), 0);
@@ -200,12 +203,12 @@ TEST(ScreenFonts, MissingOrOddFontsStillGiveAFixedPitchScreen) {
         home.WriteSettings(std::string("[Options]\nFontFace=") + c.face + "\nFontSize=" + std::to_string(c.size) +
                            "\n");
         qtui::MainWindow& window = home.Start();
-        ASSERT_EQ(theApp.settings.fontSize, c.size);
+        ASSERT_EQ(pApp->settings.fontSize, c.size);
         QImage image = window.View()->grab().toImage();
         EXPECT_FALSE(image.isNull()) << c.face << " " << c.size;
-        EXPECT_GT(theApp.charWidth, 0) << c.face << " " << c.size;
-        EXPECT_GT(theApp.lineHeight, 0) << c.face << " " << c.size;
-        EXPECT_TRUE(FixedPitch(qtui::FontOf(theApp.font).font)) << c.face << " " << c.size;
+        EXPECT_GT(pApp->geometry.charWidth, 0) << c.face << " " << c.size;
+        EXPECT_GT(pApp->geometry.lineHeight, 0) << c.face << " " << c.size;
+        EXPECT_TRUE(FixedPitch(qtui::FontOf(pApp->font).font)) << c.face << " " << c.size;
     }
 }
 

@@ -57,18 +57,18 @@ TEST(QtSessionLog, TheDialogTakesAFileThatExistsAndOffersItAgain) {
     ASSERT_TRUE(WriteWholeFile(path, "kept\n"));
 
     RunLogDialog(window, [&](QFileDialog* dialog) { Save(dialog, QString::fromStdString(path)); });
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
-    EXPECT_EQ(theApp.sessionLog.Path(), path);
+    EXPECT_TRUE(pApp->sessionLog.IsOpen());
+    EXPECT_EQ(pApp->sessionLog.Path(), path);
     EXPECT_TRUE(Offered(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 
     stop->trigger();
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(pApp->sessionLog.IsOpen());
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
 
     const QString offered = RunLogDialog(window, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(offered.toStdString(), path);
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(pApp->sessionLog.IsOpen());
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 }
@@ -79,7 +79,7 @@ TEST(QtSessionLog, AFileNameBeyondAsciiIsKept) {
     qtui::MainWindow& window = home.Start();
     const QString name = QString::fromStdString(home.dir) + QStringLiteral("/journ\u00E9e-\u010D.log");
     RunLogDialog(window, [&](QFileDialog* dialog) { Save(dialog, name); });
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
+    EXPECT_TRUE(pApp->sessionLog.IsOpen());
     EXPECT_TRUE(QFileInfo::exists(name));
 }
 

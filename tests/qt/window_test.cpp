@@ -61,7 +61,7 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     qtui::MainWindow& window = home.Start();
     EXPECT_EQ(window.windowTitle(), "pelorin");
     EXPECT_EQ(hMainWnd, window.Handle());
-    EXPECT_EQ(theApp.hwnd, window.Handle());
+    EXPECT_EQ(pApp->hwnd, window.Handle());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.TimerRunning(TIMER_BLINK));
     EXPECT_FALSE(window.TimerRunning(TIMER_MACRO));
@@ -157,11 +157,11 @@ TEST(MainWindow, RejectedCommandLineShowsUsageThenQuitsWithOne) {
 TEST(MainWindow, TheUsageBoxShowsItsColumnsInTheFixedFont) {
     DesktopHome home;
     home.Start();
-    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText(pApp->settings);
     for (plat::BoxStyle style : {plat::BOX_USAGE, plat::BOX_INFORMATION}) {
         SCOPED_TRACE(style);
         const UsageShown shown = UsageShownBy(
-            [&] { plat::ShowMessageBox(theApp.hwnd, usage, "pelorin", style); });
+            [&] { plat::ShowMessageBox(pApp->hwnd, usage, "pelorin", style); });
         EXPECT_EQ(shown.text, QString::fromStdString(usage).replace("\r\n", "\n"));
         EXPECT_TRUE(shown.fixed);
         EXPECT_TRUE(shown.whole);
@@ -211,22 +211,22 @@ TEST(MainWindow, KeysReachTheLogicAsKeyDownThenCharacter) {
     DesktopHome home;
     qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
-    ASSERT_EQ(theApp.fg_insert, 0);
+    ASSERT_EQ(pApp->editor.fg_insert, 0);
     QTest::keyClick(view, Qt::Key_Insert);
-    EXPECT_EQ(theApp.fg_insert, 1);
-    EXPECT_EQ(theApp.keyDownHandled, 1);
+    EXPECT_EQ(pApp->editor.fg_insert, 1);
+    EXPECT_EQ(pApp->keyDownHandled, 1);
 
     // Held down: one key-down for each repeat.
     for (int repeat = 0; repeat < 3; ++repeat) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(view, &press);
     }
-    EXPECT_EQ(theApp.fg_insert, 0);
+    EXPECT_EQ(pApp->editor.fg_insert, 0);
 
     QTest::keyClick(view, Qt::Key_X, Qt::AltModifier);
-    EXPECT_EQ(theApp.keyDownHandled, 0);  // a key-down with Alt has no action and no character follows
+    EXPECT_EQ(pApp->keyDownHandled, 0);  // a key-down with Alt has no action and no character follows
     QTest::keyClick(view, Qt::Key_Tab);
-    EXPECT_EQ(theApp.keyDownHandled, 1);  // typed 9
+    EXPECT_EQ(pApp->keyDownHandled, 1);  // typed 9
     EXPECT_EQ(window.focusWidget(), view);
 }
 
@@ -241,22 +241,22 @@ TEST(MainWindow, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     PairedHost host;
     ASSERT_TRUE(host.made);
     for (int i = 0; i < 40; ++i)
-        for (char c : "  line " + std::to_string(i) + "  \r\n") theApp.OnHostChar(static_cast<unsigned char>(c));
-    theApp.RefreshScreen();
+        for (char c : "  line " + std::to_string(i) + "  \r\n") pApp->editor.OnHostChar(static_cast<unsigned char>(c));
+    pApp->editor.RefreshScreen();
 
     QWheelEvent notch(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &notch);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    EXPECT_EQ(pApp->editor.fg_cobl, 0);
+    EXPECT_EQ(pApp->editor.editRow, SCR_ROWS - 1 - 3);
     QTest::keyClick(view, Qt::Key_End);
-    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    EXPECT_EQ(pApp->editor.editCol, 9);  // just after "  line 37"
     QTest::keyClick(view, Qt::Key_Home);
-    EXPECT_EQ(theApp.editCol, 0);
+    EXPECT_EQ(pApp->editor.editCol, 0);
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
     EXPECT_EQ(ReadBytes(host.far, 1, 300), "");
 }
 
@@ -267,18 +267,18 @@ TEST(MainWindow, TheCellFollowsTheWindowsSize) {
     qtui::MainWindow& window = home.Start();
     QWidget* view = window.View();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const int startWidth = theApp.charWidth;
-    const int startHeight = theApp.lineHeight;
-    EXPECT_GE(view->width(), theApp.textWidthPx + 3 * theApp.leftMarginPx);
+    const int startWidth = pApp->geometry.charWidth;
+    const int startHeight = pApp->geometry.lineHeight;
+    EXPECT_GE(view->width(), pApp->geometry.textWidthPx + 3 * pApp->geometry.leftMarginPx);
     EXPECT_GT(view->minimumWidth(), 80 * 6);
     EXPECT_GT(view->minimumHeight(), 25 * 12);
     window.resize(window.width() * 2, window.height() * 2);
-    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth > startWidth; }));
-    EXPECT_GT(theApp.lineHeight, startHeight);
+    EXPECT_TRUE(WaitFor([&] { return pApp->geometry.charWidth > startWidth; }));
+    EXPECT_GT(pApp->geometry.lineHeight, startHeight);
     window.resize(view->minimumWidth(), view->minimumHeight());
-    EXPECT_TRUE(WaitFor([&] { return theApp.charWidth < startWidth; }));
-    EXPECT_GE(theApp.charWidth, 6);
-    EXPECT_GE(theApp.lineHeight, 12);
+    EXPECT_TRUE(WaitFor([&] { return pApp->geometry.charWidth < startWidth; }));
+    EXPECT_GE(pApp->geometry.charWidth, 6);
+    EXPECT_GE(pApp->geometry.lineHeight, 12);
 }
 
 // The zoom keys step the font size, save it and size the window; F11 is full screen; none of them
@@ -308,7 +308,7 @@ TEST(MainWindow, ZoomKeysAndFullScreenTypeNothing) {
     for (const Key& k : keys) {
         const QSize viewSize = view->size();
         QTest::keyClick(view, k.key, k.modifiers);
-        EXPECT_EQ(theApp.settings.fontSize, k.fontSize) << k.name;
+        EXPECT_EQ(pApp->settings.fontSize, k.fontSize) << k.name;
         EXPECT_TRUE(WaitFor([&] { return view->size() != viewSize; })) << k.name;
     }
     EXPECT_NE(home.ReadFile(home.config + "/pelorin.ini").find("FontSize=12"), std::string::npos);
@@ -328,13 +328,14 @@ TEST(MainWindow, WhatWaitsForASlowHostGoesOutWhenTheSocketIsWritable) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return theApp.connected == 1; }));
-    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
+    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
-        ASSERT_TRUE(theApp.SendText(input.data() + at, static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
-    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+        ASSERT_TRUE(pApp->sending.SendText(input.data() + at,
+                                           static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
+    ASSERT_GT(pApp->telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     std::string got;
     EXPECT_TRUE(WaitFor([&] {
         got += ReadWaiting(host);

@@ -49,27 +49,27 @@ void HostLink::Close() {
 }
 
 void HostLink::Attach() {
-    int current = theApp.telnet.Socket();
+    int current = fake::App().telnet.Socket();
     if (IsNearEnd(current)) return;
     if (current != NO_SOCKET) DropForeign(current);
     Close();
-    if (MakePair()) theApp.telnet.AttachSocket(nearFd);
+    if (MakePair()) fake::App().telnet.AttachSocket(nearFd);
 }
 
 void HostLink::Follow() {
-    if (theApp.attempts.Running()) {  // the scenario's host stands in for the real attempts
-        theApp.EndAttempt();
+    if (fake::App().attempts.Running()) {  // the scenario's host stands in for the real attempts
+        fake::App().EndAttempt();
         Attach();
         return;
     }
-    int current = theApp.telnet.Socket();
+    int current = fake::App().telnet.Socket();
     if (current == NO_SOCKET || IsNearEnd(current)) return;
     Attach();
 }
 
 // Each block is waiting in full on the near end before its read notification, as one arrival.
 void HostLink::Deliver(const std::string& bytes) {
-    const bool attached = IsNearEnd(theApp.telnet.Socket());
+    const bool attached = IsNearEnd(fake::App().telnet.Socket());
     std::size_t pos = 0;
     do {
         std::size_t n = std::min(READ_SIZE, bytes.size() - pos);
@@ -77,7 +77,7 @@ void HostLink::Deliver(const std::string& bytes) {
         if (farFd != NO_SOCKET && SendAllBytes(farFd, bytes.substr(pos, n)) && attached)
             WaitForBytes(nearFd, before + static_cast<int>(n));
         pos += n;
-        theApp.OnSocketEvent(SN_READ, 0);
+        fake::App().OnSocketEvent(SN_READ, 0);
     } while (pos < bytes.size());
 }
 

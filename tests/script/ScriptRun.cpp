@@ -22,14 +22,14 @@ namespace {
 bool Number(const Token& t, int& value) { return !t.quoted && scn::ParseDecimal(t.text, value); }
 
 std::string RowText(int row) {
-    std::string s(theApp.screen + row * SCR_COLS, SCR_COLS);
+    std::string s(fake::App().editor.screen + row * SCR_COLS, SCR_COLS);
     std::size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
 std::string TopLineText() {
     char buf[14] = {};
-    fmtln(theApp.topLine, buf);
+    fmtln(fake::App().editor.topLine, buf);
     return buf;
 }
 
@@ -39,17 +39,17 @@ struct NumberState {
 };
 
 const NumberState NUMBER_STATES[] = {
-    {"editCol", [] { return static_cast<long long>(theApp.editCol); }},
-    {"hostCol", [] { return static_cast<long long>(theApp.hostCol); }},
-    {"inputCol", [] { return static_cast<long long>(theApp.editLine.inputCol); }},
-    {"leftMargin", [] { return static_cast<long long>(theApp.leftMargin); }},
-    {"fg_cobl", [] { return static_cast<long long>(theApp.fg_cobl); }},
-    {"fg_insert", [] { return static_cast<long long>(theApp.fg_insert); }},
-    {"echoPending", [] { return static_cast<long long>(theApp.echoPending); }},
-    {"termLineCount", [] { return static_cast<long long>(theApp.termLineCount); }},
-    {"connected", [] { return static_cast<long long>(theApp.connected); }},
-    {"macroPos", [] { return static_cast<long long>(theApp.macroPos); }},
-    {"hostPort", [] { return static_cast<long long>(theApp.hostPort); }},
+    {"editCol", [] { return static_cast<long long>(fake::App().editor.editCol); }},
+    {"hostCol", [] { return static_cast<long long>(fake::App().editor.hostCol); }},
+    {"inputCol", [] { return static_cast<long long>(fake::App().editor.editLine.inputCol); }},
+    {"leftMargin", [] { return static_cast<long long>(fake::App().editor.leftMargin); }},
+    {"fg_cobl", [] { return static_cast<long long>(fake::App().editor.fg_cobl); }},
+    {"fg_insert", [] { return static_cast<long long>(fake::App().editor.fg_insert); }},
+    {"echoPending", [] { return static_cast<long long>(fake::App().editor.echoPending); }},
+    {"termLineCount", [] { return static_cast<long long>(fake::App().store.termLineCount); }},
+    {"connected", [] { return static_cast<long long>(fake::App().connected); }},
+    {"macroPos", [] { return static_cast<long long>(fake::App().sending.macroPos); }},
+    {"hostPort", [] { return static_cast<long long>(fake::App().hostPort); }},
 };
 
 struct TextState {
@@ -59,7 +59,7 @@ struct TextState {
 
 const TextState TEXT_STATES[] = {
     {"topLine", TopLineText},
-    {"hostName", [] { return theApp.hostName; }},
+    {"hostName", [] { return fake::App().hostName; }},
 };
 
 // The exit code of the last PostQuit or ExitProcess call, in the order they were made.
@@ -127,7 +127,7 @@ std::string WithoutStamps(const std::string& text) {
 // The status row as a paint draws it, without trailing blanks.
 std::string StatusRowText() {
     fake::Rec().draws.clear();
-    theApp.OnPaint(fake::MainWindow());
+    fake::App().OnPaint(fake::MainWindow());
     for (const std::string& draw : fake::Rec().draws) {
         const std::size_t open = draw.find('[');
         if (draw.compare(0, 10, "DrawCells ") != 0 || open == std::string::npos || draw.size() != open + 514) continue;
@@ -273,12 +273,12 @@ void ScriptRun::Start() {
     started = true;
     if (!ini.empty()) home.WriteSettings(ini);
     GetVersionString(versionString);
-    theApp.Init();
-    theApp.commandLine = commandLine;
+    fake::App().Init();
+    fake::App().commandLine = commandLine;
     debugLog.level = 1;
-    theApp.OnCreate(fake::MainWindow());
+    fake::App().OnCreate(fake::MainWindow());
     hMainWnd = fake::MainWindow();
-    theApp.OnPaint(fake::MainWindow());
+    fake::App().OnPaint(fake::MainWindow());
     link.Attach();
 }
 
@@ -290,14 +290,14 @@ void ScriptRun::Host(const Args& args) {
 void ScriptRun::MenuCommand(const Args& args) {
     int id = 0;
     if (args.size() != 1 || !CommandId(args[0], id)) return Malformed("command takes a number or a command name");
-    theApp.OnCommand(id);
+    fake::App().OnCommand(id);
 }
 
 // The mouse over a cell, as the desktop reports it: at the cell's middle, in client-area pixels.
 void ScriptRun::Mouse(const Args& args) {
     std::string what = !args.empty() && !args[0].quoted ? args[0].text : "";
     if (what == "middle" && args.size() == 1) {
-        theApp.OnMiddleClick();
+        fake::App().OnMiddleClick();
         return;
     }
     int col = 0, row = 0, clicks = 1;
@@ -306,14 +306,16 @@ void ScriptRun::Mouse(const Args& args) {
     if ((!down && args.size() != 3) || !Number(args[1], col) || !Number(args[2], row) ||
         (!down && what != "move" && what != "up"))
         return Malformed("mouse takes down COL ROW [clicks], move COL ROW, up COL ROW or middle");
-    const int x = theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2;
-    const int y = theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2;
+    const int x = fake::App().geometry.leftMarginPx + col * fake::App().geometry.charWidth +
+                  fake::App().geometry.charWidth / 2;
+    const int y = fake::App().geometry.topMargin + row * fake::App().geometry.lineHeight +
+                  fake::App().geometry.lineHeight / 2;
     if (down) {
-        theApp.OnMouseDown(x, y, clicks);
+        fake::App().OnMouseDown(x, y, clicks);
     } else if (what == "move") {
-        theApp.OnMouseMove(x, y);
+        fake::App().OnMouseMove(x, y);
     } else {
-        theApp.OnMouseUp(x, y);
+        fake::App().OnMouseUp(x, y);
     }
 }
 
@@ -321,13 +323,13 @@ void ScriptRun::Mouse(const Args& args) {
 void ScriptRun::FindField(const Args& args) {
     if (args.size() != 1) return Malformed("find takes a string, next, previous or close");
     if (args[0].quoted) {
-        theApp.OnFindText(args[0].text);
+        fake::App().OnFindText(args[0].text);
     } else if (args[0].text == "next") {
-        theApp.OnFindNext(true);
+        fake::App().OnFindNext(true);
     } else if (args[0].text == "previous") {
-        theApp.OnFindNext(false);
+        fake::App().OnFindNext(false);
     } else if (args[0].text == "close") {
-        theApp.OnFindClose();
+        fake::App().OnFindClose();
     } else {
         Malformed("find takes a string, next, previous or close");
     }
@@ -352,8 +354,8 @@ void ScriptRun::Key(const Args& args) {
 
 // A key going down and, when it makes one, its character, as the desktop delivers them.
 void ScriptRun::KeyStroke(int shift, int ctrl, int alt, int vk, int ch) {
-    theApp.OnKeyDown(shift, ctrl, alt, vk);
-    if (ch >= 0) theApp.OnChar(alt, ch);
+    fake::App().OnKeyDown(shift, ctrl, alt, vk);
+    if (ch >= 0) fake::App().OnChar(alt, ch);
 }
 
 void ScriptRun::Type(const Args& args) {
@@ -375,7 +377,7 @@ void ScriptRun::Char(const Args& args) {
     bool alt = args.size() == 2 && !args[1].quoted && args[1].text == "alt";
     if ((args.size() != 1 && !alt) || !Number(args[0], ch) || ch > 255)
         return Malformed("char takes a byte and optionally alt");
-    theApp.OnChar(alt ? 1 : 0, ch);
+    fake::App().OnChar(alt ? 1 : 0, ch);
 }
 
 // "tick pace MS": the clock moves on so many ms, the pace timer of sent lines running out as it is due.
@@ -384,17 +386,17 @@ void ScriptRun::Tick(const Args& args) {
     int ms = 0;
     if (which == "pace" && args.size() == 2 && Number(args[1], ms)) {
         const std::int64_t to = fake::Rec().now + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && theApp.paceTimerAt <= to) {
-            fake::Rec().now = theApp.paceTimerAt;
-            theApp.OnTimer(fake::MainWindow(), TIMER_PACE);
+        while (fake::Rec().timers.count(TIMER_PACE) && fake::App().sending.paceTimerAt <= to) {
+            fake::Rec().now = fake::App().sending.paceTimerAt;
+            fake::App().OnTimer(fake::MainWindow(), TIMER_PACE);
         }
         fake::Rec().now = to;
     } else if (args.size() != 1) {
         Malformed("tick takes blink, macro or pace and ms");
     } else if (which == "blink") {
-        theApp.OnTimer(fake::MainWindow(), TIMER_BLINK);
+        fake::App().OnTimer(fake::MainWindow(), TIMER_BLINK);
     } else if (which == "macro") {
-        theApp.OnTimer(fake::MainWindow(), TIMER_MACRO);
+        fake::App().OnTimer(fake::MainWindow(), TIMER_MACRO);
     } else {
         Malformed("tick takes blink, macro or pace and ms");
     }
@@ -406,7 +408,7 @@ void ScriptRun::SocketEvent(const Args& args) {
     int event = which == "connect" ? SN_CONNECT : which == "close" ? SN_CLOSE : 0;
     if (!event || args.size() > 2 || (args.size() == 2 && !Number(args[1], error)))
         return Malformed("event takes connect or close and optionally an error code");
-    theApp.OnSocketEvent(event, error);
+    fake::App().OnSocketEvent(event, error);
 }
 
 void ScriptRun::Dialog(const Args& args) {
@@ -464,7 +466,7 @@ void ScriptRun::ExpectRow(const Args& args, bool prefix) {
         return Malformed("expect row takes a row 0 to 23 and a string");
     std::string actual = RowText(row);
     const std::string& want = args[1].text;
-    std::string whole(theApp.screen + row * SCR_COLS, SCR_COLS);
+    std::string whole(fake::App().editor.screen + row * SCR_COLS, SCR_COLS);
     bool held = prefix ? whole.compare(0, want.size(), want) == 0 : actual == want;
     Check(held, std::string(prefix ? "rowprefix " : "row ") + std::to_string(row) + " " + Quote(want), Quote(actual));
 }
@@ -473,9 +475,9 @@ void ScriptRun::ExpectCursor(const Args& args) {
     int col = 0, row = 0;
     if (args.size() != 2 || !Number(args[0], col) || !Number(args[1], row))
         return Malformed("expect cursor takes a column and a row");
-    Check(theApp.cursorCol == col && theApp.cursorRow == row,
+    Check(fake::App().editor.cursorCol == col && fake::App().editor.cursorRow == row,
           "cursor " + std::to_string(col) + " " + std::to_string(row),
-          std::to_string(theApp.cursorCol) + " " + std::to_string(theApp.cursorRow));
+          std::to_string(fake::App().editor.cursorCol) + " " + std::to_string(fake::App().editor.cursorRow));
 }
 
 void ScriptRun::ExpectSent(const Args& args) {
@@ -572,7 +574,7 @@ void ScriptRun::ExpectEnabled(const Args& args) {
     std::string want = args.size() == 2 && !args[1].quoted ? args[1].text : "";
     if (args.size() != 2 || !CommandId(args[0], id) || (want != "on" && want != "off"))
         return Malformed("expect enabled takes a command and on or off");
-    const std::string actual = theApp.CommandEnabled(id) ? "on" : "off";
+    const std::string actual = fake::App().CommandEnabled(id) ? "on" : "off";
     Check(actual == want, "enabled " + args[0].text + " " + want, actual);
 }
 
@@ -586,12 +588,12 @@ void ScriptRun::Print() {
     const std::string bar = "+" + std::string(SCR_COLS, '-') + "+";
     std::cout << bar << "\n";
     for (int r = 0; r < SCR_ROWS; ++r) {
-        std::string row(theApp.screen + r * SCR_COLS, SCR_COLS);
+        std::string row(fake::App().editor.screen + r * SCR_COLS, SCR_COLS);
         for (char& c : row)
             if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '.';
         std::cout << "|" << row << "|\n";
     }
-    std::cout << bar << "\ncursor " << theApp.cursorCol << " " << theApp.cursorRow << "\n";
+    std::cout << bar << "\ncursor " << fake::App().editor.cursorCol << " " << fake::App().editor.cursorRow << "\n";
     for (const TextState& s : TEXT_STATES) std::cout << s.name << " " << Quote(s.get()) << "\n";
     for (const NumberState& s : NUMBER_STATES) std::cout << s.name << " " << s.get() << "\n";
 }

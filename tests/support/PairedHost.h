@@ -12,11 +12,11 @@ struct PairedHost {
         made = SocketPair(near, far);
         if (!made) return;
         MakeNonBlocking(near);
-        theApp.telnet.AttachSocket(near);
+        pApp->telnet.AttachSocket(near);
     }
     ~PairedHost() {
         if (!made) return;
-        theApp.telnet.Detach();
+        pApp->telnet.Detach();
         CloseSocket(near);
         CloseSocket(far);
     }

@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <new>
 
 #include "net/SocketEvents.h"
 #include "net/Sockets.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/FreshApp.h"
 #include "tests/support/Loopback.h"
 
 struct plat::Window {
@@ -67,11 +67,12 @@ void ResetRecorder() { Rec() = Recorder(); }
 
 plat::WindowHandle MainWindow() { return &mainWindow; }
 
-void ResetApp() {
+PelorinApp& FreshApp() {
     ResetRecorder();
-    theApp.~PelorinApp();
-    new (&theApp) PelorinApp();
+    return MakeFreshApp();
 }
+
+PelorinApp& App() { return pApp ? *pApp : MakeFreshApp(); }
 
 bool DeliverLookup(int timeoutMs) {
     std::unique_lock<std::mutex> hold(lookupLock);
@@ -79,14 +80,14 @@ bool DeliverLookup(int timeoutMs) {
         return false;
     lookupsPosted = 0;
     hold.unlock();
-    theApp.OnLookupDone();
+    App().OnLookupDone();
     return true;
 }
 
 // A session's link that holds bytes it has read ahead makes its socket ready without a wait, as the
 // platforms read on while it does, whatever the socket itself says.
 int PumpSockets(int timeoutMs) {
-    if (theApp.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
+    if (App().awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
     std::vector<SocketWait> waits;
     bool buffered = false;
     for (const auto& [fd, watch] : Rec().watched) {

@@ -10,6 +10,8 @@
 
 #include "shell/Platform.h"
 
+class PelorinApp;
+
 namespace fake {
 
 struct MessageBoxCall {
@@ -87,8 +89,10 @@ struct Recorder {
 Recorder& Rec();
 void ResetRecorder();                   // everything back to the defaults above
 plat::WindowHandle MainWindow();        // a window handle for tests
-// Destroys theApp and constructs it again, as at static initialisation, with a fresh recorder.
-void ResetApp();
+// A fresh recorder and a fresh application object, which becomes pApp; the one before is gone.
+PelorinApp& FreshApp();
+// The application the seam's calls go to: the last one made, or a fresh one when there is none yet.
+PelorinApp& App();
 // Waits up to timeoutMs for a watched descriptor to become ready and calls SocketReady for each
 // ready one; returns how many were ready. A session's link that holds bytes it has read ahead makes
 // its socket ready without a wait.

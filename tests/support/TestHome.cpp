@@ -27,7 +27,7 @@ std::string WithPlatformLineEnds(const std::string& text) {
 TestHome::TestHome() : WorkFolder("pelorin-test-") {
     config = (std::filesystem::path(dir) / "config").string();
     std::filesystem::create_directory(config);
-    fake::ResetApp();
+    fake::FreshApp();
     fake::Rec().appDataFolder = config;
 }
 

@@ -11,8 +11,8 @@ std::string WithPlatformLineEnds(const std::string& text);
 
 class TestHome : public WorkFolder {
 public:
-    // Makes the folder, enters it, empties the log there, makes the settings folder in it and
-    // constructs theApp afresh; at the end leaves the folder and removes it.
+    // Makes the folder, enters it, empties the log there, makes the settings folder in it and makes a
+    // fresh application object (fake::FreshApp); at the end leaves the folder and removes it.
     TestHome();
 
     std::string SettingsPath() const;          // the settings file the program reads

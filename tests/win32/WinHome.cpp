@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "net/Sockets.h"
 #include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/DebugLog.h"
 #include "shell/PelorinApp.h"
+#include "tests/support/FreshApp.h"
 #include "shell/WideText.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
@@ -87,8 +87,7 @@ void CALLBACK PollModal(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 WinHome::WinHome() : WorkFolder("pelorin-win32-") {
-    theApp.~PelorinApp();
-    new (&theApp) PelorinApp();
+    MakeFreshApp();
     hMainWnd = nullptr;
     HandleWaiting();
     quitCode.reset();
@@ -96,8 +95,8 @@ WinHome::WinHome() : WorkFolder("pelorin-win32-") {
 
 WinHome::~WinHome() {
     if (window && IsWindow(window)) DestroyWindow(window);
-    if (theApp.telnet.Socket() != NO_SOCKET) CloseSocket(theApp.telnet.Socket());
-    theApp.telnet.Detach();
+    if (pApp->telnet.Socket() != NO_SOCKET) CloseSocket(pApp->telnet.Socket());
+    pApp->telnet.Detach();
     HandleWaiting();
     quitCode.reset();
     hMainWnd = nullptr;
@@ -107,8 +106,8 @@ HWND WinHome::Start(const std::string& commandLine) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     GetVersionString(versionString);
     winui::PrepareMainClass(instance);
-    theApp.Init();
-    theApp.commandLine = commandLine;
+    pApp->Init();
+    pApp->commandLine = commandLine;
     EXPECT_EQ(winui::CreateMainWindow(instance, SW_SHOWNORMAL), 1);
     window = winui::ToHwnd(hMainWnd);
     return window;

@@ -10,7 +10,8 @@
 
 class WinHome : public WorkFolder {
 public:
-    // Makes the folder, enters it, empties the log there and constructs theApp afresh.
+    // Makes the folder, enters it, empties the log there and makes a fresh application object, which
+    // becomes pApp.
     WinHome();
     // Destroys the window, closes the session's socket, drops what is left in the queue, leaves the
     // folder and removes it.

@@ -87,8 +87,10 @@ protected:
         return s;
     }
     void Drag(int row, int col0, int col1) {
-        auto x = [](int col) { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; };
-        const int y = theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2;
+        auto x = [](int col) {
+            return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2;
+        };
+        const int y = pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2;
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(x(col0), y));
         SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, Point(x(col1), y));
         SendMessageW(window, WM_LBUTTONUP, 0, Point(x(col1), y));
@@ -127,13 +129,13 @@ TEST_F(WinScreenReader, AClientReadsTheNameControlTypeAndStatus) {
     VariantClear(&value);
     // The status row as its item status, its message whole however short the row made it.
     const std::string message(100, 'm');
-    theApp.ShowPassingMessage(message);
-    theApp.fg_insert = 1;
+    pApp->ShowPassingMessage(message);
+    pApp->editor.fg_insert = 1;
     ASSERT_EQ(property(node, uia::ITEM_STATUS_PROPERTY, &value), S_OK);
     ASSERT_EQ(V_VT(&value), VT_BSTR);
     EXPECT_EQ(std::wstring(V_BSTR(&value)), std::wstring(message.begin(), message.end()) + L"  Insert");
     VariantClear(&value);
-    theApp.fg_insert = 0;
+    pApp->editor.fg_insert = 0;
     release(node);
 }
 
@@ -194,12 +196,13 @@ TEST_F(WinScreenReader, RangesMoveFindAndMeasure) {
     ASSERT_EQ(found->GetBoundingRectangles(&rectangles), S_OK);
     ASSERT_EQ(rectangles->rgsabound[0].cElements, 4u);
     const double* r = static_cast<const double*>(rectangles->pvData);
-    POINT cell{theApp.leftMarginPx + 9 * theApp.charWidth, theApp.topMargin + 22 * theApp.lineHeight};
+    POINT cell{pApp->geometry.leftMarginPx + 9 * pApp->geometry.charWidth,
+               pApp->geometry.topMargin + 22 * pApp->geometry.lineHeight};
     ClientToScreen(window, &cell);
     EXPECT_EQ(r[0], cell.x);
     EXPECT_EQ(r[1], cell.y);
-    EXPECT_EQ(r[2], 5 * theApp.charWidth);
-    EXPECT_EQ(r[3], theApp.lineHeight);
+    EXPECT_EQ(r[2], 5 * pApp->geometry.charWidth);
+    EXPECT_EQ(r[3], pApp->geometry.lineHeight);
     SafeArrayDestroy(rectangles);
     int order = 0;
     ASSERT_EQ(found->CompareEndpoints(uia::ENDPOINT_START, range, uia::ENDPOINT_END, &order), S_OK);
@@ -214,12 +217,12 @@ TEST_F(WinScreenReader, TheSystemCaretIsOnTheCursor) {
     Painted();
     POINT caret{};
     ASSERT_TRUE(GetCaretPos(&caret));
-    EXPECT_EQ(caret.x, theApp.leftMarginPx + 2 * theApp.charWidth);
-    EXPECT_EQ(caret.y, theApp.topMargin + 23 * theApp.lineHeight);
+    EXPECT_EQ(caret.x, pApp->geometry.leftMarginPx + 2 * pApp->geometry.charWidth);
+    EXPECT_EQ(caret.y, pApp->geometry.topMargin + 23 * pApp->geometry.lineHeight);
     SendMessageW(window, WM_KEYDOWN, VK_UP, 0);
     Painted();
     ASSERT_TRUE(GetCaretPos(&caret));
-    EXPECT_EQ(caret.y, theApp.topMargin + 22 * theApp.lineHeight);
+    EXPECT_EQ(caret.y, pApp->geometry.topMargin + 22 * pApp->geometry.lineHeight);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(WinDpi, ADpiChangeTakesTheSuggestedRectangle) {
     HWND window = home.Start();
     RECT before{};
     GetWindowRect(window, &before);
-    const int cell = theApp.cellHeightPx;
+    const int cell = pApp->geometry.cellHeightPx;
     RECT suggested{before.left + 10, before.top + 20, before.left + 10 + (before.right - before.left) * 3 / 2,
                    before.top + 20 + (before.bottom - before.top) * 3 / 2};
     SendMessageW(window, 0x02E0, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));  // WM_DPICHANGED
@@ -58,8 +58,8 @@ TEST(WinDpi, ADpiChangeTakesTheSuggestedRectangle) {
     EXPECT_EQ(after.top, suggested.top);
     EXPECT_EQ(after.right, suggested.right);
     EXPECT_EQ(after.bottom, suggested.bottom);
-    EXPECT_GE(theApp.cellHeightPx, cell * 3 / 2 - 1);
-    EXPECT_LE(theApp.cellHeightPx, cell * 3 / 2 + 1);
+    EXPECT_GE(pApp->geometry.cellHeightPx, cell * 3 / 2 - 1);
+    EXPECT_LE(pApp->geometry.cellHeightPx, cell * 3 / 2 + 1);
 }
 
 }  // namespace

@@ -22,13 +22,17 @@ protected:
         std::string lines;
         for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + " alpha beta\r\n";
         ASSERT_TRUE(SendAllBytes(peer, lines + "> "));
-        ASSERT_TRUE(PumpUntil([] { return theApp.termLineCount >= 32; }));
+        ASSERT_TRUE(PumpUntil([] { return pApp->store.termLineCount >= 32; }));
     }
     void Press(WPARAM key, bool shift, bool ctrl) { PressKey(window, accelerators, key, shift, ctrl); }
 
     // The centre of a cell of the screen, in client pixels.
-    int X(int col) const { return theApp.leftMarginPx + col * theApp.charWidth + theApp.charWidth / 2; }
-    int Y(int row) const { return theApp.topMargin + row * theApp.lineHeight + theApp.lineHeight / 2; }
+    int X(int col) const {
+        return pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth + pApp->geometry.charWidth / 2;
+    }
+    int Y(int row) const {
+        return pApp->geometry.topMargin + row * pApp->geometry.lineHeight + pApp->geometry.lineHeight / 2;
+    }
 
     HACCEL accelerators = nullptr;
 };
@@ -61,7 +65,7 @@ TEST_F(WinEdit, ADragSelectsAndTheCopyKeysCopyIt) {
 // Ctrl+Shift+V, Shift+Insert and the middle button paste the clipboard; Ctrl+C without Shift is still
 // the interrupt.
 TEST_F(WinEdit, PasteKeysAndTheMiddleButtonPasteTheClipboard) {
-    theApp.settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
+    pApp->settings.confirmPaste = false;  // the line end would ask first: the keys are the matter here
     plat::SetClipboardText("echo \xc4\x8d" "one\r\n", false);
     Press('V', true, true);
     EXPECT_EQ(ReadBytes(peer, 10, 300), "echo one\r");
@@ -83,7 +87,7 @@ TEST_F(WinEdit, PasteKeysAndTheMiddleButtonPasteTheClipboard) {
 TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     RECT before{};
     GetClientRect(window, &before);
-    const int gridRows = theApp.lineHeight;
+    const int gridRows = pApp->geometry.lineHeight;
     Press('F', true, true);
     HWND field = winui::FindField();
     ASSERT_NE(field, nullptr);
@@ -92,18 +96,19 @@ TEST_F(WinEdit, TheFindFieldTakesTheKeysAndFindsTheLine) {
     RECT at{};
     GetWindowRect(field, &at);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
-    EXPECT_GT(at.top, theApp.topMargin + 24 * theApp.lineHeight + theApp.lineHeight);  // under the status row
-    EXPECT_LE(theApp.lineHeight, gridRows);  // the grid fits the room the field leaves
+    EXPECT_GT(at.top, pApp->geometry.topMargin + 24 * pApp->geometry.lineHeight +
+                              pApp->geometry.lineHeight);  // under the status row
+    EXPECT_LE(pApp->geometry.lineHeight, gridRows);  // the grid fits the room the field leaves
     for (char c : std::string("line 2")) SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 29");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 29");
     Press(VK_RETURN, false, false);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 28");
     Press(VK_HOME, false, false);  // the field's own key, not the line's
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 28");
     Press(VK_ESCAPE, false, false);
     EXPECT_FALSE(IsWindowVisible(field));
     EXPECT_EQ(GetFocus(), window);
-    EXPECT_EQ(std::string(theApp.editLine.text, 7), "line 28");
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 7), "line 28");
     EXPECT_EQ(ReadBytes(peer, 1, 300), "");
     // Enter in the window sends the found line.
     SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);

@@ -69,7 +69,7 @@ private:
 
 // The number of the newest flood line on the screen: how far the window has read.
 long long LastFloodLine() {
-    const std::string screen(theApp.screen, sizeof theApp.screen);
+    const std::string screen(pApp->editor.screen, sizeof pApp->editor.screen);
     constexpr const char* MARK = "flood line ";
     long long last = -1;
     for (std::size_t at = screen.find(MARK); at != std::string::npos; at = screen.find(MARK, at + 1))

@@ -14,21 +14,21 @@ namespace {
 
 constexpr int DEADLINE_MS = 10000;
 
-bool AllShown() { return LastBytesShown(theApp.screen, sizeof theApp.screen); }
+bool AllShown() { return LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen); }
 
 using WinReads = WinSession;
 
 TEST_F(WinReads, AHostsLastBytesAreAllShownAtOnce) {
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
     EXPECT_TRUE(PumpUntil(AllShown, DEADLINE_MS));
-    EXPECT_EQ(theApp.connected, 1);
+    EXPECT_EQ(pApp->connected, 1);
 }
 
 TEST_F(WinReads, AHostsLastBytesAreAllShownBeforeItsClose) {
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
     CloseSocket(peer);
     peer = NO_SOCKET;
-    ASSERT_TRUE(PumpUntil([] { return theApp.link.state == LinkState::Closed; }, DEADLINE_MS)) << LinkText(theApp.link);
+    ASSERT_TRUE(PumpUntil([] { return pApp->link.state == LinkState::Closed; }, DEADLINE_MS)) << LinkText(pApp->link);
     EXPECT_TRUE(AllShown()) << "nothing is read after the close";
 }
 

@@ -32,7 +32,9 @@ std::string LogText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool Shows(const char* text) { return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos; }
+bool Shows(const char* text) {
+    return std::string(pApp->editor.screen, sizeof pApp->editor.screen).find(text) != std::string::npos;
+}
 
 // The folder of the hosts, and the port of one of them (its file's name); 0 without them.
 std::string HostFolder() {
@@ -60,19 +62,20 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         std::ifstream authority(folder + "\\authority.pem", std::ios::binary);
         std::ofstream("authorities.pem", std::ios::binary)
             << "-----BEGIN CERTIFICATE-----\nMIIB*damaged*\n-----END CERTIFICATE-----\n" << authority.rdbuf();
-        theApp.settings.caFile = "authorities.pem";
-        theApp.secure = true;
-        theApp.hostName = host;
-        theApp.hostPort = port;
-        theApp.ConnectToHost();
-        ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1 || theApp.link.state != LinkState::Connecting; }, 20000));
-        ASSERT_EQ(theApp.connected, 1) << LinkText(theApp.link);
-        const std::string text = LinkText(theApp.link);
+        pApp->settings.caFile = "authorities.pem";
+        pApp->secure = true;
+        pApp->hostName = host;
+        pApp->hostPort = port;
+        pApp->ConnectToHost();
+        ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1 || pApp->link.state != LinkState::Connecting; }, 20000));
+        ASSERT_EQ(pApp->connected, 1) << LinkText(pApp->link);
+        const std::string text = LinkText(pApp->link);
         EXPECT_EQ(text.rfind("Connected to " + std::string(host) + " port " + std::to_string(port) + ", TLS 1.", 0), 0u) << text;
         EXPECT_NE(WindowText(home.window).find(L" (TLS)"), std::wstring::npos);
         EXPECT_TRUE(PumpUntil([] { return Shows("hello"); }, 10000));
-        theApp.SendChar('x');
-        EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }, 10000)) << "the host ends the session once it has the bytes";
+        pApp->editor.SendChar('x');
+        EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 10000))
+                << "the host ends the session once it has the bytes";
         const std::string log = LogText();
         EXPECT_NE(log.find(", TLS_"), std::string::npos) << "the cipher suite by its name: " << log;
         EXPECT_NE(log.find(", certificate: verified (SHA256:"), std::string::npos) << log;
@@ -81,15 +84,15 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
     WinHome home;
     home.Start();
     debugLog.level = 1;
-    theApp.settings.caFile.clear();
-    theApp.secure = true;
-    theApp.hostName = "localhost";
-    theApp.hostPort = port;
+    pApp->settings.caFile.clear();
+    pApp->secure = true;
+    pApp->hostName = "localhost";
+    pApp->hostPort = port;
     std::wstring sentence;
     const bool asked = WithModal(
         [&] {
-            theApp.ConnectToHost();
-            PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000);
+            pApp->ConnectToHost();
+            PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000);
         },
         [&](HWND box) {
             sentence = WindowText(GetDlgItem(box, 1010));
@@ -97,7 +100,7 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         });
     EXPECT_TRUE(asked);
     EXPECT_EQ(sentence, L"No trusted authority signed this certificate");
-    EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
+    EXPECT_EQ(pApp->link.state, LinkState::Untrusted);
     EXPECT_NE(LogText().find(", certificate: No trusted authority signed this certificate (SHA256:"), std::string::npos)
         << LogText();
 }
@@ -111,15 +114,15 @@ TEST(SchannelLink, ANameWithANulIsShownEscapedAndNeverMatches) {
         SCOPED_TRACE(host);
         WinHome home;
         home.Start();
-        theApp.settings.caFile = HostFolder() + "\\authority.pem";
-        theApp.secure = true;
-        theApp.hostName = host;
-        theApp.hostPort = port;
+        pApp->settings.caFile = HostFolder() + "\\authority.pem";
+        pApp->secure = true;
+        pApp->hostName = host;
+        pApp->hostPort = port;
         std::wstring sentence;
         const bool asked = WithModal(
             [&] {
-                theApp.ConnectToHost();
-                PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000);
+                pApp->ConnectToHost();
+                PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000);
             },
             [&](HWND box) {
                 sentence = WindowText(GetDlgItem(box, 1010));
@@ -127,7 +130,7 @@ TEST(SchannelLink, ANameWithANulIsShownEscapedAndNeverMatches) {
             });
         EXPECT_TRUE(asked);
         EXPECT_EQ(sentence, L"The certificate is for localhost\\x00.evil.example, not for " + std::wstring(host.begin(), host.end()));
-        EXPECT_EQ(theApp.link.state, LinkState::Untrusted);
+        EXPECT_EQ(pApp->link.state, LinkState::Untrusted);
     }
 }
 
@@ -138,14 +141,15 @@ TEST(SchannelLink, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
     ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
     WinHome home;
     home.Start();
-    theApp.settings.connectTimeout = 600;
-    theApp.secure = true;
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    theApp.ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000));
-    EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(theApp.link), "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
+    pApp->settings.connectTimeout = 600;
+    pApp->secure = true;
+    pApp->hostName = "127.0.0.1";
+    pApp->hostPort = port;
+    pApp->ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000));
+    EXPECT_EQ(pApp->link.state, LinkState::TlsFailed);
+    EXPECT_EQ(LinkText(pApp->link),
+              "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
 }
 
 TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {
@@ -153,13 +157,13 @@ TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {
     ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
     WinHome home;
     home.Start();
-    theApp.secure = true;
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = port;
-    theApp.ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return theApp.link.state != LinkState::Connecting; }, 20000));
-    EXPECT_EQ(theApp.link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(theApp.link),
+    pApp->secure = true;
+    pApp->hostName = "127.0.0.1";
+    pApp->hostPort = port;
+    pApp->ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000));
+    EXPECT_EQ(pApp->link.state, LinkState::TlsFailed);
+    EXPECT_EQ(LinkText(pApp->link),
               "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host closed the connection during the TLS handshake");
 }
 
@@ -172,18 +176,18 @@ TEST(SchannelLink, AHostsLastBytesAreAllShownAtOnceAndBeforeItsEnd) {
         ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
         WinHome home;
         home.Start();
-        theApp.settings.caFile = HostFolder() + "\\authority.pem";
-        theApp.secure = true;
-        theApp.hostName = "localhost";
-        theApp.hostPort = port;
-        theApp.ConnectToHost();
+        pApp->settings.caFile = HostFolder() + "\\authority.pem";
+        pApp->secure = true;
+        pApp->hostName = "localhost";
+        pApp->hostPort = port;
+        pApp->ConnectToHost();
         if (close) {
-            ASSERT_TRUE(PumpUntil([] { return theApp.link.state == LinkState::Closed; }, 20000)) << LinkText(theApp.link);
-            EXPECT_TRUE(LastBytesShown(theApp.screen, sizeof theApp.screen)) << "nothing is read after the end";
+            ASSERT_TRUE(PumpUntil([] { return pApp->link.state == LinkState::Closed; }, 20000)) << LinkText(pApp->link);
+            EXPECT_TRUE(LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen)) << "nothing is read after the end";
         } else {
-            EXPECT_TRUE(PumpUntil([] { return LastBytesShown(theApp.screen, sizeof theApp.screen); }, 20000));
-            EXPECT_EQ(theApp.connected, 1);
-            theApp.Disconnect();  // the host's wait ends
+            EXPECT_TRUE(PumpUntil([] { return LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen); }, 20000));
+            EXPECT_EQ(pApp->connected, 1);
+            pApp->Disconnect();  // the host's wait ends
         }
     }
 }
@@ -197,20 +201,20 @@ TEST(SchannelLink, ARenegotiationIntoAnotherCertificateNeverGoesOn) {
     ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
     WinHome home;
     home.Start();
-    theApp.settings.caFile = HostFolder() + "\\authority.pem";
-    theApp.secure = true;
-    theApp.hostName = "localhost";
-    theApp.hostPort = port;
-    theApp.ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return theApp.connected == 1 || theApp.link.state != LinkState::Connecting; }, 20000));
-    ASSERT_EQ(theApp.connected, 1) << LinkText(theApp.link);
-    EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }, 20000));
-    const std::string text = LinkText(theApp.link);
-    if (theApp.link.state == LinkState::CertificateChanged) {
+    pApp->settings.caFile = HostFolder() + "\\authority.pem";
+    pApp->secure = true;
+    pApp->hostName = "localhost";
+    pApp->hostPort = port;
+    pApp->ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1 || pApp->link.state != LinkState::Connecting; }, 20000));
+    ASSERT_EQ(pApp->connected, 1) << LinkText(pApp->link);
+    EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 20000));
+    const std::string text = LinkText(pApp->link);
+    if (pApp->link.state == LinkState::CertificateChanged) {
         EXPECT_TRUE(Shows("again")) << "the session goes on after the same certificate";
         EXPECT_EQ(text, "The host presented another certificate during the session");
     } else {
-        EXPECT_EQ(theApp.link.state, LinkState::Broken) << text;
+        EXPECT_EQ(pApp->link.state, LinkState::Broken) << text;
         EXPECT_NE(text.find("0x80090304"), std::string::npos) << text;  // wine's failed renegotiation
     }
     EXPECT_FALSE(Shows("swapped"));

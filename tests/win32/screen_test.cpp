@@ -21,12 +21,12 @@ class WinScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         window = home.Start();  // its first paint takes the font and the measures
-        ASSERT_NE(theApp.font, 0);
-        std::memset(theApp.screen, ' ', sizeof theApp.screen);
-        std::memcpy(&theApp.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
-        theApp.cursorRow = 5;
-        theApp.cursorCol = 10;
-        theApp.cursorBlinkOn = 0;
+        ASSERT_NE(pApp->font, 0);
+        std::memset(pApp->editor.screen, ' ', sizeof pApp->editor.screen);
+        std::memcpy(&pApp->editor.screen[2 * SCR_COLS], "HELLO, MORLANE", 14);
+        pApp->editor.cursorRow = 5;
+        pApp->editor.cursorCol = 10;
+        pApp->cursorBlinkOn = 0;
     }
 
     void Repaint() {
@@ -51,33 +51,35 @@ protected:
     COLORREF Middle(const RECT& r) const { return At((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
     RECT Cell(int row, int col, int n = 1) const {
-        LONG left = theApp.leftMarginPx + col * theApp.charWidth;
-        LONG top = theApp.topMargin + row * theApp.lineHeight;
-        return {left, top, left + n * theApp.charWidth, top + theApp.lineHeight};
+        LONG left = pApp->geometry.leftMarginPx + col * pApp->geometry.charWidth;
+        LONG top = pApp->geometry.topMargin + row * pApp->geometry.lineHeight;
+        return {left, top, left + n * pApp->geometry.charWidth, top + pApp->geometry.lineHeight};
     }
     RECT StatusRow() const {
-        LONG top = theApp.screenRows * theApp.lineHeight + 3 * theApp.topMargin + 1;
-        return {0, top, FrameRight(), top + theApp.lineHeight};
+        LONG top = pApp->geometry.screenRows * pApp->geometry.lineHeight + 3 * pApp->geometry.topMargin + 1;
+        return {0, top, FrameRight(), top + pApp->geometry.lineHeight};
     }
-    int FrameRight() const { return theApp.textWidthPx + 2 * theApp.leftMarginPx; }
-    int FrameBottom() const { return theApp.screenRows * theApp.lineHeight + 2 * theApp.topMargin; }
+    int FrameRight() const { return pApp->geometry.textWidthPx + 2 * pApp->geometry.leftMarginPx; }
+    int FrameBottom() const {
+        return pApp->geometry.screenRows * pApp->geometry.lineHeight + 2 * pApp->geometry.topMargin;
+    }
 
     WinHome home;
     HWND window = nullptr;
 };
 
 TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
-    EXPECT_GT(theApp.charWidth, 4);
-    EXPECT_GE(theApp.lineHeight, 16);  // 12 points at 96 dpi
-    EXPECT_EQ(theApp.leftMarginPx, 2 * theApp.charWidth / 3);
-    EXPECT_EQ(theApp.topMargin, theApp.lineHeight / 2);
-    EXPECT_EQ(theApp.textWidthPx, 80 * theApp.charWidth);
+    EXPECT_GT(pApp->geometry.charWidth, 4);
+    EXPECT_GE(pApp->geometry.lineHeight, 16);  // 12 points at 96 dpi
+    EXPECT_EQ(pApp->geometry.leftMarginPx, 2 * pApp->geometry.charWidth / 3);
+    EXPECT_EQ(pApp->geometry.topMargin, pApp->geometry.lineHeight / 2);
+    EXPECT_EQ(pApp->geometry.textWidthPx, 80 * pApp->geometry.charWidth);
 
     plat::DeviceHandle d = plat::GetDevice(winui::ToHandle(window));
-    plat::FontHandle previous = plat::SelectFont(d, theApp.font);
+    plat::FontHandle previous = plat::SelectFont(d, pApp->font);
     EXPECT_EQ(previous, 0);
     EXPECT_EQ(plat::TextWidth(d, "i", 1), plat::TextWidth(d, "W", 1));
-    EXPECT_EQ(plat::SelectFont(d, previous), theApp.font);
+    EXPECT_EQ(plat::SelectFont(d, previous), pApp->font);
     plat::ReleaseDevice(winui::ToHandle(window), d);
 
     RECT client;
@@ -89,20 +91,20 @@ TEST_F(WinScreen, MeasuresComeFromAFixedPitchFontAndTheWindowHoldsTheTerminal) {
 // Resized, the window's cell follows its size; it cannot be made smaller than the terminal in the
 // smallest cell.
 TEST_F(WinScreen, TheCellFollowsTheWindowsSize) {
-    const int startWidth = theApp.charWidth;
+    const int startWidth = pApp->geometry.charWidth;
     RECT frame{};
     GetWindowRect(window, &frame);
     SetWindowPos(window, nullptr, 0, 0, 2 * (frame.right - frame.left), 2 * (frame.bottom - frame.top),
                  SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_GT(theApp.charWidth, startWidth);
+    EXPECT_GT(pApp->geometry.charWidth, startWidth);
     MINMAXINFO limits{};
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_GT(limits.ptMinTrackSize.x, 80 * 6);
     EXPECT_GT(limits.ptMinTrackSize.y, 25 * 12);
     SetWindowPos(window, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_LT(theApp.charWidth, startWidth);
-    EXPECT_GE(theApp.charWidth, 6);
-    EXPECT_GE(theApp.lineHeight, 12);
+    EXPECT_LT(pApp->geometry.charWidth, startWidth);
+    EXPECT_GE(pApp->geometry.charWidth, 6);
+    EXPECT_GE(pApp->geometry.lineHeight, 12);
 }
 
 TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
@@ -112,7 +114,7 @@ TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
         COLORREF cell;   // behind the characters
     };
     for (const Case& c : {Case{0, GREY_BRUSH, GREY_CELL}, Case{1, BLACK, BLACK}}) {
-        theApp.connected = c.connected;
+        pApp->connected = c.connected;
         Repaint();
         EXPECT_EQ(At(1, 20), c.brush) << c.connected;                         // left margin
         EXPECT_EQ(At(20, 1), c.brush) << c.connected;                         // top margin
@@ -127,16 +129,16 @@ TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
 }
 
 TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
-    theApp.cursorBlinkOn = 1;
+    pApp->cursorBlinkOn = 1;
     Repaint();
     EXPECT_EQ(Middle(Cell(5, 10)), GREEN);
     EXPECT_EQ(Middle(Cell(5, 9)), GREY_CELL);
     EXPECT_EQ(Middle(Cell(5, 11)), GREY_CELL);
 
     // Changed without a repaint: only a full paint would show it.
-    std::memcpy(&theApp.screen[7 * SCR_COLS], "WWWW", 4);
+    std::memcpy(&pApp->editor.screen[7 * SCR_COLS], "WWWW", 4);
     SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
-    EXPECT_EQ(theApp.cursorBlinkOn, 0);
+    EXPECT_EQ(pApp->cursorBlinkOn, 0);
     EXPECT_EQ(Middle(Cell(5, 10)), GREY_CELL);
     EXPECT_EQ(CountColour(Cell(7, 0, 4), GREEN), 0);
     SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
@@ -145,15 +147,15 @@ TEST_F(WinScreen, CursorCellIsInvertedAndTimerOneBlinksItWithoutAPaint) {
 
 TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
     RECT status = StatusRow();
-    const int x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    RECT insert{theApp.leftMarginPx + 67 * theApp.charWidth, status.top, theApp.leftMarginPx + 73 * theApp.charWidth,
-                status.bottom};
+    const int x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;
+    RECT insert{pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth, status.top,
+                pApp->geometry.leftMarginPx + 73 * pApp->geometry.charWidth, status.bottom};
     RECT state{0, status.top, x60, status.bottom};
     Repaint();
     EXPECT_EQ(CountColour(insert, GREEN), 0);
     const int stateGreen = CountColour(state, GREEN);
     EXPECT_GT(stateGreen, 10);  // the connection's state
-    theApp.fg_insert = 1;
+    pApp->editor.fg_insert = 1;
     Repaint();
     EXPECT_GT(CountColour(insert, GREEN), 10);
     EXPECT_EQ(CountColour(status, GREEN), CountColour(insert, GREEN) + stateGreen);
@@ -162,15 +164,15 @@ TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
 // A message longer than the row: while Insert is on it stops before column 60, so that the columns up
 // to "Insert" stay clear.
 TEST_F(WinScreen, ALongMessageLeavesInsertClear) {
-    theApp.hostName = "127.0.0.1";
-    theApp.hostPort = 32877;
-    theApp.secure = true;
-    theApp.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
-    theApp.fg_insert = 1;
+    pApp->hostName = "127.0.0.1";
+    pApp->hostPort = 32877;
+    pApp->secure = true;
+    pApp->SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    pApp->editor.fg_insert = 1;
     Repaint();
     const RECT status = StatusRow();
-    const LONG x60 = theApp.leftMarginPx + 60 * theApp.charWidth;
-    const LONG x67 = theApp.leftMarginPx + 67 * theApp.charWidth;
+    const LONG x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;
+    const LONG x67 = pApp->geometry.leftMarginPx + 67 * pApp->geometry.charWidth;
     EXPECT_GT(CountColour({0, status.top, x60, status.bottom}, GREEN), 10);
     EXPECT_EQ(CountColour({x60 + 2, status.top, x67 - 1, status.bottom}, GREEN), 0);
 }

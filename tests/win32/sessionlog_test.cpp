@@ -36,13 +36,13 @@ TEST(WinSessionLog, StopLoggingIsGreyedWhileNoLogIsOnAlsoAcrossFullScreen) {
     HWND window = home.Start();
     EXPECT_FALSE(Greyed(window, CMD_LOG_FILE));
     EXPECT_TRUE(Greyed(window, CMD_STOP_LOG));
-    theApp.StartSessionLog("on.log");
+    pApp->StartSessionLog("on.log");
     EXPECT_FALSE(Greyed(window, CMD_STOP_LOG));
 
     SendMessageW(window, WM_COMMAND, CMD_FULL_SCREEN, 0);
     ASSERT_EQ(GetMenu(window), nullptr);
     SendMessageW(window, WM_COMMAND, CMD_STOP_LOG, 0);
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(pApp->sessionLog.IsOpen());
     SendMessageW(window, WM_COMMAND, CMD_FULL_SCREEN, 0);
     ASSERT_NE(GetMenu(window), nullptr);
     EXPECT_TRUE(Greyed(window, CMD_STOP_LOG));
@@ -60,8 +60,8 @@ TEST(WinSessionLog, TheSaveDialogTakesAFileThatExistsAndOffersItAgain) {
         SetWindowTextA(FileNameField(dialog), path.c_str());
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
-    EXPECT_TRUE(theApp.sessionLog.IsOpen());
-    EXPECT_EQ(theApp.sessionLog.Path(), path);
+    EXPECT_TRUE(pApp->sessionLog.IsOpen());
+    EXPECT_EQ(pApp->sessionLog.Path(), path);
     EXPECT_FALSE(Greyed(window, CMD_STOP_LOG));
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 
@@ -73,7 +73,7 @@ TEST(WinSessionLog, TheSaveDialogTakesAFileThatExistsAndOffersItAgain) {
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_NE(offered.find(L"exists.log"), std::wstring::npos);
-    EXPECT_FALSE(theApp.sessionLog.IsOpen());
+    EXPECT_FALSE(pApp->sessionLog.IsOpen());
     EXPECT_EQ(ReadWholeFile(path), "kept\n");
 }
 

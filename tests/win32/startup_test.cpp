@@ -115,7 +115,7 @@ TEST(WinMessageLoop, CharacterWithoutAltIsTypedNotAnAccelerator) {
     bool shown = WithModal([&] { EXPECT_EQ(RunLoop(accelerators), 3); },
                            [](HWND box) { EndDialog(box, IDOK); });
     EXPECT_FALSE(shown);
-    EXPECT_EQ(theApp.keyDownHandled, 1);  // looked up as a typed character
+    EXPECT_EQ(pApp->keyDownHandled, 1);  // looked up as a typed character
 }
 
 TEST(WinMessageBoxes, ButtonsDefaultsIconsOwnerAndAnswers) {
@@ -203,7 +203,7 @@ TEST(WinUsageBox, TheUsageStandsWholeInTheFixedFont) {
     const Case cases[] = {{"usage", plat::BOX_USAGE, 32513}, {"help", plat::BOX_INFORMATION, 32516}};
     WinHome home;
     HWND window = home.Start();
-    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText();
+    const std::string usage = std::string(PORT_RANGE_TEXT) + "\r\n\r\n" + UsageText(pApp->settings);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool shown = WithModal([&] { plat::ShowMessageBox(winui::ToHandle(window), usage, "pelorin", c.style); },
@@ -242,7 +242,7 @@ TEST(WinServices, SettingsFileIsInTheUsersApplicationDataFolder) {
     const std::string folder = plat::AppDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    EXPECT_EQ(std::filesystem::path(theApp.settings.GetSettingsPath()), std::filesystem::path(folder) / "pelorin.ini");
+    EXPECT_EQ(std::filesystem::path(pApp->settings.GetSettingsPath()), std::filesystem::path(folder) / "pelorin.ini");
 }
 
 }  // namespace

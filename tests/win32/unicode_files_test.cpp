@@ -46,9 +46,9 @@ TEST(WinUnicodeFiles, ASessionLogNamedOnTheCommandLine) {
     WinHome home;
     const std::string name = NAME.substr(0, 7) + ".txt";  // "Łódź.txt": the command line splits at blanks
     home.Start("-l:" + name);
-    ASSERT_TRUE(theApp.sessionLog.IsOpen());
+    ASSERT_TRUE(pApp->sessionLog.IsOpen());
     EXPECT_EQ(Listed(L"*.txt"), std::vector<std::wstring>{WIDE_NAME.substr(0, 4) + L".txt"});
-    theApp.StopSessionLog();
+    pApp->StopSessionLog();
 }
 
 // The application-data folder moved for the test, as a user name beyond the ANSI code page moves it:
@@ -93,7 +93,7 @@ TEST(WinUnicodeSettings, ASettingsFolderBeyondTheAnsiCodePage) {
         AppDataMovedTo moved(folder);
         EXPECT_EQ(plat::AppDataFolder(), ToUtf8(folder.c_str()));
         WinHome home;
-        theApp.settings.SetDefaultConnection(ConnectionInfo{"127.0.0.1", 2323});
+        pApp->settings.SetDefaultConnection(ConnectionInfo{"127.0.0.1", 2323});
         EXPECT_EQ(WholeFileW(folder + L"\\pelorin.ini"), "[Connections]\r\nDefault=127.0.0.1|2323\r\n");
         AppSettings again;
         again.ReadSettings();

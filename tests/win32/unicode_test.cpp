@@ -53,7 +53,7 @@ TEST(WinUnicode, FindFieldGivesUtf8) {
     SendMessageW(window, WM_COMMAND, CMD_FIND, 0);
     ASSERT_NE(winui::FindField(), nullptr);
     SetWindowTextW(winui::FindField(), WIDE_NAME.c_str());
-    EXPECT_EQ(theApp.findText, NAME);
+    EXPECT_EQ(pApp->findText, NAME);
 }
 
 }  // namespace

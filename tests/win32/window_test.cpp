@@ -24,14 +24,14 @@ void Type(HWND window, WPARAM unit, WPARAM key = VK_X) {
 }
 
 bool ScreenShows(const std::string& text) {
-    return std::string(theApp.screen, sizeof theApp.screen).find(text) != std::string::npos;
+    return std::string(pApp->editor.screen, sizeof pApp->editor.screen).find(text) != std::string::npos;
 }
 
 TEST(WinMainWindow, StartsWithItsClassTitleMenuAndHandles) {
     WinHome home;
     HWND window = home.Start();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(theApp.hwnd, winui::ToHandle(window));
+    EXPECT_EQ(pApp->hwnd, winui::ToHandle(window));
     EXPECT_EQ(winui::hInst, GetModuleHandleW(nullptr));
     EXPECT_EQ(WindowText(window), L"pelorin");
     EXPECT_EQ(ClassOf(window), L"pelorin-class");
@@ -69,18 +69,18 @@ TEST(WinMainWindow, KeyDownsCarryShiftAndCtrlFromTheKeyStateAndAltFromTheMessage
     HWND window = home.Start();
     for (const Case& c : cases) {
         HoldKeys(c.shift, c.ctrl);
-        const int before = theApp.fg_insert;
+        const int before = pApp->editor.fg_insert;
         SendMessageW(window, c.message, VK_INSERT, c.lParam);
-        EXPECT_EQ(theApp.fg_insert != before, c.acts) << c.name;
-        EXPECT_EQ(theApp.keyDownHandled, c.acts ? 1 : 0) << c.name;
+        EXPECT_EQ(pApp->editor.fg_insert != before, c.acts) << c.name;
+        EXPECT_EQ(pApp->keyDownHandled, c.acts ? 1 : 0) << c.name;
     }
     HoldKeys(false, false);
 
     // F4 without Alt is a key like any other, with no action.
     SendMessageW(window, WM_SYSKEYDOWN, VK_INSERT, 1);
-    ASSERT_EQ(theApp.keyDownHandled, 1);
+    ASSERT_EQ(pApp->keyDownHandled, 1);
     SendMessageW(window, WM_SYSKEYDOWN, VK_F4, 1);
-    EXPECT_EQ(theApp.keyDownHandled, 0);
+    EXPECT_EQ(pApp->keyDownHandled, 0);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_FALSE(PostedQuit().has_value());
 }
@@ -109,15 +109,15 @@ TEST(WinMainWindow, ExitCloseBoxAndAltF4DestroyTheWindowAndQuitWithZero) {
 TEST(WinMainWindow, TimerOneBlinksTheCursor) {
     WinHome home;
     HWND window = home.Start();
-    const int phase = theApp.cursorBlinkOn;
+    const int phase = pApp->cursorBlinkOn;
     SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
-    EXPECT_NE(theApp.cursorBlinkOn, phase);
+    EXPECT_NE(pApp->cursorBlinkOn, phase);
     SendMessageW(window, WM_TIMER, TIMER_BLINK, 0);
-    EXPECT_EQ(theApp.cursorBlinkOn, phase);
+    EXPECT_EQ(pApp->cursorBlinkOn, phase);
     SendMessageW(window, WM_TIMER, 77, 0);
-    EXPECT_EQ(theApp.cursorBlinkOn, phase);
+    EXPECT_EQ(pApp->cursorBlinkOn, phase);
     // The timer that window creation started.
-    EXPECT_TRUE(PumpUntil([&] { return theApp.cursorBlinkOn != phase; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return pApp->cursorBlinkOn != phase; }, 3000));
 }
 
 TEST(WinMainWindow, SocketNoticesReachTheSessionOnlyForItsOwnSocket) {
@@ -142,12 +142,12 @@ TEST(WinMainWindow, SocketNoticesReachTheSessionOnlyForItsOwnSocket) {
     WinHome home;
     HWND window = home.Start();
     for (const Case& c : cases) {
-        theApp.telnet.AttachSocket(c.sessionSocket);
-        theApp.connected = c.connectedBefore;
+        pApp->telnet.AttachSocket(c.sessionSocket);
+        pApp->connected = c.connectedBefore;
         EXPECT_EQ(SendMessageW(window, winui::WM_SOCKET_EVENT, c.noticeSocket, c.notice), 0) << c.name;
-        EXPECT_EQ(theApp.connected, c.connectedAfter) << c.name;
+        EXPECT_EQ(pApp->connected, c.connectedAfter) << c.name;
     }
-    theApp.telnet.Detach();
+    pApp->telnet.Detach();
 }
 
 TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
@@ -225,19 +225,20 @@ TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
 // A host that stops reading: what the socket does not take waits, and the window's FD_WRITE notices
 // send it on, in order, once the host reads again.
 TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
-    ShrinkSendBuffer(theApp.telnet.Socket(), 4096);
+    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
-        ASSERT_TRUE(theApp.SendText(input.data() + at, static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
-    ASSERT_GT(theApp.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+        ASSERT_TRUE(pApp->sending.SendText(input.data() + at,
+                                           static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
+    ASSERT_GT(pApp->telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     std::string got;
     EXPECT_TRUE(PumpUntil([&] {
         got += ReadWaiting(peer);
         return got.size() >= input.size();
     }, 20000));
     EXPECT_EQ(got, input);
-    EXPECT_EQ(theApp.telnet.Queued(), 0u);
+    EXPECT_EQ(pApp->telnet.Queued(), 0u);
 }
 
 // The keys that are commands of their own come through the accelerator table and send the host
@@ -252,16 +253,16 @@ TEST_F(WinSession, CommandKeysAndTheWheelMoveThroughTheHistoryAndTypeNothing) {
     ASSERT_TRUE(PumpUntil([] { return ScreenShows("  line 39"); }));
 
     SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-    EXPECT_EQ(theApp.fg_cobl, 0);
-    EXPECT_EQ(theApp.editRow, SCR_ROWS - 1 - 3);
+    EXPECT_EQ(pApp->editor.fg_cobl, 0);
+    EXPECT_EQ(pApp->editor.editRow, SCR_ROWS - 1 - 3);
     press(VK_END, false);
-    EXPECT_EQ(theApp.editCol, 9);  // just after "  line 37"
+    EXPECT_EQ(pApp->editor.editCol, 9);  // just after "  line 37"
     press(VK_HOME, false);
-    EXPECT_EQ(theApp.editCol, 0);
+    EXPECT_EQ(pApp->editor.editCol, 0);
     press(VK_HOME, true);
-    EXPECT_EQ(std::string(theApp.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
+    EXPECT_EQ(std::string(pApp->editor.editLine.text, 9), "pelorin 0");  // the banner, the oldest line
     press(VK_END, true);
-    EXPECT_EQ(theApp.fg_cobl, 1);
+    EXPECT_EQ(pApp->editor.fg_cobl, 1);
     EXPECT_EQ(ReadBytes(peer, 1, 300), "");
 }
 
@@ -286,7 +287,7 @@ TEST_F(WinSession, ZoomKeysAndFullScreenTypeNothing) {
         RECT before{};
         GetClientRect(window, &before);
         press(k.key, k.shift, k.ctrl);
-        EXPECT_EQ(theApp.settings.fontSize, k.fontSize) << k.name;
+        EXPECT_EQ(pApp->settings.fontSize, k.fontSize) << k.name;
         RECT after{};
         GetClientRect(window, &after);
         EXPECT_NE(after.bottom, before.bottom) << k.name;
@@ -305,13 +306,13 @@ TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
     EXPECT_TRUE(PumpUntil([] { return ScreenShows("MORLANE READY"); }));
     CloseSocket(peer);
     peer = NO_SOCKET;
-    EXPECT_TRUE(PumpUntil([] { return theApp.connected == 0; }));
+    EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }));
 }
 
 TEST_F(WinSession, DisconnectCommandClosesTheSocket) {
     SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
-    EXPECT_EQ(theApp.connected, 0);
-    EXPECT_EQ(theApp.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(pApp->connected, 0);
+    EXPECT_EQ(pApp->telnet.Socket(), NO_SOCKET);
     ASSERT_TRUE(WaitReadable(peer, 5000));
     char byte;
     EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);
