@@ -1,7 +1,8 @@
-# Fails when a source file of the core includes a toolkit header, when the store or the editor reaches
-# into shell/ or names the application, or when the logic names the program's one application object.
+# Fails when a source file of the core includes a toolkit header, when base/ reaches above itself, when
+# the store or the editor reaches into shell/ or names the application, or when the logic names the
+# program's one application object.
 # Run as: cmake -DROOT=<source> -P this
-foreach(dir shell net store editor settings)
+foreach(dir base shell net store editor settings)
   file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f ${_files})
     file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|gtk|X11)")
@@ -15,6 +16,14 @@ foreach(dir shell net store editor settings)
       endif()
     endif()
   endforeach()
+endforeach()
+# What holds no state of the program stands below everything: it includes nothing but its own folder.
+file(GLOB _files ${ROOT}/base/*.h ${ROOT}/base/*.cpp)
+foreach(f ${_files})
+  file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(shell|net|store|editor|settings|qt|win32|tests)/")
+  if(_lines)
+    message(FATAL_ERROR "${f} includes a folder above base/: ${_lines}")
+  endif()
 endforeach()
 # The store and the editor are parts of their own: they tell the rest through their events.
 foreach(dir store editor)

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 

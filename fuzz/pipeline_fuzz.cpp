@@ -29,7 +29,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "editor/InputCodes.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "store/StoreCheck.h"
 #include "tests/golden/Trace.h"

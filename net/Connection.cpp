@@ -8,7 +8,7 @@
 #include "net/Lookup.h"
 #include "net/SocketEvents.h"
 #include "net/Sockets.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {

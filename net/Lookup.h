@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "net/Sockets.h"
-#include "shell/Platform.h"
+#include "base/Platform.h"
 
 struct LookupAnswer {
     std::uint32_t request = 0;

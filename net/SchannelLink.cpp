@@ -22,7 +22,7 @@
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
 #include "net/TrustDecision.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/DebugLog.h"
-#include "shell/Files.h"
+#include "base/DebugLog.h"
+#include "base/Files.h"
 #include "shell/PelorinApp.h"
 
 namespace {

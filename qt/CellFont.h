@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "shell/Platform.h"
+#include "base/Platform.h"
 
 namespace qtui {
 

@@ -11,8 +11,8 @@
 
 #include "qt/ScreenAccessible.h"
 #include "shell/Commands.h"
-#include "shell/FramePacer.h"
-#include "shell/Platform.h"
+#include "base/FramePacer.h"
+#include "base/Platform.h"
 
 class QAction;
 namespace qtui {

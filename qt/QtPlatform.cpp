@@ -30,7 +30,7 @@
 #include "qt/FindBar.h"
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
-#include "shell/FramePacer.h"
+#include "base/FramePacer.h"
 #include "shell/PelorinApp.h"
 
 namespace {

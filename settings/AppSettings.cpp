@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "settings/ProfileFile.h"
-#include "shell/Files.h"
-#include "shell/Platform.h"
+#include "base/Files.h"
+#include "base/Platform.h"
 
 namespace {
 

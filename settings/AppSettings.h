@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Pacer.h"  // PasteMode
+
 struct ConnectionInfo {
     std::string host;
     int port = 0;  // 0: none given
     bool tls = false;  // [Connections] DefaultTLS=1, beside Default=
 };
-
-// How the lines of a paste or a re-send are paced: by the host's answer to each, by a fixed delay, or
-// not at all.
-enum class PasteMode { Prompt, Delay, None };
 
 class AppSettings {
 public:

@@ -5,8 +5,8 @@
 
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
-#include "shell/Files.h"
-#include "shell/DebugLog.h"
+#include "base/Files.h"
+#include "base/DebugLog.h"
 
 namespace {
 

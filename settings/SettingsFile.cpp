@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "shell/Files.h"
+#include "base/Files.h"
 
 bool ReadFileContents(const std::string& path, FileContents& contents, std::string& reason) {
     contents = FileContents{};

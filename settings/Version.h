@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/Platform.h"
+#include "base/Platform.h"
 
 extern char versionString[32];
 extern const char* const windowTitle;      // "pelorin"

@@ -3,7 +3,7 @@
 // written as the screen shows it, an edit under the cursor included.
 #include <string>
 
-#include "shell/Files.h"
+#include "base/Files.h"
 #include "shell/PelorinApp.h"
 #include "store/LineRecord.h"
 

@@ -2,7 +2,7 @@
 // the debug log as the store and the editor write to it.
 #include <cstdio>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {

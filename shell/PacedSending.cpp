@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "editor/Editor.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/Sending.h"
 #include "shell/Timers.h"
 

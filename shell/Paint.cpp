@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "shell/ScreenText.h"
 

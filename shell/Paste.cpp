@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/TypedCharacter.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {

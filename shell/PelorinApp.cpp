@@ -1,7 +1,7 @@
 // The application object: its construction, the start-up initialisation and the wiring of its parts.
 #include "shell/PelorinApp.h"
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 
 PelorinApp* pApp = nullptr;
 

@@ -15,7 +15,7 @@
 #include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
-#include "shell/Platform.h"
+#include "base/Platform.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/Selection.h"
 #include "shell/Sending.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "settings/AppSettings.h"
-#include "shell/Pacer.h"
-#include "shell/Platform.h"
+#include "base/Pacer.h"
+#include "base/Platform.h"
 
 class Editor;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/Files.h"
+#include "base/Files.h"
 #include "shell/PelorinApp.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "editor/InputCodes.h"
 #include "net/Address.h"
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 namespace {

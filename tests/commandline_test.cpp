@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WholeFile.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/Files.h"
+#include "base/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Files.h"
-#include "shell/Platform.h"
+#include "base/Files.h"
+#include "base/Platform.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 

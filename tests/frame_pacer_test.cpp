@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/FramePacer.h"
+#include "base/FramePacer.h"
 
 namespace {
 

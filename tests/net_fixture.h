@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "net/TelnetSession.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/Sockets.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/RecordingPlatform.h"

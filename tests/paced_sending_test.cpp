@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/MemoryLink.h"
 #include "tests/support/RecordingPlatform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Pacer.h"
+#include "base/Pacer.h"
 
 namespace {
 

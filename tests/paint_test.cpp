@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/Sockets.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "shell/ScreenText.h"
 #include "tests/support/RecordingPlatform.h"

@@ -8,7 +8,7 @@
 
 #include "editor/InputCodes.h"
 #include "net/Sockets.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/PairedHost.h"

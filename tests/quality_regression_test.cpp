@@ -5,7 +5,7 @@
 #include <random>
 
 #include "settings/AppSettings.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "store/BlockWalk.h"
 #include "tests/store_fixture.h"
 #include "tests/support/TestHome.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/AppSettings.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"

@@ -14,7 +14,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WholeFile.h"
 

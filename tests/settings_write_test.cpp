@@ -7,7 +7,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"

@@ -1,7 +1,7 @@
 // The certificate box on Win32: the seam's AskCertificate, which runs dialog template 131 modally (a
 // message box cannot name its buttons), its sentence's label as tall as the sentence needs.
 #include "win32/Win32.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include <string>
 

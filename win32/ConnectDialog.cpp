@@ -1,6 +1,6 @@
 // The connect dialog on Win32: the seam's RunConnectDialog, which runs dialog template 130 modally.
 #include "win32/Win32.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include "resources/resource.h"
 #include "settings/Version.h"

@@ -1,7 +1,7 @@
 // The DPI of a window's display through the newest function Windows has, and frames and fonts for it.
 #include "win32/Dpi.h"
 
-#include "win32/SystemLibrary.h"
+#include "base/SystemLibrary.h"
 
 namespace winui {
 

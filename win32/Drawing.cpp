@@ -2,7 +2,7 @@
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
 
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include <map>
 #include <vector>

@@ -1,8 +1,8 @@
 // The file dialogs on Win32: the seam's ChooseLogFile and ChooseHistoryFile, both the common Save As dialog.
 #include "win32/Win32.h"
-#include "win32/SystemLibrary.h"
+#include "base/SystemLibrary.h"
 
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include <commdlg.h>
 

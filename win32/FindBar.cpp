@@ -2,7 +2,7 @@
 // beside it; its text, Enter, Shift+Enter and Escape go to the logic's find.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include <algorithm>
 #include <string>

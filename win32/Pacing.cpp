@@ -14,7 +14,7 @@
 // data before it.
 #include "win32/Win32.h"
 
-#include "shell/FramePacer.h"
+#include "base/FramePacer.h"
 #include "shell/PelorinApp.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "win32/Win32.h"
 
 #include "resources/resource.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
 

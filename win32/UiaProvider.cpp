@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shell/ScreenText.h"
-#include "shell/WideText.h"
-#include "win32/SystemLibrary.h"
+#include "base/WideText.h"
+#include "base/SystemLibrary.h"
 
 namespace uia {
 

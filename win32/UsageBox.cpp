@@ -4,7 +4,7 @@
 
 #include "resources/resource.h"
 #include "shell/PelorinApp.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #include <algorithm>
 

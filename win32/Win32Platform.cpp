@@ -2,8 +2,8 @@
 // folder, the file version and socket notifications.
 #include "win32/Win32.h"
 #include "win32/Dpi.h"
-#include "win32/SystemLibrary.h"
-#include "shell/WideText.h"
+#include "base/SystemLibrary.h"
+#include "base/WideText.h"
 
 #include <shlobj.h>
 #include <winver.h>

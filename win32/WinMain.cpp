@@ -1,10 +1,10 @@
 // The Windows program's entry: start-up in the program's order, then the message loop until the window ends.
 #include "win32/Win32.h"
-#include "win32/SystemLibrary.h"
+#include "base/SystemLibrary.h"
 
 #include "net/Sockets.h"
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {

@@ -8,7 +8,7 @@
 
 #include "editor/InputCodes.h"
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/golden/Trace.h"
 #include "tests/script/HostLink.h"

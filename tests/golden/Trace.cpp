@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 

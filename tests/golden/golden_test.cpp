@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/golden/Streams.h"

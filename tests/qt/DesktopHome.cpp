@@ -16,7 +16,7 @@
 
 #include "qt/Desktop.h"
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/FreshApp.h"
 #include "tests/support/WholeFile.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "store/LineNumber.h"
 #include "tests/script/Keys.h"

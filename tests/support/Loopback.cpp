@@ -1,7 +1,7 @@
 // Loopback sockets for tests on BSD sockets and on Winsock.
 #include "tests/support/Loopback.h"
 
-#include "shell/Platform.h"
+#include "base/Platform.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Platform.h"
+#include "base/Platform.h"
 
 class PelorinApp;
 

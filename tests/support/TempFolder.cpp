@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 
 // Tests run as parallel processes: the clock goes into the seed too, so that no two share a sequence.
 std::string MakeTemporaryFolder(const std::string& prefix) {

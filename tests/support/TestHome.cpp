@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"

@@ -9,10 +9,10 @@
 #include "net/Sockets.h"
 #include "resources/resource.h"
 #include "settings/Version.h"
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/FreshApp.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/Files.h"
+#include "base/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 #include "tests/win32/WinHome.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/LastBytes.h"
 #include "tests/win32/WinHome.h"

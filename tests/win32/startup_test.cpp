@@ -10,7 +10,7 @@
 #include "resources/resource.h"
 #include "settings/Version.h"
 #include "shell/PelorinApp.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 #include "tests/win32/WinHome.h"
 
 namespace {

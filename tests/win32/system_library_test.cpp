@@ -7,9 +7,9 @@
 #include <string>
 
 #include "shell/Commands.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 #include "tests/win32/WinHome.h"
-#include "win32/SystemLibrary.h"
+#include "base/SystemLibrary.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "shell/PelorinApp.h"
 #include "tests/win32/WinHome.h"
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 namespace {
 

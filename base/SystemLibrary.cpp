@@ -1,5 +1,7 @@
 // Windows' own DLLs found in System32 by their full path, and the DLL search limited to that folder.
-#include "win32/SystemLibrary.h"
+#ifdef _WIN32
+
+#include "base/SystemLibrary.h"
 
 #include <map>
 #include <string>
@@ -39,3 +41,5 @@ HMODULE SystemModule(const wchar_t* fileName) {
 }
 
 }  // namespace winui
+
+#endif

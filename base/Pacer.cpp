@@ -1,6 +1,6 @@
 // The pacer's rule of when the next line may go: after the host's echo of the line end, its answer and
 // a quiet spell; after a fixed delay; or, for a host that sent nothing at all, without pacing.
-#include "shell/Pacer.h"
+#include "base/Pacer.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 // The debug log: one flushed line per call while the level is above 0, else nothing at all.
-#include "shell/DebugLog.h"
+#include "base/DebugLog.h"
 
 #include <cstring>
 
-#include "shell/Files.h"
-#include "shell/Platform.h"
+#include "base/Files.h"
+#include "base/Platform.h"
 
 namespace {
 constexpr int LOG_LINE = 12000;        // buffer of one line

@@ -1,5 +1,5 @@
 // The frame pacer's slots: a paint at once after quiet, then one paint per frame while requests come.
-#include "shell/FramePacer.h"
+#include "base/FramePacer.h"
 
 #include <chrono>
 

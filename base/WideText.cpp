@@ -1,5 +1,5 @@
 // UTF-8 to UTF-16 and back, through Windows' own conversions.
-#include "shell/WideText.h"
+#include "base/WideText.h"
 
 #ifdef _WIN32
 

@@ -1,6 +1,8 @@
 // Windows' own DLLs and their newer functions, found at run time in the System32 folder and nowhere else.
 #pragma once
 
+#ifdef _WIN32
+
 #include <windows.h>
 
 namespace winui {
@@ -25,3 +27,5 @@ F SystemFunction(const wchar_t* fileName, const char* name) {
 }
 
 }  // namespace winui
+
+#endif

@@ -1,6 +1,6 @@
 // The file opener and the safe replace, on POSIX and on Windows: the one place that names either
 // system's ways of opening a file.
-#include "shell/Files.h"
+#include "base/Files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "shell/WideText.h"
+#include "base/WideText.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/AppSettings.h"
+// How the lines of a paste or a re-send are paced: by the host's answer to each, by a fixed delay, or
+// not at all.
+enum class PasteMode { Prompt, Delay, None };
 
 struct PaceTimes {
     PasteMode mode = PasteMode::Prompt;
