@@ -154,13 +154,13 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     Clock::time_point last = Clock::now();
     while (!fake::Rec().watched.empty() && next < marks.size()) {
-        fake::App().telnet.rxCount = 0;
+        const std::uint64_t before = fake::App().telnet.BytesRead();
         if (fake::PumpSockets(PUMP_TIMEOUT_MS) == 0) {
             std::fprintf(stderr, "no data for %d ms\n", PUMP_TIMEOUT_MS);
             break;
         }
         fake::Rec().calls.clear();  // the fake's record of repaint requests, not the program's memory
-        if (fake::App().telnet.rxCount > 0) received += fake::App().telnet.rxCount;
+        received += static_cast<long long>(fake::App().telnet.BytesRead() - before);
         if (received >= marks[next]) {
             const Clock::time_point now = Clock::now();
             seen.push_back({received, std::chrono::duration<double>(now - last).count(), received - lastBytes,

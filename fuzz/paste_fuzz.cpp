@@ -231,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t from = 0; whole < run.lines.size() && run.got.compare(from, run.lines[whole].size(), run.lines[whole]) == 0;)
                 from += run.lines[whole++].size();
             const int unsentAtLeast = p.Active() ? p.Total() - static_cast<int>(whole) : 0;
-            fake::App().LinkClosed();
+            fake::App().LinkEnded({LinkEnd::Closed});
             closed = true;
             run.pacing = false;
             if (unsentAtLeast > 0) {

@@ -225,9 +225,9 @@ std::uint64_t StateDigest(std::uint64_t store) {
                            std::int64_t{a.editor.echoPending}, std::int64_t{a.editor.fg_cobl}, std::int64_t{a.editor.fg_blos},
                            std::int64_t{a.editor.fg_insert}, std::int64_t{a.editor.fg_dnds}, std::int64_t{a.editor.programMode},
                            std::int64_t{a.keyDownHandled}, std::int64_t{a.connected}, std::int64_t{a.store.maxTermBlocks},
-                           std::int64_t{a.store.tscRowsLeft}, std::int64_t{a.editor.pgCount}, std::int64_t{a.telnet.state},
-                           std::int64_t{a.telnet.sbOption}, std::int64_t{a.telnet.rxCount},
-                           std::int64_t{a.telnet.dataCount}, static_cast<std::int64_t>(a.telnet.Queued())})
+                           std::int64_t{a.store.tscRowsLeft}, std::int64_t{a.editor.pgCount}, std::int64_t{a.telnet.State()},
+                           std::int64_t{a.telnet.SbOption()}, std::int64_t{a.telnet.LastRead()},
+                           std::int64_t{a.telnet.DataCount()}, static_cast<std::int64_t>(a.telnet.Queued())})
         d.Number(n);
     d.Bytes(a.editor.pgLimit, sizeof a.editor.pgLimit);
     for (const void* p : {static_cast<const void*>(a.editor.scrPos.idx), static_cast<const void*>(a.editor.scrPos.rec),

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int len = static_cast<int>(size - at < step ? size - at : step);
         const int n = t.Filter(data + at, len, dst);
         Check(n >= 0 && n <= len);
-        Check(t.state >= TS_DATA && t.state <= TS_SB_DATA);
+        Check(t.State() >= TS_DATA && t.State() <= TS_SB_DATA);
         for (int i = 0; i < n; ++i) Check(dst[i] != TN_IAC);  // an IAC never reaches the data
         Check(t.Queued() == t.Replies());                       // nothing but replies was sent
         Check(t.Queued() - waiting <= READ_REPLIES);            // one read makes at most that much

@@ -46,8 +46,7 @@ int PelorinApp::ConnectToHost() {
     EndAttempt();
     handshaking = false;
     telnet.CloseLink();
-    telnet.state = TS_DATA;
-    telnet.sbOption = 0;
+    telnet.Restart();
     SocketAddress numeric;
     if (NumericAddress(hostName, hostPort, numeric)) return Attempt({numeric});
     if (hostName.empty()) return Failure(LinkState::NotFound, 0);
@@ -227,11 +226,25 @@ void PelorinApp::RepliesTick() {
     if (telnet.ReadsHeld() && plat::NowMs() - replyDrainAt >= REPLY_WAIT) RepliesUnread();
 }
 
-void PelorinApp::LinkClosed() { Ended(LinkState::Closed, 0); }
-
-void PelorinApp::LinkReset() { Ended(LinkState::Reset, 0); }
-
-void PelorinApp::LinkFailed(int error) { Ended(connected ? LinkState::Broken : ConnectFailure(error), error); }
+// A TLS failure and a changed certificate close the link here; the host's close, a reset and a failure
+// leave it until Disconnect.
+void PelorinApp::LinkEnded(const LinkEnd& end) {
+    switch (end.cause) {
+    case LinkEnd::Closed: Ended(LinkState::Closed, 0); break;
+    case LinkEnd::Reset: Ended(LinkState::Reset, 0); break;
+    case LinkEnd::Failed: Ended(connected ? LinkState::Broken : ConnectFailure(end.error), end.error); break;
+    case LinkEnd::TlsFailed:
+        LogPrintf("TLS: %s", end.reason.c_str());
+        Ended(connected ? LinkState::Broken : LinkState::TlsFailed, 0, end.reason);
+        telnet.CloseLink();
+        break;
+    case LinkEnd::CertificateChanged:
+        // As the host's close, but for good: no reconnect, and no box, as there is nothing left to decide.
+        Ended(LinkState::CertificateChanged, 0);
+        telnet.CloseLink();
+        break;
+    }
+}
 
 // One read of up to a block, filtered, logged and handed to the editor in one call. Each read can need
 // replies; with no room left for them the host's bytes wait unread until the replies drain.
@@ -243,12 +256,11 @@ void PelorinApp::Receive() {
     }
     if (t.ReadLink() <= 0) return;
     reconnectDelay = 0;  // the host answers: a later end waits the shortest time again
-    t.dataCount = t.Filter(t.rxBuf, t.rxCount, t.dataBuf);
-    LogData(t.dataBuf, t.dataCount);
+    LogData(t.Data(), t.DataCount());
     std::string logError;
-    const bool logged = sessionLog.Write(t.dataBuf, t.dataCount, logError);
-    editor.OnHostData(t.dataBuf, t.dataCount);
-    sending.HostBytes(t.dataBuf, t.dataCount);
+    const bool logged = sessionLog.Write(t.Data(), t.DataCount(), logError);
+    editor.OnHostData(t.Data(), t.DataCount());
+    sending.HostBytes(t.Data(), t.DataCount());
     if (!logged) SessionLogFailed(logError);  // a box: only once the read is done with its buffers
 }
 

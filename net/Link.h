@@ -1,15 +1,15 @@
 // The link under the telnet session: what carries its bytes to and from the host, and what it tells.
 //
 // The session reads the host's bytes from its link and writes its replies and the user's bytes to it;
-// it never touches a socket. A plain socket is one link (net/SocketLink.h); the tests carry bytes in
-// memory. A link reports through LinkEvents, on the user-interface thread.
+// it never touches a socket. A plain socket is one link (net/SocketLink.h), and what only a socket has
+// (its descriptor, its notifications, the keepalive, the bytes read ahead) is that link's; the tests
+// carry bytes in memory. A link reports through LinkEvents, on the user-interface thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "net/Sockets.h"
-
+class SocketLink;
 struct TlsOutcome;
 
 // Socket notification events: the values of Winsock's FD_READ, FD_WRITE, FD_CONNECT and FD_CLOSE.
@@ -18,6 +18,21 @@ constexpr int SN_WRITE = 2;
 constexpr int SN_CONNECT = 16;
 constexpr int SN_CLOSE = 32;
 
+// What ended a link, told once.
+struct LinkEnd {
+    enum Cause {
+        Closed,              // the host ended the connection
+        Reset,               // the host reset a working connection
+        Failed,              // the connect or the connection failed: the system's error
+        TlsFailed,           // the handshake or the TLS stream failed: the reason in words
+        CertificateChanged,  // a later handshake of a TLS session presented another certificate than
+                             // the one decided on; the link has read and written nothing after it
+    };
+    Cause cause;
+    int error = 0;           // of Failed
+    std::string reason{};    // of TlsFailed
+};
+
 // What a link tells the one who reads it.
 class LinkEvents {
 public:
@@ -25,16 +40,10 @@ public:
     virtual void LinkConnected() = 0;
     virtual void LinkReadable() = 0;  // bytes wait to be read
     virtual void LinkWritable() = 0;  // the link takes bytes again (asked for with WantWrites)
-    virtual void LinkClosed() = 0;    // the host ended the connection
-    virtual void LinkReset() = 0;     // the host reset a working connection
-    virtual void LinkFailed(int error) = 0;  // the connect or the connection failed: the system's error
     // A TLS link: the handshake ended, with what it found of the host's certificate. Nothing is read
     // or written until the one told resumes the link's reads and writes or closes it.
     virtual void LinkSecured(const TlsOutcome& outcome) = 0;
-    virtual void LinkTlsFailed(const std::string& reason) = 0;  // the handshake or the TLS stream failed
-    // A later handshake of a TLS session presented another certificate than the one decided on; the
-    // link has read and written nothing after it.
-    virtual void LinkCertificateChanged() = 0;
+    virtual void LinkEnded(const LinkEnd& end) = 0;
 };
 
 class Link {
@@ -47,21 +56,6 @@ public:
     virtual void WantWrites(bool on) = 0;  // LinkWritable when the link takes bytes again, while on
     virtual void WantReads(bool on) = 0;   // off: the host's bytes wait in the link, unread and untold
     virtual void Close() = 0;              // ends the link for good; nothing is told after it
-    // Asks the carrier to probe a quiet connection after seconds without traffic, so that a peer that
-    // is gone is noticed; a link that has no such probe does nothing.
-    virtual void KeepAlive(int seconds) { (void)seconds; }
-    // The socket under the link, for the platform's notifications; NO_SOCKET when there is none.
-    virtual int Socket() const { return NO_SOCKET; }
-    // Whether bytes the link has read from its socket wait in it, so that a read now gives bytes (or
-    // moves the link on) without the socket: the platform reads on while they do, as the socket
-    // itself may be empty by then.
-    virtual bool Buffered() const { return false; }
-    // The bytes the link has taken from its socket so far. A notification that found the link holding
-    // nothing and took no byte found the socket empty.
-    virtual std::uint64_t Received() const { return 0; }
-    // A notification of the socket under the link (SN_CONNECT, SN_READ, SN_WRITE or SN_CLOSE).
-    virtual void SocketEvent(LinkEvents& to, int event, int error);
+    // The socket link this link is, for what only a socket has; null for a link that is no socket.
+    virtual SocketLink* OverSocket() { return nullptr; }
 };
-
-// What a socket's notification means for its link: the plain mapping of a link that is the socket.
-void TellSocketEvent(LinkEvents& to, int event, int error);

@@ -448,11 +448,10 @@ private:
             return;
         }
         if (carrier->error != 0 && IsReset(carrier->error)) {
-            to.LinkReset();
+            to.LinkEnded({LinkEnd::Reset});
             return;
         }
-        const std::string why = HandshakeFailure(error);
-        to.LinkTlsFailed(why);
+        to.LinkEnded({LinkEnd::TlsFailed, 0, HandshakeFailure(error)});
     }
 
     std::string HandshakeFailure(int error) {
@@ -509,13 +508,12 @@ private:
     void TellEnd(LinkEvents& to) {
         if (check.changed) {
             ForgetSocket(sock);
-            to.LinkCertificateChanged();
+            to.LinkEnded({LinkEnd::CertificateChanged});
         } else if (!failure.empty()) {
-            const std::string why = failure;
-            to.LinkTlsFailed(why);
+            to.LinkEnded({LinkEnd::TlsFailed, 0, failure});  // a copy: the one told may close the link
         } else if (ended) {
             ForgetSocket(sock);
-            to.LinkClosed();
+            to.LinkEnded({LinkEnd::Closed});
         }
     }
 

@@ -694,8 +694,7 @@ private:
     }
 
     void Fail(LinkEvents& to, const std::string& why) {
-        const std::string reason = why;
-        to.LinkTlsFailed(reason);
+        to.LinkEnded({LinkEnd::TlsFailed, 0, why});  // a copy: the one told may close the link
     }
 
     bool Ending() const { return changed || !failure.empty() || ended; }
@@ -713,12 +712,12 @@ private:
     void TellEnd(LinkEvents& to) {
         if (changed) {
             ForgetSocket(sock);
-            to.LinkCertificateChanged();
+            to.LinkEnded({LinkEnd::CertificateChanged});
         } else if (!failure.empty()) {
             Fail(to, failure);
         } else if (ended || (peerGone && incoming.empty() && plain.empty() && !fromSocket.Holds())) {
             ForgetSocket(sock);
-            to.LinkClosed();
+            to.LinkEnded({LinkEnd::Closed});
         }
     }
 

@@ -151,17 +151,3 @@ TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
     default: return TrustChoice::Cancel;
     }
 }
-
-// The session ends as the host's close does, but for good: no reconnect, and no box, as there is
-// nothing left to decide.
-void PelorinApp::LinkCertificateChanged() {
-    Ended(LinkState::CertificateChanged, 0);
-    telnet.CloseLink();
-}
-
-// The end stops the handshake's timer with the connection's others.
-void PelorinApp::LinkTlsFailed(const std::string& reason) {
-    LogPrintf("TLS: %s", reason.c_str());
-    Ended(connected ? LinkState::Broken : LinkState::TlsFailed, 0, reason);
-    telnet.CloseLink();
-}

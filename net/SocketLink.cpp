@@ -7,22 +7,20 @@
 
 #include "net/SocketEvents.h"
 
-void Link::SocketEvent(LinkEvents& to, int event, int error) { TellSocketEvent(to, event, error); }
-
 // An error ends the connect or the connection: a reset only once it was made.
 void TellSocketEvent(LinkEvents& to, int event, int error) {
     if (error != 0) {
         if (event != SN_CONNECT && IsReset(error))
-            to.LinkReset();
+            to.LinkEnded({LinkEnd::Reset});
         else
-            to.LinkFailed(error);
+            to.LinkEnded({LinkEnd::Failed, error});
         return;
     }
     switch (event) {
     case SN_CONNECT: to.LinkConnected(); break;
     case SN_READ: to.LinkReadable(); break;
     case SN_WRITE: to.LinkWritable(); break;
-    case SN_CLOSE: to.LinkClosed(); break;
+    case SN_CLOSE: to.LinkEnded({LinkEnd::Closed}); break;
     default: break;
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "net/Link.h"
+#include "net/Sockets.h"
 
 // What the socket gave in one system call, handed out in the pieces asked for. The socket is read only
 // when fewer bytes than asked for wait here, up to 64 KiB at a time: a flood costs one call for many
@@ -32,6 +33,9 @@ private:
     std::uint64_t taken = 0;
 };
 
+// What a socket's notification means for its link: the plain mapping of a link that is the socket.
+void TellSocketEvent(LinkEvents& to, int event, int error);
+
 class SocketLink : public Link {
 public:
     explicit SocketLink(int socket);  // the socket stays open when the link is dropped without Close
@@ -40,12 +44,22 @@ public:
     void WantWrites(bool on) override;
     void WantReads(bool on) override;
     void Close() override;
-    void KeepAlive(int seconds) override;
-    int Socket() const override;
-    bool Buffered() const override;
-    std::uint64_t Received() const override;
-    // The host's end comes with the failure the link's own read took from the socket, if one did.
-    void SocketEvent(LinkEvents& to, int event, int error) override;
+    SocketLink* OverSocket() override { return this; }
+
+    int Socket() const;  // for the platform's notifications; NO_SOCKET once closed
+    // Asks the socket to probe a quiet connection after seconds without traffic, so that a peer that
+    // is gone is noticed.
+    void KeepAlive(int seconds);
+    // Whether bytes the link has read from its socket wait in it, so that a read now gives bytes (or
+    // moves the link on) without the socket: the platform reads on while they do, as the socket
+    // itself may be empty by then.
+    virtual bool Buffered() const;
+    // The bytes the link has taken from its socket so far. A notification that found the link holding
+    // nothing and took no byte found the socket empty.
+    std::uint64_t Received() const;
+    // A notification of the socket (SN_CONNECT, SN_READ, SN_WRITE or SN_CLOSE). The host's end comes
+    // with the failure the link's own read took from the socket, if one did.
+    virtual void SocketEvent(LinkEvents& to, int event, int error);
 
 protected:
     int sock;

@@ -26,6 +26,7 @@ TelnetSession::TelnetSession()
       rxCount(0),
       dataBuf{},
       dataCount(0),
+      bytesRead(0),
       link(),
       connecting(false),
       ended(false),
@@ -204,7 +205,10 @@ void TelnetSession::Attach(std::unique_ptr<Link> carrier) {
 
 void TelnetSession::Detach() { link.reset(); }
 
-int TelnetSession::Socket() const { return link ? link->Socket() : NO_SOCKET; }
+int TelnetSession::Socket() const {
+    const SocketLink* s = link ? link->OverSocket() : nullptr;
+    return s ? s->Socket() : NO_SOCKET;
+}
 
 void TelnetSession::CloseLink() {
     if (!link) return;
@@ -214,23 +218,38 @@ void TelnetSession::CloseLink() {
 }
 
 void TelnetSession::KeepAlive(int seconds) {
-    if (link) link->KeepAlive(seconds);
+    if (SocketLink* s = link ? link->OverSocket() : nullptr) s->KeepAlive(seconds);
 }
 
 int TelnetSession::ReadLink() {
     rxCount = link ? link->Read(rxBuf, RX_SIZE) : -1;
+    if (rxCount <= 0) return rxCount;
+    bytesRead += static_cast<std::uint64_t>(rxCount);
+    dataCount = Filter(rxBuf, rxCount, dataBuf);
     return rxCount;
 }
 
-bool TelnetSession::Buffered() const { return link && link->Buffered(); }
+bool TelnetSession::Buffered() const {
+    const SocketLink* s = link ? link->OverSocket() : nullptr;
+    return s && s->Buffered();
+}
 
-std::uint64_t TelnetSession::ReceivedCount() const { return link ? link->Received() : 0; }
+std::uint64_t TelnetSession::ReceivedCount() const {
+    const SocketLink* s = link ? link->OverSocket() : nullptr;
+    return s ? s->Received() : 0;
+}
 
+// Without a socket link (none, or one in memory) a notification is told as a plain socket's.
 void TelnetSession::SocketEvent(LinkEvents& events, int event, int error) {
-    if (link)
-        link->SocketEvent(events, event, error);
+    if (SocketLink* s = link ? link->OverSocket() : nullptr)
+        s->SocketEvent(events, event, error);
     else
         TellSocketEvent(events, event, error);
+}
+
+void TelnetSession::Restart() {
+    state = TS_DATA;
+    sbOption = 0;
 }
 
 void TelnetSession::SendOption(int command, int option) {

@@ -1,4 +1,4 @@
-// The telnet session: its link, receive buffers, the command filter and its fixed option replies.
+// The telnet session: its link, its receive buffers, the command filter and its fixed option replies.
 #pragma once
 
 #include <cstddef>
@@ -85,22 +85,29 @@ public:
     void Detach();
     int Socket() const;  // the socket under the link, NO_SOCKET without one
     void CloseLink();    // the link is closed and dropped
-    void KeepAlive(int seconds);  // the link probes a quiet connection
-    // One read from the link into rxBuf: rxCount bytes, 0 or less when none came.
+    void KeepAlive(int seconds);  // a socket link probes a quiet connection
+    // One read from the link, through the filter: the bytes read, 0 or less when none came (the
+    // filter's replies are sent as it goes). The data bytes they left are Data(), DataCount() of them.
     int ReadLink();
-    // Bytes the link has read ahead wait in it (see Link::Buffered), and the bytes it has taken from
-    // its socket so far.
+    // Bytes a socket link has read ahead wait in it (see SocketLink::Buffered), and the bytes it has
+    // taken from its socket so far.
     bool Buffered() const;
     std::uint64_t ReceivedCount() const;
     // A notification of the socket under the link, told to events.
     void SocketEvent(LinkEvents& events, int event, int error);
 
-    int state;
-    std::uint8_t sbOption;
-    std::uint8_t rxBuf[RX_SIZE];
-    int rxCount;
-    std::uint8_t dataBuf[RX_SIZE];
-    int dataCount;
+    // A new connection starts the filter afresh: one that ended in the middle of a command does not
+    // swallow the next one's data.
+    void Restart();
+    // The filter's state (TS_DATA to TS_SB_DATA) and the subnegotiation's option.
+    int State() const { return state; }
+    int SbOption() const { return sbOption; }
+    // The last read: what the link gave (0 or less for none), and the data bytes the filter left of
+    // the last read that gave bytes.
+    int LastRead() const { return rxCount; }
+    const std::uint8_t* Data() const { return dataBuf; }
+    int DataCount() const { return dataCount; }
+    std::uint64_t BytesRead() const { return bytesRead; }  // read from the link in all
 
 private:
     void ReplyWill(int option);
@@ -108,6 +115,13 @@ private:
     int Send(const std::uint8_t* data, int len, bool reply);
     void WriteFailed();  // the link failed a write: nothing more goes to it
 
+    int state;
+    std::uint8_t sbOption;
+    std::uint8_t rxBuf[RX_SIZE];
+    int rxCount;
+    std::uint8_t dataBuf[RX_SIZE];
+    int dataCount;
+    std::uint64_t bytesRead;
     std::unique_ptr<Link> link;
     bool connecting;
     bool ended;  // an end was told since the link was attached or connected

@@ -118,12 +118,8 @@ public:
     void LinkConnected() override;
     void LinkReadable() override;
     void LinkWritable() override;
-    void LinkClosed() override;
-    void LinkReset() override;
-    void LinkFailed(int error) override;
     void LinkSecured(const TlsOutcome& outcome) override;
-    void LinkTlsFailed(const std::string& reason) override;
-    void LinkCertificateChanged() override;
+    void LinkEnded(const LinkEnd& end) override;
     // TLS: the handshake starts on the connected socket; the user decides on a certificate that does
     // not verify or is not the one stored (the seam's box), nothing read or sent meanwhile.
     void StartTls(int socket);

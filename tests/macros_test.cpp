@@ -104,7 +104,7 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
     };
     const Case cases[] = {
         {"never connected", nullptr},
-        {"the host closed", [] { fake::App().LinkClosed(); }},
+        {"the host closed", [] { fake::App().LinkEnded({LinkEnd::Closed}); }},
         {"Disconnect", [] { fake::App().Disconnect(); }},
     };
     plat::WindowHandle w = fake::MainWindow();

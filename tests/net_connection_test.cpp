@@ -206,11 +206,11 @@ TEST_F(NetConnection, CloseInTheMiddleOfACommand) {
     DataCapture cap;
     ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connected == 0; }));
     EXPECT_EQ(cap.data, "A");
-    EXPECT_EQ(fake::App().telnet.state, TS_SB_QUAL);
+    EXPECT_EQ(fake::App().telnet.State(), TS_SB_QUAL);
 
     fake::App().Disconnect();
     ConnectTo(port);
-    EXPECT_EQ(fake::App().telnet.state, TS_DATA);
+    EXPECT_EQ(fake::App().telnet.State(), TS_DATA);
     server = Accept(listener);
     SendAll(server, "ok");
     DataCapture next;
@@ -248,7 +248,7 @@ TEST_F(NetConnection, StaleDescriptorIsUnwatched) {
     EXPECT_EQ(fake::PumpSockets(1000), 1);
     EXPECT_FALSE(Watched(near));
     EXPECT_EQ(fake::Rec().repaints, 0);
-    EXPECT_EQ(fake::App().telnet.rxCount, 0);
+    EXPECT_EQ(fake::App().telnet.BytesRead(), 0u);
     CloseSocket(near);
     CloseSocket(far);
 }

@@ -83,10 +83,10 @@ struct End {
 };
 
 const End ENDS[] = {
-    {"a reset", [] { fake::App().LinkReset(); }},
-    {"a failure", [] { fake::App().LinkFailed(1); }},
-    {"a close", [] { fake::App().LinkClosed(); }},
-    {"a TLS failure", [] { fake::App().LinkTlsFailed("the stream was damaged"); }},
+    {"a reset", [] { fake::App().LinkEnded({LinkEnd::Reset}); }},
+    {"a failure", [] { fake::App().LinkEnded({LinkEnd::Failed, 1}); }},
+    {"a close", [] { fake::App().LinkEnded({LinkEnd::Closed}); }},
+    {"a TLS failure", [] { fake::App().LinkEnded({LinkEnd::TlsFailed, 0, "the stream was damaged"}); }},
     {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }},
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Sockets.h"
 #include "net/TelnetSession.h"
 #include "tests/support/MemoryLink.h"
 
@@ -97,7 +98,7 @@ TEST(TelnetFilter, Table) {
         Wire w;
         EXPECT_EQ(w.Read(c.in), c.data);
         EXPECT_EQ(w.Sent(), c.sent);
-        EXPECT_EQ(w.session.state, TS_DATA);
+        EXPECT_EQ(w.session.State(), TS_DATA);
     }
 }
 
@@ -142,7 +143,7 @@ TEST(TelnetFilter, EmptyAndNegativeReadsChangeNothing) {
     EXPECT_EQ(w.session.Filter(src, 0, dst), 0);
     EXPECT_EQ(w.session.Filter(src, -1, dst), 0);
     EXPECT_EQ(dst[0], 0x55);
-    EXPECT_EQ(w.session.state, TS_SB);
+    EXPECT_EQ(w.session.State(), TS_SB);
     EXPECT_EQ(w.Sent(), Bytes{});
 }
 
@@ -154,10 +155,10 @@ TEST(TelnetFilterBadInput, EndlessSubnegotiationEndsAtNextSe) {
     Bytes block;
     for (int i = 0; i < RX_SIZE; ++i) block.push_back(i % 256 == 240 ? 241 : i % 256);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(w.Read(block), Bytes{});
-    EXPECT_EQ(w.session.state, TS_SB_DATA);
+    EXPECT_EQ(w.session.State(), TS_SB_DATA);
     EXPECT_EQ(w.Sent(), Bytes{});
     EXPECT_EQ(w.Read({240, 'o', 'k'}), (Bytes{'o', 'k'}));
-    EXPECT_EQ(w.session.state, TS_DATA);
+    EXPECT_EQ(w.session.State(), TS_DATA);
     EXPECT_EQ(w.Sent(), TTYPE_IS_DUMB);
 }
 
@@ -207,20 +208,23 @@ TEST(TelnetFilterBadInput, FloodOfRequestsWaitsWhole) {
 }
 
 // Any byte in any state keeps the filter in its nine states with at most one data byte, and
-// two more bytes and an SE always bring it back to data.
+// two more bytes and an SE always bring it back to data. Each state is reached by the bytes that lead
+// to it (a subnegotiation's of the terminal type).
 TEST(TelnetFilterBadInput, EveryByteInEveryState) {
+    const Bytes leadTo[] = {{}, {255}, {255, 251}, {255, 252}, {255, 253}, {255, 254}, {255, 250}, {255, 250, 24},
+                            {255, 250, 24, 1}};
     Wire w;
     for (int state = TS_DATA; state <= TS_SB_DATA; ++state) {
         for (int b = 0; b <= 255; ++b) {
             SCOPED_TRACE("state " + std::to_string(state) + " byte " + std::to_string(b));
-            w.session.state = state;
-            w.session.sbOption = TOPT_TTYPE;
+            w.Read(leadTo[state]);
+            ASSERT_EQ(w.session.State(), state);
             Bytes data = w.Read({b});
             EXPECT_LE(data.size(), state == TS_DATA && b != 255 ? 1u : 0u);
-            EXPECT_GE(w.session.state, TS_DATA);
-            EXPECT_LE(w.session.state, TS_SB_DATA);
+            EXPECT_GE(w.session.State(), TS_DATA);
+            EXPECT_LE(w.session.State(), TS_SB_DATA);
             w.Read({0, 0, 240});
-            EXPECT_EQ(w.session.state, TS_DATA);
+            EXPECT_EQ(w.session.State(), TS_DATA);
             w.Sent();
         }
     }

@@ -28,13 +28,12 @@ struct DataCapture {
 
     // One wait for notifications, keeping what a read brought.
     void Round() {
-        TelnetSession& t = fake::App().telnet;
-        t.rxCount = 0;
-        t.dataCount = 0;
+        const TelnetSession& t = fake::App().telnet;
+        const std::uint64_t before = t.BytesRead();
         fake::PumpSockets(50);
-        if (t.rxCount <= 0) return;
-        reads.push_back(t.rxCount);
-        data.append(reinterpret_cast<const char*>(t.dataBuf), t.dataCount);
+        if (t.BytesRead() == before) return;
+        reads.push_back(t.LastRead());
+        data.append(reinterpret_cast<const char*>(t.Data()), static_cast<std::size_t>(t.DataCount()));
     }
 
     bool PumpUntil(const std::function<bool()>& done) {

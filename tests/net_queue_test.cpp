@@ -129,8 +129,9 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     const std::string input = Pattern(INPUT_BYTES);
     ASSERT_TRUE(Type(input));
     ASSERT_GT(fake::App().telnet.Queued(), 0u);
+    const std::uint64_t read = fake::App().telnet.BytesRead();
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));  // DO TTYPE
-    ASSERT_TRUE(Pump([] { return fake::App().telnet.rxCount == 3; }));
+    ASSERT_TRUE(Pump([&] { return fake::App().telnet.BytesRead() == read + 3; }));
     fake::App().editor.SendChar('z');
     const std::string reply("\xff\xfb\x18", 3);  // WILL TTYPE
     EXPECT_EQ(HostReads(input.size() + 4), input + reply + "z");
@@ -139,9 +140,9 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     const std::string block = input.substr(0, 64 * 1024);
     std::string typed;
     while (fake::App().sending.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
-    fake::App().telnet.rxCount = 0;
+    const std::uint64_t readThen = fake::App().telnet.BytesRead();
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));
-    ASSERT_TRUE(Pump([] { return fake::App().telnet.rxCount == 3; }));
+    ASSERT_TRUE(Pump([&] { return fake::App().telnet.BytesRead() == readThen + 3; }));
     EXPECT_EQ(HostReads(typed.size() + 3), typed + reply);
 }
 

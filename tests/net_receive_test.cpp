@@ -20,12 +20,11 @@ struct Told : LinkEvents {
     void LinkConnected() override { events.push_back("connected"); }
     void LinkReadable() override { events.push_back("readable"); }
     void LinkWritable() override { events.push_back("writable"); }
-    void LinkClosed() override { events.push_back("closed"); }
-    void LinkReset() override { events.push_back("reset"); }
-    void LinkFailed(int) override { events.push_back("failed"); }
     void LinkSecured(const TlsOutcome&) override { events.push_back("secured"); }
-    void LinkTlsFailed(const std::string&) override { events.push_back("tls failed"); }
-    void LinkCertificateChanged() override { events.push_back("certificate changed"); }
+    void LinkEnded(const LinkEnd& end) override {
+        static const char* const CAUSES[] = {"closed", "reset", "failed", "tls failed", "certificate changed"};
+        events.push_back(CAUSES[end.cause]);
+    }
 };
 
 class ReceiveBufferTest : public testing::Test {

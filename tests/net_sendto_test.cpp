@@ -58,12 +58,12 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
         const char* title;
     };
     const End ends[] = {
-        {"the host closed", [](MemoryPeer&) { fake::App().LinkClosed(); }, "pelorin - 127.0.0.1:23 (closed)"},
-        {"the host reset", [](MemoryPeer&) { fake::App().LinkReset(); }, "pelorin - 127.0.0.1:23 (reset)"},
+        {"the host closed", [](MemoryPeer&) { fake::App().LinkEnded({LinkEnd::Closed}); }, "pelorin - 127.0.0.1:23 (closed)"},
+        {"the host reset", [](MemoryPeer&) { fake::App().LinkEnded({LinkEnd::Reset}); }, "pelorin - 127.0.0.1:23 (reset)"},
         {"a reconnect waits",
          [](MemoryPeer&) {
              fake::App().settings.autoReconnect = true;
-             fake::App().LinkClosed();
+             fake::App().LinkEnded({LinkEnd::Closed});
              fake::App().settings.autoReconnect = false;
          },
          "pelorin - 127.0.0.1:23 (reconnecting in 1 s)"},
@@ -149,7 +149,7 @@ TEST_F(SendTo, ALinkAttachedWithoutAConnectTakesWhatIsSent) {
     EXPECT_EQ(fake::App().editor.echoPending, 3);
     EXPECT_EQ(Beeps(), 0);
 
-    fake::App().LinkClosed();
+    fake::App().LinkEnded({LinkEnd::Closed});
     Key('B', 'b');
     EXPECT_EQ(attached.Take(), "");
     EXPECT_EQ(Beeps(), 1);

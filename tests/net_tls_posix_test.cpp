@@ -103,11 +103,11 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
         if (!c.authority) fake::App().settings.caFile.clear();
         TlsTestHost host(c.recipe, GREETING, TTYPE_WILL);
         bool quietWhileAsked = false;
+        const std::uint64_t read = fake::App().telnet.BytesRead();
         fake::Rec().whileCertificateBox = [&] {
             fake::PumpSockets(200);  // what a modal box lets through
-            quietWhileAsked = fake::App().telnet.rxCount <= 0 && fake::App().connected == 0;
+            quietWhileAsked = fake::App().telnet.BytesRead() == read && fake::App().connected == 0;
         };
-        fake::App().telnet.rxCount = 0;
         ConnectTls(c.host, host.Port());
         fake::Rec().whileCertificateBox = nullptr;
         ASSERT_EQ(fake::Rec().certificateBoxes.size(), 1u);

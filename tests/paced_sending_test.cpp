@@ -106,7 +106,7 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
             {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
             {"Stop sending", [] { fake::App().OnCommand(CMD_STOP_SENDING); }, "k",
              "Sending stopped: 3 of 4 lines not sent"},
-            {"the host ends", [] { fake::App().LinkClosed(); }, "",
+            {"the host ends", [] { fake::App().LinkEnded({LinkEnd::Closed}); }, "",
              "Sending stopped, the connection ended: 3 of 4 lines not sent"},
             {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, "",
              "Sending stopped, the connection ended: 3 of 4 lines not sent"},
@@ -167,7 +167,7 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
         EXPECT_TRUE(fake::App().sending.pacer.Active());
         EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 10 of 10");
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
-        fake::App().LinkReset();
+        fake::App().LinkEnded({LinkEnd::Reset});
         const std::string message =
             "Sending stopped, the connection ended: " + std::to_string(c.unsent) + " of 10 lines not sent";
         EXPECT_EQ(fake::App().StatusText(), message);
@@ -200,7 +200,7 @@ TEST_F(PacedSending, TypedBytesNotSentAreLogged) {
     Type('A', 0, 'a');
     Type('B', 0, 'b');
     Type('C', 0, 'c');
-    fake::App().LinkClosed();
+    fake::App().LinkEnded({LinkEnd::Closed});
     EXPECT_NE(home.LogText().find("3 typed bytes not sent\n"), std::string::npos);
     EXPECT_EQ(fake::App().StatusText(), "Connection closed by myhost");
 }

@@ -109,8 +109,8 @@ std::string StateText() {
         << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos "
         << Slot(a, a.editor.pgEditPos.idx) << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord "
         << Place(a, a.store.pendingRecord) << "\n";
-    out << "telnet state " << a.telnet.state << " sbOption " << int(a.telnet.sbOption) << " rxCount "
-        << a.telnet.rxCount << " dataCount " << a.telnet.dataCount << " queued " << a.telnet.Queued() << "\n";
+    out << "telnet state " << a.telnet.State() << " sbOption " << a.telnet.SbOption() << " rxCount "
+        << a.telnet.LastRead() << " dataCount " << a.telnet.DataCount() << " queued " << a.telnet.Queued() << "\n";
     Line(out, "editLine", a.editor.editLine);
     Line(out, "hostLine", a.editor.hostLine);
     out << "indexArea " << HashText(a.store.indexArea, sizeof a.store.indexArea) << "\n";
