@@ -20,11 +20,11 @@ struct Wire {
     Wire() {
         if (!SocketPair(own, far)) return;
         MakeNonBlocking(own);
-        fake::App().telnet.AttachSocket(own);
-        fake::App().connected = 1;
+        fake::App().connection.AttachSocket(own);
+        fake::App().connection.connected = 1;
     }
     ~Wire() {
-        fake::App().telnet.Detach();
+        fake::App().connection.telnet.Detach();
         CloseSocket(own);
         CloseSocket(far);
     }
@@ -64,12 +64,12 @@ void BM_TypedAheadKeysThroughQueue(benchmark::State& state) {
     const int keys = static_cast<int>(state.range(0));
     char got[256];
     for (auto _ : state) {
-        fake::App().telnet.Connecting();
+        fake::App().connection.telnet.Connecting();
         for (int k = 0; k < keys; ++k) {
             fake::App().OnKeyDown(0, 0, 0, VK_A);
             fake::App().OnChar(0, 'a');
         }
-        fake::App().telnet.Connected();
+        fake::App().connection.telnet.Connected();
         for (int left = keys; left > 0;) {
             const int n = RecvSocket(wire.far, got, left < 256 ? left : 256);
             if (n <= 0) return state.SkipWithError("the bytes did not arrive");

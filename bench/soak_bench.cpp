@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
     GetVersionString(versionString);
     fake::App().Init();
     fake::App().hwnd = fake::MainWindow();
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = host.port;
-    if (!fake::App().ConnectToHost()) {
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = host.port;
+    if (!fake::App().connection.ConnectToHost()) {
         std::fprintf(stderr, "cannot connect to the host thread\n");
         return 2;
     }
@@ -154,13 +154,13 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     Clock::time_point last = Clock::now();
     while (!fake::Rec().watched.empty() && next < marks.size()) {
-        const std::uint64_t before = fake::App().telnet.BytesRead();
+        const std::uint64_t before = fake::App().connection.telnet.BytesRead();
         if (fake::PumpSockets(PUMP_TIMEOUT_MS) == 0) {
             std::fprintf(stderr, "no data for %d ms\n", PUMP_TIMEOUT_MS);
             break;
         }
         fake::Rec().calls.clear();  // the fake's record of repaint requests, not the program's memory
-        received += static_cast<long long>(fake::App().telnet.BytesRead() - before);
+        received += static_cast<long long>(fake::App().connection.telnet.BytesRead() - before);
         if (received >= marks[next]) {
             const Clock::time_point now = Clock::now();
             seen.push_back({received, std::chrono::duration<double>(now - last).count(), received - lastBytes,
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             while (next < marks.size() && received >= marks[next]) ++next;
         }
     }
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     hostThread.join();
     if (received != total) {
         std::printf("FAIL: received %lld of %lld bytes\n", received, total);

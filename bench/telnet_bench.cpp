@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "net/SocketLink.h"
 #include "net/TelnetSession.h"
 
 namespace {
@@ -49,8 +51,10 @@ void BM_FilterAnsweredRequests(benchmark::State& state) {
         state.SkipWithError("no socket pair");
         return;
     }
+    const plat::WindowHandle window = nullptr;
+    SocketWatches watches(window);
     TelnetSession t;
-    t.AttachSocket(sv[0]);
+    t.Attach(std::make_unique<SocketLink>(sv[0], watches));
     std::uint8_t dst[RX_SIZE];
     std::uint8_t drain[8192];
     for (auto _ : state) {

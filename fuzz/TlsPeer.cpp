@@ -161,19 +161,19 @@ std::string Fingerprint(const std::string& der) {
 
 void StartApplication(const std::string& host, const std::string& pinned) {
     TheKeys();
-    fake::App().Disconnect();  // the socket of the input before, if any, let go
+    fake::App().connection.Disconnect();  // the socket of the input before, if any, let go
     std::remove(LogPath().c_str());
     // The settings afresh: a certificate stored by the input before is gone.
     if (!WriteWholeFile(fuzzsupport::Get().config + "/pelorin.ini", "[Options]\nCAFile=" + AuthorityPath() + "\n"))
         Fail("cannot write the settings");
     fuzzsupport::FreshApp();
-    fake::App().hostName = host;
-    fake::App().hostPort = 992;
-    fake::App().secure = true;
+    fake::App().connection.hostName = host;
+    fake::App().connection.hostPort = 992;
+    fake::App().connection.secure = true;
     if (!pinned.empty()) fake::App().settings.certificates[PinKey(host, 992)] = pinned;
     fake::App().StartSessionLog(LogPath());
-    fake::App().ConnectToHost();
-    if (fake::App().awaitedLookup != 0 && !fake::DeliverLookup(10000)) Fail("no answer from the lookup");
+    fake::App().connection.ConnectToHost();
+    if (fake::App().connection.awaitedLookup != 0 && !fake::DeliverLookup(10000)) Fail("no answer from the lookup");
 }
 
 std::string LoggedData() {

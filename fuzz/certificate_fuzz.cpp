@@ -239,23 +239,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tlspeer::Server server(flags & 1 ? TLS1_3_VERSION : TLS1_2_VERSION, cert, keys.hostKey);
     if (server.Failed()) {  // a certificate the server's library does not take: no handshake to look at
         X509_free(cert);
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         return 0;
     }
     if (!tlspeer::Settle(server)) Fail("no rest after the handshake");
     const fake::Recorder& r = fake::Rec();
-    const std::string status = LinkText(fake::App().link);
+    const std::string status = LinkText(fake::App().connection.link);
     for (const std::string& text : {r.title, status})
         if (text.find("uccess") != std::string::npos) Fail("\"" + text + "\"");
     if (r.certificateBoxes.size() > 1) Fail("more than one box for one connection");
     const std::string fingerprint = tlspeer::Fingerprint(der);
     if (r.certificateBoxes.empty()) {
         // No question: the certificate verifies, or is the one stored, or the handshake failed.
-        if (fake::App().connected && !Verifies(cert, host)) Fail("a certificate that does not verify went through unasked");
-        if (!fake::App().connected && fake::App().link.state != LinkState::TlsFailed && fake::App().link.state != LinkState::Broken)
+        if (fake::App().connection.connected && !Verifies(cert, host)) Fail("a certificate that does not verify went through unasked");
+        if (!fake::App().connection.connected && fake::App().connection.link.state != LinkState::TlsFailed && fake::App().connection.link.state != LinkState::Broken)
             Fail("the attempt ended as [" + status + "]");
         X509_free(cert);
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         return 0;
     }
     const fake::CertificateCall& box = r.certificateBoxes[0];
@@ -287,14 +287,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The answer does what it says.
     const bool goesOn = box.changed ? answer == plat::CERT_REPLACE : answer == plat::CERT_ONCE || answer == plat::CERT_ALWAYS;
     const bool stores = box.changed ? answer == plat::CERT_REPLACE : answer == plat::CERT_ALWAYS;
-    if (goesOn != (fake::App().connected == 1)) Fail("the answer " + std::to_string(answer) + " leaves [" + status + "]");
-    if (!goesOn && fake::App().link.state != LinkState::Untrusted) Fail("a certificate not trusted ends as [" + status + "]");
+    if (goesOn != (fake::App().connection.connected == 1)) Fail("the answer " + std::to_string(answer) + " leaves [" + status + "]");
+    if (!goesOn && fake::App().connection.link.state != LinkState::Untrusted) Fail("a certificate not trusted ends as [" + status + "]");
     if (stores) {
         AppSettings again;
         again.ReadSettings();
         if (again.PinnedCertificate(PinKey(host, 992)) != fingerprint) Fail("the certificate stored does not read back");
     }
     X509_free(cert);
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     return 0;
 }

@@ -268,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = Confined(JoinArguments(static_cast<int>(argv.size()), argv.data()));
     fake::App().commandLine = line;
     const int result = fake::App().OnCreate(fake::MainWindow());
-    if (fake::App().awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
+    if (fake::App().connection.awaitedLookup != 0) Require(fake::DeliverLookup(10000), "no answer from the lookup");
     const Expected e = Reference(line);
     const fake::Recorder& r = fake::Rec();
     Require(result == (e.error || e.answered ? 1 : 0), "OnCreate's result");
@@ -296,15 +296,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(r.timers.count(TIMER_MACRO) == (macro ? 1u : 0u), "macro timer");
         Require(fake::App().sending.macroText == MacroFor(e.macro), "macro text");
     }
-    Require(fake::App().hostName == e.host, "hostName");
-    Require(fake::App().hostPort == e.port, "hostPort");
-    Require(fake::App().secure == e.secure, "TLS or not");
+    Require(fake::App().connection.hostName == e.host, "hostName");
+    Require(fake::App().connection.hostPort == e.port, "hostPort");
+    Require(fake::App().connection.secure == e.secure, "TLS or not");
     Require(debugLog.level == e.level, "debug level");
     {
         std::lock_guard<std::mutex> hold(netLock);
         CheckConnection(e);
     }
-    fake::App().Disconnect();  // closes the socket of an attempt, so that none accumulate
+    fake::App().connection.Disconnect();  // closes the socket of an attempt, so that none accumulate
     fake::App().StopSessionLog();
     if (logWanted) std::remove(e.log.c_str());
     debugLog.level = 0;

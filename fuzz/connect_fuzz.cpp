@@ -16,6 +16,7 @@
 #include "net/Address.h"
 #include "settings/AppSettings.h"
 #include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Chosen {
     bool operator==(const Chosen&) const = default;
 };
 
-Chosen Now() { return Chosen{fake::App().hostName, fake::App().hostPort, fake::App().secure}; }
+Chosen Now() { return Chosen{fake::App().connection.hostName, fake::App().connection.hostPort, fake::App().connection.secure}; }
 
 std::string Show(const Chosen& c) {
     return "[" + c.host + "] port " + std::to_string(c.port) + (c.secure ? " TLS" : "");
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hMainWnd = fake::MainWindow();
     const Chosen before = Now();
     fake::Rec().dialogAnswers.push_back({button == 3 ? 1 : button, host, port, tls});
-    const int result = ConnectDialogProc(hMainWnd);
+    const int result = ConnectDialogProc(hMainWnd, fake::App().settings, fake::App().connection);
     const fake::Recorder& r = fake::Rec();
     if (r.dialogs.size() != 1 || r.dialogs[0].host != "" || r.dialogs[0].port != "23" || r.dialogs[0].secure)
         Fail("the first dialog does not offer the defaults");
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string form = HostField(chosen.host, chosen.port);
     if (chosen.host.find_first_of("[]") != std::string::npos || form.size() > FIELD) return 0;
     fake::Rec().dialogAnswers.push_back({1, form, "", tls});
-    if (ConnectDialogProc(hMainWnd) != 1) Fail("the connection's own form is not taken" + what);
+    if (ConnectDialogProc(hMainWnd, fake::App().settings, fake::App().connection) != 1) Fail("the connection's own form is not taken" + what);
     const fake::DialogCall& offered = fake::Rec().dialogs.back();
     if (offered.host != chosen.host || offered.port != std::to_string(chosen.port) || offered.secure != tls)
         Fail("the next dialog offers [" + offered.host + "] [" + offered.port + "]" + what);

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     fuzzsupport::FreshApp(5 + (data[0] & 3));
     MemoryPeer peer;
-    peer.Connect(fake::App().telnet, fake::App());
+    peer.Connect(fake::App().connection);
     const std::size_t step = (data[0] >> 2) == 0 ? RX_SIZE : (data[0] >> 2);
     const std::size_t length = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
     const std::string output(reinterpret_cast<const char*>(data + 3), length);

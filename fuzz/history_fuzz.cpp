@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     fuzzsupport::FreshApp(5 + (data[0] & 3));
     MemoryPeer peer;
-    peer.Connect(fake::App().telnet, fake::App());
+    peer.Connect(fake::App().connection);
     const std::size_t step = (data[0] >> 2) == 0 ? RX_SIZE : (data[0] >> 2);
     const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
     for (std::size_t at = 0; at < output.size(); at += step) peer.Deliver(output.substr(at, step));

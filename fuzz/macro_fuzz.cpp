@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the macro reads as " + std::to_string(fake::App().sending.macroText.size()) + " bytes [" + Visible(fake::App().sending.macroText) +
              "], not " + std::to_string(macro.size()) + " bytes [" + Visible(macro) + "]");
     MemoryPeer peer;
-    peer.Connect(fake::App().telnet, fake::App());
+    peer.Connect(fake::App().connection);
     const bool playing = fake::Rec().timers.count(TIMER_MACRO) != 0;
     if (playing != !macro.empty()) Fail("the macro timer runs or not");
     if (!playing) return 0;

@@ -102,7 +102,7 @@ struct Run {
         if (!pacing) return;
         // The lines handed to the link so far: the host got them or they wait in the outgoing queue
         // (while the lines go, nothing else is handed over).
-        const std::size_t handed = got.size() + fake::App().telnet.Queued();
+        const std::size_t handed = got.size() + fake::App().connection.telnet.Queued();
         while (goneAt.size() < lines.size() && handedBytes + lines[goneAt.size()].size() <= handed) {
             handedBytes += lines[goneAt.size()].size();
             goneAt.push_back(fake::Rec().now);
@@ -130,7 +130,7 @@ struct Run {
     void Echo() {
         std::string echo;
         for (; echoed < got.size(); ++echoed) echo += got[echoed] == '\r' ? std::string("\r\n> ") : std::string(1, got[echoed]);
-        if (!echo.empty() && fake::App().connected) peer.Deliver(echo);
+        if (!echo.empty() && fake::App().connection.connected) peer.Deliver(echo);
     }
 };
 
@@ -149,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cancel = (data[0] & 8) != 0;
     const std::size_t length = std::min<std::size_t>(data[4] | (data[5] << 8), size - 6);
     const std::string text(reinterpret_cast<const char*>(data + 6), length);
-    fake::App().hostName = "myhost";
-    fake::App().hostPort = 23;
+    fake::App().connection.hostName = "myhost";
+    fake::App().connection.hostPort = 23;
     Run run;
-    run.peer.Connect(fake::App().telnet, fake::App());
+    run.peer.Connect(fake::App().connection);
     fake::Rec().now = 1000;
 
     const std::string typed = Typed(text);
@@ -231,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t from = 0; whole < run.lines.size() && run.got.compare(from, run.lines[whole].size(), run.lines[whole]) == 0;)
                 from += run.lines[whole++].size();
             const int unsentAtLeast = p.Active() ? p.Total() - static_cast<int>(whole) : 0;
-            fake::App().LinkEnded({LinkEnd::Closed});
+            fake::App().connection.LinkEnded({LinkEnd::Closed});
             closed = true;
             run.pacing = false;
             if (unsentAtLeast > 0) {

@@ -78,8 +78,8 @@ void Start(int blocks, bool logging) {
     debugLog.logFile = nullptr;
     debugLog.level = 0;
     fuzzsupport::FreshApp(blocks);  // no settings file: the defaults stay
-    fake::App().telnet.AttachSocket(w.own);
-    fake::App().connected = 1;
+    fake::App().connection.AttachSocket(w.own);
+    fake::App().connection.connected = 1;
     debugLog.level = logging ? 1 : 0;
 }
 
@@ -224,10 +224,10 @@ std::uint64_t StateDigest(std::uint64_t store) {
                            std::int64_t{a.editor.bottomRow - a.editor.screen}, std::int64_t{a.editor.editCol}, std::int64_t{a.editor.hostCol},
                            std::int64_t{a.editor.echoPending}, std::int64_t{a.editor.fg_cobl}, std::int64_t{a.editor.fg_blos},
                            std::int64_t{a.editor.fg_insert}, std::int64_t{a.editor.fg_dnds}, std::int64_t{a.editor.programMode},
-                           std::int64_t{a.keyDownHandled}, std::int64_t{a.connected}, std::int64_t{a.store.maxTermBlocks},
-                           std::int64_t{a.store.tscRowsLeft}, std::int64_t{a.editor.pgCount}, std::int64_t{a.telnet.State()},
-                           std::int64_t{a.telnet.SbOption()}, std::int64_t{a.telnet.LastRead()},
-                           std::int64_t{a.telnet.DataCount()}, static_cast<std::int64_t>(a.telnet.Queued())})
+                           std::int64_t{a.keyDownHandled}, std::int64_t{a.connection.connected}, std::int64_t{a.store.maxTermBlocks},
+                           std::int64_t{a.store.tscRowsLeft}, std::int64_t{a.editor.pgCount}, std::int64_t{a.connection.telnet.State()},
+                           std::int64_t{a.connection.telnet.SbOption()}, std::int64_t{a.connection.telnet.LastRead()},
+                           std::int64_t{a.connection.telnet.DataCount()}, static_cast<std::int64_t>(a.connection.telnet.Queued())})
         d.Number(n);
     d.Bytes(a.editor.pgLimit, sizeof a.editor.pgLimit);
     for (const void* p : {static_cast<const void*>(a.editor.scrPos.idx), static_cast<const void*>(a.editor.scrPos.rec),

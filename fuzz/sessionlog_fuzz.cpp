@@ -223,10 +223,10 @@ void ThroughTheApplication(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::FreshApp();
     const std::time_t before = std::time(nullptr);
     fake::App().StartSessionLog(Folder() + "/" + name);
-    fake::App().hostName = host;
-    fake::App().hostPort = port;
+    fake::App().connection.hostName = host;
+    fake::App().connection.hostPort = port;
     MemoryPeer peer;
-    peer.Connect(fake::App().telnet, fake::App());
+    peer.Connect(fake::App().connection);
     peer.Deliver("ok\r\n");
     const std::time_t after = std::time(nullptr);
     const bool begun = fake::App().sessionLog.Begun();

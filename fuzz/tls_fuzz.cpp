@@ -43,7 +43,7 @@ bool Prefix(const std::string& part, const std::string& whole) { return whole.co
 
 void CheckWords(const char* after) {
     const std::string title = fake::Rec().title;
-    const std::string status = LinkText(fake::App().link);
+    const std::string status = LinkText(fake::App().connection.link);
     for (const std::string* text : {&title, &status, static_cast<const std::string*>(&fake::App().passingMessage)})
         if (text->find("uccess") != std::string::npos) Fail("\"" + *text + "\" after " + after);
 }
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < size) {
         const int code = next();
         const int op = (code & 0x7F) % 11;
-        const bool connected = fake::App().connected == 1;
-        const bool handshaking = fake::App().handshaking;
+        const bool connected = fake::App().connection.connected == 1;
+        const bool handshaking = fake::App().connection.handshaking;
         const bool wasBroken = broken;
         bool swapped = false, renewed = false, noticed = false;
         switch (op) {
@@ -119,24 +119,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string shown = tlspeer::LoggedData();
         if (!Prefix(shown, server.Sent())) Fail(std::string("data shown that the server did not send, after ") + step);
         if (!Prefix(server.Received(), typed)) Fail(std::string("the server got what was not typed, after ") + step);
-        const std::string status = LinkText(fake::App().link);
-        if (swapped && connected && !wasBroken && !server.Stalled() && (fake::App().connected || status.find(OTHER_CERTIFICATE) == std::string::npos))
+        const std::string status = LinkText(fake::App().connection.link);
+        if (swapped && connected && !wasBroken && !server.Stalled() && (fake::App().connection.connected || status.find(OTHER_CERTIFICATE) == std::string::npos))
             Fail("another certificate in the session: [" + status + "]");
-        if (renewed && connected && !wasBroken && !server.Stalled() && !fake::App().connected)
+        if (renewed && connected && !wasBroken && !server.Stalled() && !fake::App().connection.connected)
             Fail("a renegotiation with the same certificate or new keys ended the session: [" + status + "]");
         if (op == 7 && handshaking && !wasBroken && status.find(CLOSED_IN_HANDSHAKE) == std::string::npos)
             Fail("a close in the handshake reads [" + status + "]");
-        if (((op == 6 && noticed) || op == 7) && connected && !wasBroken && fake::App().link.state != LinkState::Closed &&
+        if (((op == 6 && noticed) || op == 7) && connected && !wasBroken && fake::App().connection.link.state != LinkState::Closed &&
             !server.Stalled())
             Fail("a close after the handshake reads [" + status + "]");
     }
     if (!tlspeer::Settle(server)) Fail("no rest at the end");
     CheckWords("the end");
     // Nothing broke the stream: everything sent arrived, both ways.
-    if (!broken && !server.Stalled() && fake::App().connected == 1) {
+    if (!broken && !server.Stalled() && fake::App().connection.connected == 1) {
         if (tlspeer::LoggedData() != server.Sent()) Fail("not all the server's data was shown");
         if (server.Received() != typed) Fail("not all that was typed reached the server");
     }
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     return 0;
 }

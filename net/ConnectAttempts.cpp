@@ -3,7 +3,8 @@
 
 #include <utility>
 
-#include "net/SocketEvents.h"
+
+ConnectAttempts::ConnectAttempts(SocketWatches& socketWatches) : watches(socketWatches) {}
 
 void ConnectAttempts::Begin(std::vector<SocketAddress> list, int ticks) {
     Clear();
@@ -21,14 +22,14 @@ bool ConnectAttempts::StartNext() {
             lastError = SocketError();
             continue;
         }
-        if (!MakeNonBlocking(s) || !WatchConnect(s)) {
+        if (!MakeNonBlocking(s) || !watches.WatchConnect(s)) {
             lastError = SocketError();
             CloseSocket(s);
             continue;
         }
         if (ConnectSocket(s, a) != 0 && !ConnectPending(SocketError())) {
             lastError = SocketError();
-            ForgetSocket(s);  // a connect that failed at once has no outcome to report
+            watches.Forget(s);  // a connect that failed at once has no outcome to report
             CloseSocket(s);
             continue;
         }
@@ -69,7 +70,7 @@ bool ConnectAttempts::Running() const { return !running.empty() || next < addres
 
 void ConnectAttempts::Clear() {
     for (const Attempt& a : running) {
-        ForgetSocket(a.sock);
+        watches.Forget(a.sock);
         CloseSocket(a.sock);
     }
     running.clear();
@@ -80,7 +81,7 @@ void ConnectAttempts::Clear() {
 int ConnectAttempts::LastError() const { return lastError; }
 
 void ConnectAttempts::Drop(std::size_t i, int error) {
-    ForgetSocket(running[i].sock);
+    watches.Forget(running[i].sock);
     CloseSocket(running[i].sock);
     running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     lastError = error;

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "net/SocketWatches.h"
 #include "net/Sockets.h"
 
 constexpr int ATTEMPT_TICK = 250;  // milliseconds between the starts of two attempts
 
 class ConnectAttempts {
 public:
+    explicit ConnectAttempts(SocketWatches& watches);  // each attempt's socket is watched by them
+
     // New attempts at these addresses, none started yet; each is given up after timeoutTicks ticks.
     void Begin(std::vector<SocketAddress> addresses, int timeoutTicks);
     // Starts the next address that can be started; false when none is left. A socket that cannot be
@@ -34,6 +37,7 @@ private:
     };
     void Drop(std::size_t i, int error);
 
+    SocketWatches& watches;
     std::vector<SocketAddress> addresses;
     std::size_t next = 0;
     std::vector<Attempt> running;

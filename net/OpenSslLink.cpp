@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "net/SocketEvents.h"
 #include "net/SocketLink.h"
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
@@ -320,11 +319,11 @@ namespace {
 
 class OpenSslLink : public SocketLink {
 public:
-    OpenSslLink(int s, SSL_CTX* context, SSL* session, std::unique_ptr<Carrier> socket)
-        : SocketLink(s), ctx(context), ssl(session), carrier(std::move(socket)) {
+    OpenSslLink(int s, SocketWatches& socketWatches, SSL_CTX* context, SSL* session, std::unique_ptr<Carrier> socket)
+        : SocketLink(s, socketWatches), ctx(context), ssl(session), carrier(std::move(socket)) {
         carrier->fromSocket = &fromSocket;
         SSL_set_ex_data(ssl, checkIndex, &check);
-        WatchWrites(sock, true);  // the hello goes out at the first room to write
+        watches.WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
     ~OpenSslLink() override {
         *alive = false;
@@ -444,7 +443,7 @@ private:
         }
         const int error = SSL_get_error(ssl, result);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-            WatchWrites(sock, error == SSL_ERROR_WANT_WRITE);
+            watches.WatchWrites(sock, error == SSL_ERROR_WANT_WRITE);
             return;
         }
         if (carrier->error != 0 && IsReset(carrier->error)) {
@@ -483,8 +482,8 @@ private:
     // bytes waiting that the library can take, while a read waits for room, and while an end is still
     // to be told, so that its notification comes at once.
     void Rewatch() {
-        WatchReads(sock, readsWanted || writeWaitsForRead);
-        if (established) WatchWrites(sock, (writesWanted && !writeWaitsForRead) || readWaitsForWrite || Ending());
+        watches.WatchReads(sock, readsWanted || writeWaitsForRead);
+        if (established) watches.WatchWrites(sock, (writesWanted && !writeWaitsForRead) || readWaitsForWrite || Ending());
     }
 
     TlsOutcome Outcome() {
@@ -507,12 +506,12 @@ private:
     // stream breaks it.
     void TellEnd(LinkEvents& to) {
         if (check.changed) {
-            ForgetSocket(sock);
+            watches.Forget(sock);
             to.LinkEnded({LinkEnd::CertificateChanged});
         } else if (!failure.empty()) {
             to.LinkEnded({LinkEnd::TlsFailed, 0, failure});  // a copy: the one told may close the link
         } else if (ended) {
-            ForgetSocket(sock);
+            watches.Forget(sock);
             to.LinkEnded({LinkEnd::Closed});
         }
     }
@@ -535,7 +534,7 @@ private:
 
 // The system's authorities, with CAFile's when there are any. Each handshake's chain goes to
 // CheckChain, and a later handshake's failure there ends it: hence SSL_VERIFY_PEER.
-std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& why) {
+std::unique_ptr<Link> MakeTlsLink(int s, SocketWatches& watches, const TlsConfig& config, std::string& why) {
     if (checkIndex < 0) checkIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL* ssl = nullptr;
@@ -570,7 +569,7 @@ std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& w
         SSL_set_tlsext_host_name(ssl, config.host.c_str());
         SSL_set1_host(ssl, config.host.c_str());
     }
-    return std::make_unique<OpenSslLink>(s, ctx, ssl, std::move(carrier));
+    return std::make_unique<OpenSslLink>(s, watches, ctx, ssl, std::move(carrier));
 }
 
 #endif

@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include "net/SocketEvents.h"
 #include "net/SocketLink.h"
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
@@ -372,8 +371,9 @@ constexpr unsigned long REQUESTS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETE
 
 class SchannelLink : public SocketLink {
 public:
-    SchannelLink(int s, const TlsConfig& c, CredHandle credentials) : SocketLink(s), config(c), cred(credentials) {
-        WatchWrites(sock, true);  // the hello goes out at the first room to write
+    SchannelLink(int s, SocketWatches& socketWatches, const TlsConfig& c, CredHandle credentials)
+        : SocketLink(s, socketWatches), config(c), cred(credentials) {
+        watches.WatchWrites(sock, true);  // the hello goes out at the first room to write
     }
     ~SchannelLink() override {
         *alive = false;
@@ -621,7 +621,7 @@ private:
             const int sent = SendSocket(sock, pending.data(), static_cast<int>(pending.size()));
             if (sent < 0) {
                 if (!WouldBlock(SocketError())) failure = SocketErrorText(SocketError());
-                WatchWrites(sock, true);
+                watches.WatchWrites(sock, true);
                 return false;
             }
             pending.erase(pending.begin(), pending.begin() + sent);
@@ -653,7 +653,7 @@ private:
             return;
         }
         if (status == SEC_I_CONTINUE_NEEDED) {
-            WatchWrites(sock, !pending.empty());
+            watches.WatchWrites(sock, !pending.empty());
             if (!incoming.empty()) Handshake(to, SN_WRITE);
             return;
         }
@@ -703,20 +703,20 @@ private:
     // while a record waits for the socket, while the session has bytes that can be written now, and
     // while an end is still to be told, so that its notification comes at once.
     void Rewatch() {
-        WatchReads(sock, readsWanted || renegotiating || writeWaitsForRead);
-        if (established) WatchWrites(sock, !pending.empty() || (writesWanted && !writeWaitsForRead) || Ending());
+        watches.WatchReads(sock, readsWanted || renegotiating || writeWaitsForRead);
+        if (established) watches.WatchWrites(sock, !pending.empty() || (writesWanted && !writeWaitsForRead) || Ending());
     }
 
     // Another certificate ends the session; so does the host's close notice or its end, and a failure
     // of the stream breaks it.
     void TellEnd(LinkEvents& to) {
         if (changed) {
-            ForgetSocket(sock);
+            watches.Forget(sock);
             to.LinkEnded({LinkEnd::CertificateChanged});
         } else if (!failure.empty()) {
             Fail(to, failure);
         } else if (ended || (peerGone && incoming.empty() && plain.empty() && !fromSocket.Holds())) {
-            ForgetSocket(sock);
+            watches.Forget(sock);
             to.LinkEnded({LinkEnd::Closed});
         }
     }
@@ -745,7 +745,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& why) {
+std::unique_ptr<Link> MakeTlsLink(int s, SocketWatches& watches, const TlsConfig& config, std::string& why) {
     if (!Sspi() || !CryptApi().ok) {
         why = "TLS is not available: secur32.dll or crypt32.dll is missing";
         return nullptr;
@@ -768,7 +768,7 @@ std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& w
         why = HandshakeFailureText(HandshakeFault::Other, SystemWords(status));
         return nullptr;
     }
-    return std::make_unique<SchannelLink>(s, config, cred);
+    return std::make_unique<SchannelLink>(s, watches, config, cred);
 }
 
 #endif

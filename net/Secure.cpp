@@ -1,28 +1,17 @@
-// The TLS side of the connection: the handshake started on the connected socket, the decision on the
-// host's certificate and the TLS failures in words.
+// The TLS side of the connection: the handshake started on the connected socket with CAFile's
+// authorities (read again only when the file changed), and the decision on the host's certificate.
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "base/DebugLog.h"
 #include "base/Files.h"
-#include "shell/PelorinApp.h"
+#include "base/Timers.h"
+#include "net/Connection.h"
 
 namespace {
 
 constexpr long long CA_FILE_LIMIT = 16LL * 1024 * 1024;  // the largest CAFile that is read
-
-// CAFile as last read: its name, its size and time then, and the authorities it gave.
-struct CaFileRead {
-    std::string path;
-    FileStamp stamp;
-    std::shared_ptr<const TlsAuthorities> authorities;
-};
-
-CaFileRead& LastRead() {
-    static CaFileRead last;
-    return last;
-}
 
 std::string WholeText(std::FILE* f, bool& ok) {
     std::string text;
@@ -33,11 +22,13 @@ std::string WholeText(std::FILE* f, bool& ok) {
     return text;
 }
 
+}  // namespace
+
 // The authorities of CAFile, read through the file opener only when the file's size or time changed
 // since it was last read: every block of it, a damaged one logged and passed over. A file that is
 // missing, cannot be read or is larger than the limit gives none, and says so in the log.
-std::shared_ptr<const TlsAuthorities> ReadAuthorities(const std::string& path) {
-    CaFileRead& last = LastRead();
+std::shared_ptr<const TlsAuthorities> Connection::ReadAuthorities(const std::string& path) {
+    CaFileRead& last = caFileRead;
     if (path.empty()) return nullptr;
     std::string reason;
     std::FILE* f = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
@@ -75,11 +66,9 @@ std::shared_ptr<const TlsAuthorities> ReadAuthorities(const std::string& path) {
     return last.authorities;
 }
 
-}  // namespace
-
-void PelorinApp::StartTls(int socket) {
+void Connection::StartTls(int socket) {
     std::string why;
-    std::unique_ptr<Link> tls = MakeTlsLink(socket, TlsConfig{hostName, ReadAuthorities(settings.caFile)}, why);
+    std::unique_ptr<Link> tls = MakeTlsLink(socket, watches, TlsConfig{hostName, ReadAuthorities(settings.caFile)}, why);
     if (!tls) {
         CloseSocket(socket);
         Ended(LinkState::TlsFailed, 0, why);
@@ -88,12 +77,12 @@ void PelorinApp::StartTls(int socket) {
     LogPrintf("TLS handshake with %s port %d", hostName.c_str(), hostPort);
     telnet.Attach(std::move(tls));
     handshaking = true;
-    plat::StartTimer(hwnd, TIMER_HANDSHAKE, settings.connectTimeout * SECOND);
+    plat::StartTimer(window, TIMER_HANDSHAKE, settings.connectTimeout * SECOND);
 }
 
 // A host that takes the connection but does not finish the handshake (a silent one, or one that waits
 // for the client's telnet bytes) is given up after the connect's own time limit.
-void PelorinApp::HandshakeTimedOut() {
+void Connection::HandshakeTimedOut() {
     const bool pending = handshaking;
     EndHandshake();
     if (!pending) return;
@@ -101,15 +90,15 @@ void PelorinApp::HandshakeTimedOut() {
     telnet.CloseLink();
 }
 
-void PelorinApp::EndHandshake() {
+void Connection::EndHandshake() {
     handshaking = false;
-    plat::StopTimer(hwnd, TIMER_HANDSHAKE);
+    plat::StopTimer(window, TIMER_HANDSHAKE);
 }
 
 // From the end of the handshake until the user decides, the link's reads stay held and what was typed
 // waits: no byte of the host is read or filtered and none is sent. A certificate the user does not
 // trust ends the attempt without a reconnect.
-void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
+void Connection::LinkSecured(const TlsOutcome& outcome) {
     EndHandshake();
     LogPrintf("TLS: %s, %s, certificate: %s (%s)", outcome.version.c_str(), outcome.cipher.c_str(),
               OutcomeText(outcome, hostName).c_str(), outcome.certificate.fingerprint.c_str());
@@ -129,9 +118,10 @@ void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
     if (!action.connect) {
         EndConnection();
         telnet.CloseLink();
+        events.Ended();
         StopReconnect();
         SetLink(LinkState::Untrusted);
-        Repaint();
+        events.Repaint();
         return;
     }
     tlsVersion = outcome.version;
@@ -140,14 +130,9 @@ void PelorinApp::LinkSecured(const TlsOutcome& outcome) {
 
 // The box is modal: the notifications it lets through meanwhile are dropped, and the held reads tell
 // again of what waits once they resume.
-TrustChoice PelorinApp::AskTrust(const TrustBox& box) {
+TrustChoice Connection::AskTrust(const TrustBox& box) {
     deciding = true;
-    const int answer = plat::AskCertificate(hwnd, box.changed, box.sentence, box.details);
+    const TrustChoice choice = events.DecideTrust(box);
     deciding = false;
-    switch (answer) {
-    case plat::CERT_ONCE: return TrustChoice::Once;
-    case plat::CERT_ALWAYS: return TrustChoice::Always;
-    case plat::CERT_REPLACE: return TrustChoice::Replace;
-    default: return TrustChoice::Cancel;
-    }
+    return choice;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/SocketEvents.h"
 
 // An error ends the connect or the connection: a reset only once it was made.
 void TellSocketEvent(LinkEvents& to, int event, int error) {
@@ -58,7 +57,7 @@ int ReceiveBuffer::Receive(int socket, void* into, int n) {
     return count;
 }
 
-SocketLink::SocketLink(int socket) : sock(socket) {}
+SocketLink::SocketLink(int socket, SocketWatches& socketWatches) : sock(socket), watches(socketWatches) {}
 
 int SocketLink::Read(std::uint8_t* buffer, int n) { return fromSocket.Receive(sock, buffer, n); }
 
@@ -77,12 +76,12 @@ int SocketLink::Write(const std::uint8_t* data, int n) {
     return WouldBlock(SocketError()) ? 0 : -1;
 }
 
-void SocketLink::WantWrites(bool on) { WatchWrites(sock, on); }
+void SocketLink::WantWrites(bool on) { watches.WatchWrites(sock, on); }
 
-void SocketLink::WantReads(bool on) { WatchReads(sock, on); }
+void SocketLink::WantReads(bool on) { watches.WatchReads(sock, on); }
 
 void SocketLink::Close() {
-    ForgetSocket(sock);
+    watches.Forget(sock);
     CloseSocket(sock);
     sock = NO_SOCKET;
 }

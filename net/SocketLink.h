@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "net/Link.h"
+#include "net/SocketWatches.h"
 #include "net/Sockets.h"
 
 // What the socket gave in one system call, handed out in the pieces asked for. The socket is read only
@@ -38,7 +39,8 @@ void TellSocketEvent(LinkEvents& to, int event, int error);
 
 class SocketLink : public Link {
 public:
-    explicit SocketLink(int socket);  // the socket stays open when the link is dropped without Close
+    // The socket, watched by watches, stays open when the link is dropped without Close.
+    SocketLink(int socket, SocketWatches& watches);
     int Read(std::uint8_t* buffer, int n) override;
     int Write(const std::uint8_t* data, int n) override;
     void WantWrites(bool on) override;
@@ -63,5 +65,6 @@ public:
 
 protected:
     int sock;
+    SocketWatches& watches;
     ReceiveBuffer fromSocket;  // the socket's bytes, for the session's reads and under the TLS stream
 };

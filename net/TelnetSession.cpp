@@ -190,13 +190,6 @@ void TelnetSession::HoldReads(bool held) {
 
 bool TelnetSession::ReadsHeld() const { return readsHeld; }
 
-void TelnetSession::AttachSocket(int socket) {
-    if (socket == NO_SOCKET)
-        Detach();
-    else
-        Attach(std::make_unique<SocketLink>(socket));
-}
-
 void TelnetSession::Attach(std::unique_ptr<Link> carrier) {
     link = std::move(carrier);
     ended = false;

@@ -79,8 +79,7 @@ public:
     void HoldReads(bool held);
     bool ReadsHeld() const;
 
-    // The link: one made on a socket, one given, or none (the link is dropped, not closed).
-    void AttachSocket(int socket);
+    // The link: one given, or none (the link is dropped, not closed).
     void Attach(std::unique_ptr<Link> carrier);
     void Detach();
     int Socket() const;  // the socket under the link, NO_SOCKET without one

@@ -18,6 +18,8 @@
 
 #include "net/Link.h"
 
+class SocketWatches;
+
 // What fails the check of a certificate, in the order the sentence about it is chosen.
 enum class CertFault {
     None,
@@ -71,9 +73,9 @@ struct TlsConfig {
     std::shared_ptr<const TlsAuthorities> authorities;  // none without CAFile
 };
 
-// A TLS link over the connected socket s, its handshake started; null where the link cannot be made,
-// with the reason in why.
-std::unique_ptr<Link> MakeTlsLink(int s, const TlsConfig& config, std::string& why);
+// A TLS link over the connected socket s, watched by watches, its handshake started; null where the
+// link cannot be made, with the reason in why.
+std::unique_ptr<Link> MakeTlsLink(int s, SocketWatches& watches, const TlsConfig& config, std::string& why);
 
 // Whether the host's first byte can begin a TLS server's first record: a handshake (0x16) or an alert
 // (0x15). Any other byte is no TLS, decided at once, whatever follows it.

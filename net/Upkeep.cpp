@@ -1,23 +1,24 @@
 // The upkeep of a connection: the keepalive of a quiet one, and the reconnect after the host ended one.
 #include <algorithm>
 
-#include "shell/PelorinApp.h"
+#include "base/Timers.h"
+#include "net/Connection.h"
 
-void PelorinApp::StartKeepAlive() {
+void Connection::StartKeepAlive() {
     if (settings.keepAlive <= 0) return;
     telnet.KeepAlive(settings.keepAlive);
     keepAliveIdle = 0;
     keepAliveSent = telnet.SentCount();
-    plat::StartTimer(hwnd, TIMER_KEEPALIVE, SECOND);
+    plat::StartTimer(window, TIMER_KEEPALIVE, SECOND);
 }
 
-void PelorinApp::StopKeepAlive() {
-    if (settings.keepAlive > 0) plat::StopTimer(hwnd, TIMER_KEEPALIVE);
+void Connection::StopKeepAlive() {
+    if (settings.keepAlive > 0) plat::StopTimer(window, TIMER_KEEPALIVE);
 }
 
 // Each second: what was sent resets the count; KeepAlive quiet seconds send IAC NOP, which the host
 // ignores but which shows a connection that is gone. It waits, like typed bytes, within their bound.
-void PelorinApp::KeepAliveTick() {
+void Connection::KeepAliveTick() {
     if (!connected) return;  // a tick left in the queue after the end
     if (telnet.SentCount() != keepAliveSent) {
         keepAliveSent = telnet.SentCount();
@@ -33,28 +34,28 @@ void PelorinApp::KeepAliveTick() {
 
 // 1 s after the first end, then twice as long after each failed try, up to a minute; the wait counts
 // down in the title and the status row.
-void PelorinApp::ScheduleReconnect() {
+void Connection::ScheduleReconnect() {
     if (!settings.autoReconnect) return;
     reconnectDelay = reconnectDelay == 0 ? 1 : std::min(reconnectDelay * 2, RECONNECT_MAX);
     reconnectLeft = reconnectDelay;
     SetLink(LinkState::Reconnecting, 0, reconnectLeft);
-    plat::StartTimer(hwnd, TIMER_RECONNECT, SECOND);
+    plat::StartTimer(window, TIMER_RECONNECT, SECOND);
 }
 
-void PelorinApp::StopReconnect() {
-    if (reconnectLeft > 0) plat::StopTimer(hwnd, TIMER_RECONNECT);
+void Connection::StopReconnect() {
+    if (reconnectLeft > 0) plat::StopTimer(window, TIMER_RECONNECT);
     reconnectLeft = 0;
     reconnectDelay = 0;
 }
 
-void PelorinApp::ReconnectTick() {
+void Connection::ReconnectTick() {
     if (reconnectLeft <= 0) return;  // a tick left in the queue after Disconnect
     if (--reconnectLeft > 0) {
         SetLink(LinkState::Reconnecting, 0, reconnectLeft);
-        Repaint();
+        events.Repaint();
         return;
     }
-    plat::StopTimer(hwnd, TIMER_RECONNECT);
+    plat::StopTimer(window, TIMER_RECONNECT);
     reconnectLeft = 0;
     ConnectToHost();
 }

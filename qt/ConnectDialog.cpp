@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 
 #include "qt/MainWindow.h"
-#include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 
 namespace qtui {
 

@@ -1,10 +1,7 @@
-// The program's version text, the About box and the logic of the connect dialog.
+// The program's version text and the About box.
 #include "settings/Version.h"
 
 #include <cstdio>
-
-#include "net/Address.h"
-#include "shell/PelorinApp.h"
 
 char versionString[32];
 const char* const windowTitle = "pelorin";
@@ -18,8 +15,6 @@ constexpr int VERSION_TEXT = 24;  // the smallest buffer GetVersionString is giv
 constexpr int ABOUT_TEXT = 1024;
 constexpr int ABOUT_CAPTION = 256;
 const char* const PROGRAM_NAME = "pelorin";
-
-bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 }  // namespace
 
 // The file version the platform reads from the running program; empty when it carries none.
@@ -48,37 +43,4 @@ void ShowAboutBox(plat::WindowHandle window) {
     char caption[ABOUT_CAPTION];
     std::snprintf(caption, sizeof caption, "About %s", PROGRAM_NAME);
     plat::ShowMessageBox(window, text, caption, plat::BOX_ABOUT);
-}
-
-const char* const SECURE_TEXT = "&Secure (TLS)";
-const char* const HOST_MISSING_TEXT = "Enter a host name or address";
-
-std::string PortForTls(const std::string& port, bool tls) {
-    return port == std::to_string(DefaultPort(!tls)) ? std::to_string(DefaultPort(tls)) : port;
-}
-
-ConnectProblem ConnectFieldsProblem(const std::string& host, const std::string& port) {
-    std::string name;
-    int typed = 0;
-    const bool typedInRange = SplitHostPort(host, name, typed);
-    if (Blank(name)) return {ConnectField::Host, HOST_MISSING_TEXT};
-    if (!typedInRange) return {ConnectField::Host, PORT_RANGE_TEXT};
-    if (typed != 0 || Blank(port) || ValidPort(atoiText(port.c_str()))) return {};
-    return {ConnectField::Port, PORT_RANGE_TEXT};
-}
-
-int ConnectDialogProc(plat::WindowHandle owner) {
-    ConnectionInfo start = pApp->settings.GetDefaultConnection();
-    std::string host = start.host;
-    std::string port = std::to_string(start.port == 0 ? DefaultPort(start.tls) : start.port);
-    bool tls = start.tls;
-    int result = plat::RunConnectDialog(owner, host, port, tls);
-    if (result != 1) return result;
-    if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
-    int typed = 0;
-    SplitHostPort(host, pApp->hostName, typed);
-    pApp->hostPort = typed != 0 ? typed : Blank(port) ? DefaultPort(tls) : atoiText(port.c_str());
-    pApp->secure = tls;
-    pApp->settings.SetDefaultConnection(ConnectionInfo{pApp->hostName, pApp->hostPort, tls});
-    return result;
 }

@@ -95,8 +95,8 @@ bool PelorinApp::CommandEnabled(int id) const {
     switch (command->when) {
     case WHEN_ALWAYS: return true;
     case WHEN_LINKED:
-        return link.state == LinkState::Connecting || link.state == LinkState::Connected ||
-               link.state == LinkState::Reconnecting;
+        return connection.link.state == LinkState::Connecting || connection.link.state == LinkState::Connected ||
+               connection.link.state == LinkState::Reconnecting;
     case WHEN_SELECTED: return selection.shown;
     case WHEN_LOGGING: return sessionLog.On();
     case WHEN_SENDING: return sending.pacer.Active();

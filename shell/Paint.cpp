@@ -99,7 +99,7 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
         font == 0 ? UseCellHeight(d, FontSizeHeight(d, settings.fontSize)) : plat::SelectFont(d, font);
     if (borderPen == 0) borderPen = plat::CreatePen(borderColor, 1);
     plat::Colour brush = plat::STOCK_BLACK_BRUSH;
-    if (connected != 1) {
+    if (connection.connected != 1) {
         brush = plat::STOCK_GRAY_BRUSH;
         backColor = UNCONNECTED_BACK;
     }
@@ -133,13 +133,13 @@ StatusWords PelorinApp::StatusMessage() const {
     const Pacer& pacer = sending.pacer;
     if (pacer.Active())
         return MessageWords("Sending line " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total()));
-    return LinkWords(link);
+    return LinkWords(connection.link);
 }
 
 std::string PelorinApp::StatusText() const { return StatusMessage().Whole(); }
 
 std::string PelorinApp::WindowTitle() const {
-    const std::string title = LinkTitle(link);
+    const std::string title = LinkTitle(connection.link);
     if (!sending.Active()) return title;
     const Pacer& pacer = sending.pacer;
     return title + " - sending " + std::to_string(pacer.Current()) + " of " + std::to_string(pacer.Total());

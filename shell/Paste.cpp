@@ -88,7 +88,7 @@ void PelorinApp::Paste(const std::string& text) {
     if (!paced && typed.size() > OUT_LIMIT) return void(sending.Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
     if (typed.find(ENTER) != std::string::npos && settings.confirmPaste) {
         const std::string count = lines.size() == 1 ? "1 line" : std::to_string(lines.size()) + " lines";
-        const std::string to = link.host.empty() ? "the host" : HostPort(link);
+        const std::string to = connection.link.host.empty() ? "the host" : HostPort(connection.link);
         const std::string question = "Paste " + count + " to " + to + "?";
         if (plat::ShowMessageBox(hwnd, question, "pelorin - paste", plat::BOX_CONFIRM) != plat::BOX_OK) return;
     }

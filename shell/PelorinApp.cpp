@@ -2,6 +2,7 @@
 #include "shell/PelorinApp.h"
 
 #include "base/DebugLog.h"
+#include "net/Address.h"
 
 PelorinApp* pApp = nullptr;
 
@@ -15,8 +16,8 @@ PelorinApp::~PelorinApp() {
 void PelorinApp::Init() {
     geometry.topMargin = 5;
     geometry.leftMarginPx = 5;
-    hostPort = 23;
-    connected = 0;
+    connection.hostPort = TELNET_PORT;
+    connection.connected = 0;
     inErrorBox = 0;
     sending.macroPos = 0;
     cursorBlinkOn = 0;
@@ -44,17 +45,43 @@ void PelorinApp::SelectionEnded() { EndSelection(); }
 
 bool PelorinApp::SendToHost(const char* text, int n) { return sending.SendText(text, n); }
 
-bool PelorinApp::CanSend() const { return telnet.CanSend(); }
+void PelorinApp::StateChanged() { plat::SetTitle(hwnd, WindowTitle()); }
 
-bool PelorinApp::HasRoomFor(int n) const { return telnet.HasRoomFor(n); }
+// The host's data goes to the session log, the editor and the paced lines, in that order; a write
+// error of the log is told in a box only once the read is done with its buffers.
+void PelorinApp::HostData(const std::uint8_t* data, int n) {
+    std::string logError;
+    const bool logged = sessionLog.Write(data, n, logError);
+    editor.OnHostData(data, n);
+    sending.HostBytes(data, n);
+    if (!logged) SessionLogFailed(logError);
+}
 
-int PelorinApp::SendBytes(const std::uint8_t* data, int n) { return telnet.SendBytes(data, n); }
+TrustChoice PelorinApp::DecideTrust(const TrustBox& box) {
+    switch (plat::AskCertificate(hwnd, box.changed, box.sentence, box.details)) {
+    case plat::CERT_ONCE: return TrustChoice::Once;
+    case plat::CERT_ALWAYS: return TrustChoice::Always;
+    case plat::CERT_REPLACE: return TrustChoice::Replace;
+    default: return TrustChoice::Cancel;
+    }
+}
 
-std::uint64_t PelorinApp::TakenCount() const { return telnet.TakenCount(); }
+// A reconnect's connection runs the connect-time macro again, as the first did; a session log that
+// waits for a connection begins with it.
+void PelorinApp::Connected(bool again) {
+    if (again && !sending.macroText.empty()) {
+        sending.macroPos = 0;
+        plat::StartTimer(hwnd, TIMER_MACRO, MACRO_PERIOD);
+    }
+    Repaint();
+    SessionLogConnected();
+}
 
-std::uint64_t PelorinApp::Queued() const { return telnet.Queued(); }
+void PelorinApp::Writable() { sending.PaceStep(); }
 
-std::uint64_t PelorinApp::Replies() const { return telnet.Replies(); }
+void PelorinApp::Ending() { sending.SendingEnded(); }
+
+void PelorinApp::Ended() { SessionLogEnded(); }
 
 // The title and the status row name the line being sent.
 void PelorinApp::SendingProgress() {

@@ -1,6 +1,6 @@
 // The application object: the entry points the platform calls and the queries the layers make, the
-// settings, the parts of the program (the text store, the editor, the sending, the screen's geometry)
-// and the wiring between them; and what is still its own: the connection, the selection, find, the
+// settings, the parts of the program (the text store, the editor, the connection, the sending, the
+// screen's geometry) and the wiring between them; and what is still its own: the selection, find, the
 // session log, the history, the font fitted to the window, the title and the status row.
 #pragma once
 
@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "net/ConnectAttempts.h"
-#include "net/LinkState.h"
-#include "net/TelnetSession.h"
-#include "net/TrustDecision.h"
+#include "net/Connection.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
 #include "base/Platform.h"
@@ -20,13 +17,13 @@
 #include "shell/Selection.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
-#include "shell/Timers.h"
+#include "base/Timers.h"
 #include "store/TextStore.h"
 
 // The largest paste that is sent line by line.
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
-class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents {
+class PelorinApp : public EditorEvents, public ConnectionEvents, public SendingEvents {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -70,62 +67,25 @@ public:
     bool SendToHost(const char* text, int n) override;
     void RepaintRequested() override;
     void SelectionEnded() override;
-    // What sending asks of the connection (the telnet session, until the connection is a part of its
-    // own), and what it tells.
-    bool CanSend() const override;
-    bool HasRoomFor(int n) const override;
-    int SendBytes(const std::uint8_t* data, int n) override;
-    std::uint64_t TakenCount() const override;
-    std::uint64_t Queued() const override;
-    std::uint64_t Replies() const override;
+    // What the connection tells: its state, the host's data, the certificate's decision, the
+    // connection made, room to send, its end.
+    void StateChanged() override;
+    void HostData(const std::uint8_t* data, int n) override;
+    TrustChoice DecideTrust(const TrustBox& box) override;
+    void Connected(bool again) override;
+    void Writable() override;
+    void Ending() override;
+    void Ended() override;
+    // What sending tells.
     void SendingProgress() override;
 
     // Shell
     void BlinkStep(plat::WindowHandle window);
-    void Repaint();
+    void Repaint() override;  // unless a read's bytes are being applied: its repaint comes at its end
     void ShowPassingMessage(const std::string& text) override;  // in the status row for a while, and in the log
     StatusWords StatusMessage() const;  // what the status row says first, in parts
     std::string StatusText() const;     // and whole
     std::string WindowTitle() const;    // the connection's title and the progress of sending
-
-    // Connection
-    int ConnectToHost();
-    void Disconnect();
-    // The state in the title, the status row and the log; wait is the reconnect's seconds to go.
-    void SetLink(LinkState state, int error = 0, int wait = 0, const std::string& detail = {});
-    int Failure(LinkState state, int error);        // a connect that failed at once: returns 0
-    int Attempt(std::vector<SocketAddress> addresses);  // the connect attempts start: 1, or 0 when none could
-    void EndAttempt();   // a lookup awaited is overtaken and the attempts under way are closed
-    void AttemptTick();  // a tick of the attempts: the next one starts, or all of them failed
-    // Keepalive: TCP probes and IAC NOP after KeepAlive seconds without sending.
-    void StartKeepAlive();
-    void StopKeepAlive();
-    void KeepAliveTick();
-    // Reconnect: the host ended a session the user did not end, or a reconnect failed.
-    void ScheduleReconnect();
-    void StopReconnect();
-    void ReconnectTick();
-    void Receive();      // one read from the link, filtered and handed to the editor
-    // The connection ended (or failed) on its own; detail is a TLS failure's reason.
-    void Ended(LinkState state, int error, const std::string& detail = {});
-    // What every end of a connection or its attempt does: its timers stop, what was not sent is told.
-    void EndConnection();
-    void HoldForReplies();  // no room for another read's replies: reads wait until they drain
-    void RepliesDrained();  // the link may have taken bytes while reads were held
-    void RepliesTick();     // a second of the wait: the link's writes are tried, and a wait run out closes
-    void RepliesUnread();   // nothing drained for the whole wait: the connection is closed
-    // What the session's link tells.
-    void LinkConnected() override;
-    void LinkReadable() override;
-    void LinkWritable() override;
-    void LinkSecured(const TlsOutcome& outcome) override;
-    void LinkEnded(const LinkEnd& end) override;
-    // TLS: the handshake starts on the connected socket; the user decides on a certificate that does
-    // not verify or is not the one stored (the seam's box), nothing read or sent meanwhile.
-    void StartTls(int socket);
-    TrustChoice AskTrust(const TrustBox& box);
-    void HandshakeTimedOut();
-    void EndHandshake();  // the handshake ended: its timer stops
 
     // The screen font fitted to the window, and the zoom
     int FontSizeHeight(plat::DeviceHandle d, int points) const;  // the cell height of a size in points
@@ -179,7 +139,8 @@ public:
     AppSettings settings;
     TextStore store{*this};
     Editor editor{store, *this};
-    Sending sending{editor, *this, *this, settings, hwnd};
+    Connection connection{*this, settings, hwnd, inErrorBox};
+    Sending sending{editor, connection, *this, settings, hwnd};
     ScreenGeometry geometry;
 
     // Start-up and the window
@@ -198,31 +159,9 @@ public:
     std::int32_t cursorBlinkOn = 0;
     std::int32_t startFontSize = 0;
     std::int32_t minCellHeightPx = 0;
-    // The connection's state in words, and a message that stands in the status row for a while.
-    LinkStatus link;
+    // A message that stands in the status row for a while.
     std::string passingMessage;
     std::string statusRow;  // the status row's columns as the last paint built them
-
-    // The connection
-    std::string hostName;
-    std::int32_t hostPort = 0;
-    std::int32_t connected = 0;
-    TelnetSession telnet;
-    ConnectAttempts attempts;
-    bool secure = false;    // connections are made over TLS: -s, or the connect dialog's check box
-    bool deciding = false;  // the certificate box is open: the socket's notifications wait
-    bool handshaking = false;  // a TLS handshake is under way
-    std::string tlsVersion; // the TLS version of the connection, for the status row
-    std::uint32_t awaitedLookup = 0;  // the lookup whose answer is awaited; 0 none
-    std::uint32_t lookupCount = 0;    // lookups asked for so far
-    std::int32_t keepAliveIdle = 0;   // seconds since something was last sent
-    std::uint64_t keepAliveSent = 0;  // what had been sent at the last keepalive tick
-    std::uint64_t replyTaken = 0;     // while reads wait for the replies: the link's count of bytes taken
-    std::int64_t replyDrainAt = 0;    // and when it last grew
-    // The wait of the reconnect that is due or was last made, in seconds (0: not reconnecting), and
-    // the seconds of it still to go.
-    std::int32_t reconnectDelay = 0;
-    std::int32_t reconnectLeft = 0;
 
     // The selection, find, the lines selected to be sent again, the session log and the history
     Selection selection;

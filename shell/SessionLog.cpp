@@ -200,12 +200,12 @@ void PelorinApp::ChooseSessionLog() {
 // fields is filled in with that connection, and opened only then.
 void PelorinApp::StartSessionLog(const std::string& name) {
     sessionLog.Format(settings.logTimestamps, settings.logText);
-    if (connected != 1 && HasLogFields(name)) {
+    if (connection.connected != 1 && HasLogFields(name)) {
         sessionLog.Await(name);
         Repaint();
         return;
     }
-    if (OpenSessionLog(name, hostName, hostPort) && connected == 1) SessionLogConnected();
+    if (OpenSessionLog(name, connection.hostName, connection.hostPort) && connection.connected == 1) SessionLogConnected();
 }
 
 // The fields filled with the host, the port and the local time now; a file that cannot be opened is
@@ -230,9 +230,9 @@ void PelorinApp::StopSessionLog() {
 
 void PelorinApp::SessionLogConnected() {
     const std::string awaited = sessionLog.Awaited();  // opening lets the held name go
-    if (!awaited.empty() && !OpenSessionLog(awaited, link.host, link.port)) return;
+    if (!awaited.empty() && !OpenSessionLog(awaited, connection.link.host, connection.link.port)) return;
     std::string reason;
-    if (sessionLog.IsOpen() && !sessionLog.Begun() && !sessionLog.Begin(link.host, link.port, reason))
+    if (sessionLog.IsOpen() && !sessionLog.Begun() && !sessionLog.Begin(connection.link.host, connection.link.port, reason))
         SessionLogFailed(reason);
 }
 

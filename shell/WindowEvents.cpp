@@ -4,6 +4,7 @@
 #include "editor/InputCodes.h"
 #include "net/Address.h"
 #include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 #include "base/DebugLog.h"
 #include "shell/PelorinApp.h"
 
@@ -94,7 +95,7 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
             } else if (sw == "-l") {
                 logPath = value;
             } else if (token == "-s") {
-                secure = true;
+                connection.secure = true;
             } else {
                 inError = true;
             }
@@ -102,14 +103,14 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
         }
         ++positional;
         if (positional == 1) {
-            hostName = Unbracketed(token);
+            connection.hostName = Unbracketed(token);
         } else if (positional == 2) {
-            hostPort = atoiText(token.c_str());
-            badPort = !ValidPort(hostPort);
+            connection.hostPort = atoiText(token.c_str());
+            badPort = !ValidPort(connection.hostPort);
         }
     }
     for (const std::string& note : settings.notes) LogPrintf("%s", note.c_str());
-    if (secure && positional < 2) hostPort = TELNETS_PORT;
+    if (connection.secure && positional < 2) connection.hostPort = TELNETS_PORT;
     if (inError || badPort) {
         const std::string usage = (badPort ? std::string(PORT_RANGE_TEXT) + "\r\n\r\n" : "") + UsageText(settings);
         plat::PrintToTerminal(usage, true);
@@ -122,9 +123,9 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
     startFontSize = settings.fontSize;
     SizeWindow();
-    SetLink(LinkState::None);
+    connection.SetLink(LinkState::None);
     if (!logPath.empty()) StartSessionLog(logPath);  // begins with the connection
-    if (!hostName.empty()) ConnectToHost();
+    if (!connection.hostName.empty()) connection.ConnectToHost();
     return 0;
 }
 
@@ -165,28 +166,35 @@ int PelorinApp::OnTimer(plat::WindowHandle window, int timerId) {
         passingMessage.clear();
         Repaint();
     } else if (timerId == TIMER_REPLIES) {
-        RepliesTick();
+        connection.RepliesTick();
     } else if (timerId == TIMER_ATTEMPT) {
-        AttemptTick();
+        connection.AttemptTick();
     } else if (timerId == TIMER_KEEPALIVE) {
-        KeepAliveTick();
+        connection.KeepAliveTick();
     } else if (timerId == TIMER_PACE) {
         sending.PaceTimerRanOut();
     } else if (timerId == TIMER_RECONNECT) {
-        ReconnectTick();
+        connection.ReconnectTick();
     } else if (timerId == TIMER_HANDSHAKE) {
-        HandshakeTimedOut();
+        connection.HandshakeTimedOut();
     }
     return 0;
 }
 
+// The connection's notifications and the lookup's answer are the connection's.
+int PelorinApp::OnSocketEvent(int event, int error) { return connection.OnSocketEvent(event, error); }
+
+int PelorinApp::OnConnectEvent(int fd, int error) { return connection.OnConnectEvent(fd, error); }
+
+int PelorinApp::OnLookupDone() { return connection.OnLookupDone(); }
+
 int PelorinApp::OnCommand(int commandId) {
     switch (commandId) {
-    case CMD_DISCONNECT: Disconnect(); break;
+    case CMD_DISCONNECT: connection.Disconnect(); break;
     case CMD_CONNECT:
-        if (ConnectDialogProc(hMainWnd) == 1) {
-            Disconnect();
-            ConnectToHost();
+        if (ConnectDialogProc(hMainWnd, settings, connection) == 1) {
+            connection.Disconnect();
+            connection.ConnectToHost();
         }
         break;
     case CMD_OLDEST_LINE: GoOldestLine(); break;  // through Up: it ends a selection of lines

@@ -48,7 +48,7 @@ std::vector<std::string> CallsStarting(const std::string& prefix) {
 
 // Runs OnCreate on a fresh application whose port is the start-up 23 and which has a macro "login".
 int Create(const std::string& line) {
-    fake::App().hostPort = 23;
+    fake::App().connection.hostPort = 23;
     fake::App().settings.macros["login"] = "me\\r";
     debugLog.level = LEVEL_BEFORE;
     fake::App().commandLine = line;
@@ -116,8 +116,8 @@ TEST(CommandLine, SetsHostPortLevelAndMacro) {
         TestHome home;
         EXPECT_EQ(Create(c.line), 0);
         EXPECT_EQ(fake::App().hwnd, fake::MainWindow());
-        EXPECT_EQ(fake::App().hostName, c.host);
-        EXPECT_EQ(fake::App().hostPort, c.port);
+        EXPECT_EQ(fake::App().connection.hostName, c.host);
+        EXPECT_EQ(fake::App().connection.hostPort, c.port);
         EXPECT_EQ(debugLog.level, c.level);
         EXPECT_EQ(fake::App().sending.macroText, c.macro ? "me\\r" : "");
         EXPECT_TRUE(fake::Rec().boxes.empty());
@@ -140,8 +140,8 @@ TEST(CommandLine, SecureSwitchTurnsTlsOnWithItsDefaultPort) {
         SCOPED_TRACE(c.line);
         TestHome home;
         EXPECT_EQ(Create(c.line), 0);
-        EXPECT_EQ(fake::App().secure, c.secure);
-        EXPECT_EQ(fake::App().hostPort, c.port);
+        EXPECT_EQ(fake::App().connection.secure, c.secure);
+        EXPECT_EQ(fake::App().connection.hostPort, c.port);
         EXPECT_TRUE(fake::Rec().boxes.empty());
     }
 }
@@ -161,7 +161,7 @@ TEST(CommandLine, PortsOutsideTheRangeShowTheUsageBoxWithTheReason) {
         SCOPED_TRACE("command line [" + c.line + "]");
         TestHome home;
         EXPECT_EQ(Create(c.line), 1);
-        EXPECT_EQ(fake::App().hostPort, c.port);
+        EXPECT_EQ(fake::App().connection.hostPort, c.port);
         ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
 }
@@ -219,8 +219,8 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndEndWith0) {
 TEST(CommandLine, TokensBeforeAndAfterAnErrorAreStillApplied) {
     TestHome home;
     EXPECT_EQ(Create(std::string(HOST) + " -bad 2323 -d:4"), 1);
-    EXPECT_EQ(fake::App().hostName, HOST);
-    EXPECT_EQ(fake::App().hostPort, 2323);
+    EXPECT_EQ(fake::App().connection.hostName, HOST);
+    EXPECT_EQ(fake::App().connection.hostPort, 2323);
     EXPECT_EQ(debugLog.level, 4);
     ExpectUsageBox(home);
 }
@@ -231,8 +231,8 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         std::string line = std::string(HOST) + " 2323";
         for (int i = 0; i < 2499; ++i) line += " -d:3 x";
         EXPECT_EQ(Create(line), 0);  // 5000 tokens
-        EXPECT_EQ(fake::App().hostName, HOST);
-        EXPECT_EQ(fake::App().hostPort, 2323);
+        EXPECT_EQ(fake::App().connection.hostName, HOST);
+        EXPECT_EQ(fake::App().connection.hostPort, 2323);
         EXPECT_EQ(debugLog.level, 3);
     }
     {
@@ -253,14 +253,14 @@ TEST(CommandLine, AbsurdLinesDoNotCrash) {
         TestHome home;
         const std::string huge(100 * 1024, 'a');
         EXPECT_EQ(Create(huge + " " + std::string(100 * 1024, '7') + " -x"), 1);
-        EXPECT_EQ(fake::App().hostName, huge);
-        EXPECT_EQ(fake::App().hostPort, 2147483647);
+        EXPECT_EQ(fake::App().connection.hostName, huge);
+        EXPECT_EQ(fake::App().connection.hostPort, 2147483647);
         ExpectUsageBox(home, "Port must be a number from 1 to 65535");
     }
     {
         TestHome home;
         EXPECT_EQ(Create(std::string(100 * 1024, ' ')), 0);
-        EXPECT_EQ(fake::App().hostName, "");
+        EXPECT_EQ(fake::App().connection.hostName, "");
     }
 }
 

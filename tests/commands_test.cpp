@@ -107,7 +107,7 @@ TEST(CommandTable, EachCommandIsOfferedAsItsConditionSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fake::App().link.state = c.link;
+        fake::App().connection.link.state = c.link;
         fake::App().selection.shown = c.selected;
         if (c.logging) fake::App().StartSessionLog("on.log");
         else fake::App().StopSessionLog();

@@ -19,12 +19,12 @@ protected:
         home.WriteSettings("[Options]\nNTextblocks=5\n");
         fake::App().Init();
         fake::App().hwnd = fake::MainWindow();
-        fake::App().hostName = "myhost";
-        fake::App().hostPort = 23;
-        peer.Connect(fake::App().telnet, fake::App());
+        fake::App().connection.hostName = "myhost";
+        fake::App().connection.hostPort = 23;
+        peer.Connect(fake::App().connection);
         peer.Deliver("> ");
     }
-    void TearDown() override { fake::App().Disconnect(); }
+    void TearDown() override { fake::App().connection.Disconnect(); }
 
     // A command typed at the prompt and echoed: its line has its input column at the prompt's end.
     void Command(const std::string& text) {

@@ -49,7 +49,7 @@ TEST(Macros, EachTickPlaysUpToTheNextEscapedLineEnd) {
         fake::App().commandLine = "-m:LOGIN";
         fake::App().OnCreate(w);
         MemoryPeer peer;
-        fake::App().telnet.Attach(std::make_unique<MemoryLink>(peer));
+        fake::App().connection.telnet.Attach(std::make_unique<MemoryLink>(peer));
         ASSERT_EQ(fake::App().sending.macroText, c.text);
         for (const Tick& t : c.ticks) {
             fake::App().editor.inputChar = 0;
@@ -85,7 +85,7 @@ TEST(Macros, AMacroFromTheSettingsFileIsPlayed) {
     plat::WindowHandle w = fake::MainWindow();
     fake::App().OnCreate(w);
     MemoryPeer peer;
-    fake::App().telnet.Attach(std::make_unique<MemoryLink>(peer));
+    fake::App().connection.telnet.Attach(std::make_unique<MemoryLink>(peer));
     fake::App().OnTimer(w, TIMER_MACRO);
     EXPECT_EQ(fake::App().sending.macroPos, 4u);
     fake::App().OnTimer(w, TIMER_MACRO);
@@ -104,8 +104,8 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
     };
     const Case cases[] = {
         {"never connected", nullptr},
-        {"the host closed", [] { fake::App().LinkEnded({LinkEnd::Closed}); }},
-        {"Disconnect", [] { fake::App().Disconnect(); }},
+        {"the host closed", [] { fake::App().connection.LinkEnded({LinkEnd::Closed}); }},
+        {"Disconnect", [] { fake::App().connection.Disconnect(); }},
     };
     plat::WindowHandle w = fake::MainWindow();
     for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
         fake::App().OnCreate(w);
         MemoryPeer peer;
         if (c.end) {
-            peer.Connect(fake::App().telnet, fake::App());
+            peer.Connect(fake::App().connection);
             fake::App().OnTimer(w, TIMER_MACRO);
             ASSERT_EQ(fake::App().sending.macroPos, 4u);
             c.end();
@@ -132,10 +132,10 @@ TEST(Macros, ATickWithoutAConnectionTypesNothingAndKeepsItsPlace) {
         EXPECT_EQ(fake::Rec().timers.count(TIMER_MACRO), 1u);
 
         MemoryPeer again;
-        again.Connect(fake::App().telnet, fake::App());
+        again.Connect(fake::App().connection);
         fake::App().OnTimer(w, TIMER_MACRO);
         EXPECT_EQ(fake::App().sending.macroPos, place + 4);
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
     }
 }
 

@@ -23,11 +23,11 @@ TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
     int port;
     const int listener = ListenLoopback6(port);
     if (listener == NO_SOCKET) GTEST_SKIP() << "this machine has no IPv6 loopback";
-    fake::App().hostName = "::1";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
-    EXPECT_EQ(fake::App().awaitedLookup, 0u);  // a literal needs no lookup
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    fake::App().connection.hostName = "::1";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    EXPECT_EQ(fake::App().connection.awaitedLookup, 0u);  // a literal needs no lookup
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(fake::Rec().title, "pelorin - [::1]:" + std::to_string(port));
@@ -43,12 +43,12 @@ TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
 TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().hostName = "localhost";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
-    EXPECT_NE(fake::App().awaitedLookup, 0u);
+    fake::App().connection.hostName = "localhost";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    EXPECT_NE(fake::App().connection.awaitedLookup, 0u);
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(port) + " (connecting)");
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     fake::App().editor.SendChar('l');
@@ -59,23 +59,23 @@ TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
 
 // An answer overtaken by a Disconnect or a new connect is dropped.
 TEST_F(Attempts, AnOvertakenLookupIsDropped) {
-    fake::App().hostName = "localhost";
-    fake::App().hostPort = FreeLoopbackPort();
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
-    fake::App().Disconnect();
+    fake::App().connection.hostName = "localhost";
+    fake::App().connection.hostPort = FreeLoopbackPort();
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    fake::App().connection.Disconnect();
     EXPECT_TRUE(fake::DeliverLookup(5000));
-    EXPECT_EQ(fake::App().link.state, LinkState::None);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::None);
     EXPECT_TRUE(fake::Rec().watched.empty());
-    EXPECT_FALSE(fake::App().attempts.Running());
+    EXPECT_FALSE(fake::App().connection.attempts.Running());
 }
 
 TEST_F(Attempts, ARefusedFirstAddressIsFollowedByTheNext) {
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().hostName = "twohomed";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().Attempt({Loopback4(FreeLoopbackPort()), Loopback4(port)}), 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    fake::App().connection.hostName = "twohomed";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.Attempt({Loopback4(FreeLoopbackPort()), Loopback4(port)}), 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.size(), 1u);  // the refused one is closed
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
@@ -89,14 +89,14 @@ TEST_F(Attempts, TheNextAttemptStartsATickLater) {
     if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().hostName = "slowfirst";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().Attempt({Loopback4(unanswered.port), Loopback4(port)}), 1);
+    fake::App().connection.hostName = "slowfirst";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.Attempt({Loopback4(unanswered.port), Loopback4(port)}), 1);
     EXPECT_EQ(fake::Rec().timers[TIMER_ATTEMPT], 250);
     fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
-    EXPECT_FALSE(fake::App().attempts.Running());
+    EXPECT_FALSE(fake::App().connection.attempts.Running());
     EXPECT_EQ(fake::Rec().watched.size(), 1u);
     CloseSocket(listener);
 }
@@ -106,15 +106,15 @@ TEST_F(Attempts, AnAttemptIsGivenUpAfterTheConnectTimeout) {
     UnansweredListener unanswered;
     if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
     fake::App().settings.connectTimeout = 1;
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = unanswered.port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
-    ASSERT_TRUE(fake::App().attempts.Running());
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = unanswered.port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    ASSERT_TRUE(fake::App().connection.attempts.Running());
     for (int tick = 0; tick < 3; ++tick) fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
     fake::PumpSockets(100);
-    ASSERT_EQ(fake::App().link.state, LinkState::Connecting);
+    ASSERT_EQ(fake::App().connection.link.state, LinkState::Connecting);
     fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
-    EXPECT_EQ(fake::App().link.state, LinkState::TimedOut);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::TimedOut);
     EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(unanswered.port) + " (timed out)");
     EXPECT_TRUE(fake::Rec().watched.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
@@ -128,7 +128,7 @@ TEST_F(Attempts, AResetIsShownInWords) {
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     ResetSocket(host);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(port) + " (reset)");
     EXPECT_EQ(fake::App().StatusText(), "Connection reset by 127.0.0.1");
     CloseSocket(listener);

@@ -29,19 +29,19 @@ using NetConnection = NetFixture;
 TEST_F(NetConnection, SessionOverLoopback) {
     int port;
     int listener = Listen(port);
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
     ASSERT_EQ(fake::Rec().watched.size(), 1u);
     const int sock = fake::Rec().watched.begin()->first;  // the attempt's socket
-    EXPECT_TRUE(fake::App().attempts.Holds(sock));
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    EXPECT_TRUE(fake::App().connection.attempts.Holds(sock));
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
-    EXPECT_EQ(fake::App().connected, 0);
+    EXPECT_EQ(fake::App().connection.connected, 0);
 
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
-    EXPECT_EQ(fake::App().telnet.Socket(), sock);  // the attempt that connected is the session's link
-    EXPECT_FALSE(fake::App().attempts.Running());
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), sock);  // the attempt that connected is the session's link
+    EXPECT_FALSE(fake::App().connection.attempts.Running());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
@@ -76,14 +76,14 @@ TEST_F(NetConnection, SessionOverLoopback) {
 
     // The host closes: not connected, no longer watched, the socket kept until Disconnect.
     CloseSocket(server);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_FALSE(Watched(sock));
-    EXPECT_EQ(fake::App().telnet.Socket(), sock);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), sock);
     EXPECT_TRUE(IsOpenSocket(sock));
 
     const int repaints = fake::Rec().repaints;
-    fake::App().Disconnect();
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    fake::App().connection.Disconnect();
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(sock));
     EXPECT_EQ(fake::Rec().repaints, repaints + 1);
     CloseSocket(listener);
@@ -118,9 +118,9 @@ TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
     for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
     SendAll(server, text);
     CloseSocket(server);
-    ASSERT_TRUE(WaitForBytes(fake::App().telnet.Socket(), static_cast<int>(text.size())));
+    ASSERT_TRUE(WaitForBytes(fake::App().connection.telnet.Socket(), static_cast<int>(text.size())));
     DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(cap.data, text);  // nothing is read once the close is told
     for (int n : cap.reads) EXPECT_LE(n, RX_SIZE);
     CloseSocket(listener);
@@ -128,24 +128,24 @@ TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
 
 // A refused attempt is closed: with no address left, the connect failed.
 TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = FreeLoopbackPort();
-    if (fake::App().ConnectToHost() == 1) {
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !fake::App().attempts.Running(); }));
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = FreeLoopbackPort();
+    if (fake::App().connection.ConnectToHost() == 1) {
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !fake::App().connection.attempts.Running(); }));
         EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
     }
-    EXPECT_EQ(fake::App().connected, 0);
-    EXPECT_EQ(fake::App().link.state, LinkState::Refused);
+    EXPECT_EQ(fake::App().connection.connected, 0);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::Refused);
     EXPECT_TRUE(fake::Rec().watched.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
 }
 
 TEST_F(NetConnection, DisconnectWithoutConnection) {
-    fake::App().connected = 1;
-    fake::App().Disconnect();
-    EXPECT_EQ(fake::App().connected, 0);
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    fake::App().connection.connected = 1;
+    fake::App().connection.Disconnect();
+    EXPECT_EQ(fake::App().connection.connected, 0);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().repaints, 1);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // nothing unwatched or closed
 }
@@ -156,23 +156,23 @@ TEST_F(NetConnection, DisconnectWithoutConnection) {
 TEST_F(NetConnection, UnresolvableNameChangesNothing) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    fake::App().telnet.AttachSocket(near);  // a leftover of an earlier attempt
-    fake::App().hostName = std::string(64, 'a') + ".invalid";
-    EXPECT_EQ(fake::App().ConnectToHost(), 1);
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    fake::App().connection.AttachSocket(near);  // a leftover of an earlier attempt
+    fake::App().connection.hostName = std::string(64, 'a') + ".invalid";
+    EXPECT_EQ(fake::App().connection.ConnectToHost(), 1);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(near));
-    EXPECT_NE(fake::App().awaitedLookup, 0u);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().awaitedLookup == 0; }));
-    EXPECT_EQ(fake::App().link.state, LinkState::NotFound);
+    EXPECT_NE(fake::App().connection.awaitedLookup, 0u);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.awaitedLookup == 0; }));
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::NotFound);
     EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"UnwatchSocket " + std::to_string(near), "RequestRepaint"}));
     fake::Rec().calls.clear();
 
-    fake::App().hostName = "";
-    EXPECT_EQ(fake::App().ConnectToHost(), 0);
-    EXPECT_EQ(fake::App().awaitedLookup, 0u);
-    EXPECT_EQ(fake::App().link.state, LinkState::NotFound);
+    fake::App().connection.hostName = "";
+    EXPECT_EQ(fake::App().connection.ConnectToHost(), 0);
+    EXPECT_EQ(fake::App().connection.awaitedLookup, 0u);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::NotFound);
     EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
-    EXPECT_EQ(fake::App().connected, 0);
+    EXPECT_EQ(fake::App().connection.connected, 0);
     CloseSocket(far);
 }
 
@@ -183,11 +183,11 @@ TEST_F(NetConnection, PortsOutsideTheRangeAreNeverConnected) {
     int listener = Listen(port);
     for (int wrong : {port + 65536, 0, -1, 99999}) {
         SCOPED_TRACE(wrong);
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = wrong;
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = wrong;
         fake::Rec().calls.clear();
-        EXPECT_EQ(fake::App().ConnectToHost(), 0);
-        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+        EXPECT_EQ(fake::App().connection.ConnectToHost(), 0);
+        EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
         EXPECT_TRUE(fake::Rec().watched.empty());
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1 (bad port)");
         EXPECT_EQ(fake::App().StatusText(), "Port must be a number from 1 to 65535");
@@ -204,13 +204,13 @@ TEST_F(NetConnection, CloseInTheMiddleOfACommand) {
     SendAll(server, Str({'A', 255, 250, 24}));
     CloseSocket(server);
     DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(cap.data, "A");
-    EXPECT_EQ(fake::App().telnet.State(), TS_SB_QUAL);
+    EXPECT_EQ(fake::App().connection.telnet.State(), TS_SB_QUAL);
 
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     ConnectTo(port);
-    EXPECT_EQ(fake::App().telnet.State(), TS_DATA);
+    EXPECT_EQ(fake::App().connection.telnet.State(), TS_DATA);
     server = Accept(listener);
     SendAll(server, "ok");
     DataCapture next;
@@ -224,7 +224,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     int port;
     int listener = Listen(port);
     ConnectTo(port);
-    const int sock = fake::App().telnet.Socket();
+    const int sock = fake::App().connection.telnet.Socket();
     int server = Accept(listener);
     fake::App().inErrorBox = 1;
     const int repaints = fake::Rec().repaints;
@@ -232,7 +232,7 @@ TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
     EXPECT_EQ(PeekSocket(sock), 1);  // still unread
     fake::App().OnSocketEvent(SN_CLOSE, 0);
-    EXPECT_EQ(fake::App().connected, 1);
+    EXPECT_EQ(fake::App().connection.connected, 1);
     EXPECT_EQ(fake::Rec().repaints, repaints);
     EXPECT_EQ(home.LogText().find("Got "), std::string::npos);
     CloseSocket(server);
@@ -248,7 +248,7 @@ TEST_F(NetConnection, StaleDescriptorIsUnwatched) {
     EXPECT_EQ(fake::PumpSockets(1000), 1);
     EXPECT_FALSE(Watched(near));
     EXPECT_EQ(fake::Rec().repaints, 0);
-    EXPECT_EQ(fake::App().telnet.BytesRead(), 0u);
+    EXPECT_EQ(fake::App().connection.telnet.BytesRead(), 0u);
     CloseSocket(near);
     CloseSocket(far);
 }
@@ -268,9 +268,9 @@ TEST_F(NetConnection, NotificationsMoveTheConnectedState) {
     for (const Case& c : cases) {
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
         fake::Rec().repaints = 0;
-        fake::App().connected = c.before;
+        fake::App().connection.connected = c.before;
         EXPECT_EQ(fake::App().OnSocketEvent(c.event, c.error), 0);
-        EXPECT_EQ(fake::App().connected, c.after);
+        EXPECT_EQ(fake::App().connection.connected, c.after);
         EXPECT_EQ(fake::Rec().repaints, c.repaints);
     }
 }

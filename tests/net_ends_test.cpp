@@ -37,11 +37,11 @@ protected:
     // reads held for option replies that the host leaves unread.
     void SessionWithItsTimers() {
         peer = MemoryPeer();
-        peer.Connect(fake::App().telnet, fake::App());
+        peer.Connect(fake::App().connection);
         peer.room = 0;
         fake::Rec().clipboard = "one\ntwo\n";
         fake::App().OnCommand(CMD_PASTE);
-        for (int i = 0; i < 100 && !fake::App().telnet.ReadsHeld(); ++i) peer.Deliver(Requests());
+        for (int i = 0; i < 100 && !fake::App().connection.telnet.ReadsHeld(); ++i) peer.Deliver(Requests());
         ASSERT_TRUE(Running(TIMER_KEEPALIVE));
         ASSERT_TRUE(Running(TIMER_PACE));
         ASSERT_TRUE(Running(TIMER_REPLIES));
@@ -54,10 +54,10 @@ protected:
 
     // A TLS handshake with a host that took the connection and does not answer the hello.
     void HandshakeUnderWay() {
-        fake::App().secure = true;
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        fake::App().connection.secure = true;
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
         ASSERT_TRUE(Running(TIMER_ATTEMPT));
         if (host == NO_SOCKET) host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
@@ -83,10 +83,10 @@ struct End {
 };
 
 const End ENDS[] = {
-    {"a reset", [] { fake::App().LinkEnded({LinkEnd::Reset}); }},
-    {"a failure", [] { fake::App().LinkEnded({LinkEnd::Failed, 1}); }},
-    {"a close", [] { fake::App().LinkEnded({LinkEnd::Closed}); }},
-    {"a TLS failure", [] { fake::App().LinkEnded({LinkEnd::TlsFailed, 0, "the stream was damaged"}); }},
+    {"a reset", [] { fake::App().connection.LinkEnded({LinkEnd::Reset}); }},
+    {"a failure", [] { fake::App().connection.LinkEnded({LinkEnd::Failed, 1}); }},
+    {"a close", [] { fake::App().connection.LinkEnded({LinkEnd::Closed}); }},
+    {"a TLS failure", [] { fake::App().connection.LinkEnded({LinkEnd::TlsFailed, 0, "the stream was damaged"}); }},
     {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }},
 };
 
@@ -113,12 +113,12 @@ TEST_F(Ends, EveryEndDuringTheHandshakeStopsItsTimer) {
         HandshakeUnderWay();
         e.end();
         ExpectOnlyTheOthersRun();
-        const LinkState state = fake::App().link.state;
+        const LinkState state = fake::App().connection.link.state;
         fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
-        EXPECT_EQ(fake::App().link.state, state);
+        EXPECT_EQ(fake::App().connection.link.state, state);
         CloseSocket(host);
         host = NO_SOCKET;
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(Ends, EveryEndDuringTheHandshakeStopsItsTimer) {
 // twice as long.
 TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
     fake::App().settings.autoReconnect = true;
-    fake::App().reconnectDelay = 2;  // as after failed tries
+    fake::App().connection.reconnectDelay = 2;  // as after failed tries
     fake::App().ShowPassingMessage("a passing message");
     HandshakeUnderWay();
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(host) > 0; }));  // the hello came
@@ -136,22 +136,22 @@ TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
     else
         CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state == LinkState::Reconnecting; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.link.state == LinkState::Reconnecting; }));
     const std::string title = "pelorin - 127.0.0.1:" + std::to_string(port) + " (TLS) (reconnecting in 4 s)";
     EXPECT_EQ(fake::Rec().title, title);
     for (int id : CONNECTION_TIMERS) EXPECT_FALSE(Running(id)) << "timer " << id;
     fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
     EXPECT_EQ(fake::Rec().title, title);
-    EXPECT_EQ(fake::App().reconnectDelay, 4);
+    EXPECT_EQ(fake::App().connection.reconnectDelay, 4);
     EXPECT_EQ(home.LogText().find("timed out"), std::string::npos);
 }
 
 // A connect under way: Disconnect closes the attempts and stops their ticks.
 TEST_F(Ends, DisconnectDuringTheAttemptsStopsTheirTicks) {
     fake::App().ShowPassingMessage("a passing message");
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
     ASSERT_TRUE(Running(TIMER_ATTEMPT));
     fake::App().OnCommand(CMD_DISCONNECT);
     ExpectOnlyTheOthersRun();

@@ -28,7 +28,7 @@ struct DataCapture {
 
     // One wait for notifications, keeping what a read brought.
     void Round() {
-        const TelnetSession& t = fake::App().telnet;
+        const TelnetSession& t = fake::App().connection.telnet;
         const std::uint64_t before = t.BytesRead();
         fake::PumpSockets(50);
         if (t.BytesRead() == before) return;
@@ -51,14 +51,14 @@ protected:
         fake::Rec().repaints = 0;
         debugLog.level = 1;
     }
-    void TearDown() override { fake::App().Disconnect(); }
+    void TearDown() override { fake::App().connection.Disconnect(); }
 
     // Connects to 127.0.0.1 at port and waits for the connect to be reported.
     void ConnectTo(int port) {
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     }
 
     bool Watched(int fd) { return fake::Rec().watched.count(fd) > 0; }

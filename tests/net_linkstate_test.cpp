@@ -34,7 +34,7 @@ protected:
         listener = ListenLoopback(port);
     }
     void TearDown() override {
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -60,37 +60,37 @@ TEST_F(LinkStateTest, EachStateInTheTitleTheStatusRowAndTheLog) {
     Expect("pelorin", "Not connected: use File > Connect", false);
 
     // Connecting, painted before the name is looked up.
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = port;
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = port;
     const int painted = fake::Rec().paintsNow;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
     EXPECT_EQ(fake::Rec().paintsNow, painted + 1);
     Expect("pelorin - 127.0.0.1:" + p + " (connecting)", "Connecting to 127.0.0.1 port " + p + "...", false);
 
-    ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
+    ASSERT_TRUE(Pump([] { return fake::App().connection.connected == 1; }));
     Expect("pelorin - 127.0.0.1:" + p, "Connected to 127.0.0.1 port " + p, false);
 
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(Pump([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(Pump([] { return fake::App().connection.connected == 0; }));
     Expect("pelorin - 127.0.0.1:" + p + " (closed)", "Connection closed by 127.0.0.1", false);
 
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     Expect("pelorin", "Not connected: use File > Connect", false);
 
     const int refused = FreeLoopbackPort();
     const std::string r = std::to_string(refused);
-    fake::App().hostPort = refused;
-    if (fake::App().ConnectToHost() == 1) {
-        ASSERT_TRUE(Pump([] { return fake::App().link.state != LinkState::Connecting; }));
+    fake::App().connection.hostPort = refused;
+    if (fake::App().connection.ConnectToHost() == 1) {
+        ASSERT_TRUE(Pump([] { return fake::App().connection.link.state != LinkState::Connecting; }));
     }
     Expect("pelorin - 127.0.0.1:" + r + " (refused)", "Connection refused by 127.0.0.1 port " + r, true);
 
     // An empty name fails in the resolver without a query.
-    fake::App().hostName = "";
-    EXPECT_EQ(fake::App().ConnectToHost(), 0);
+    fake::App().connection.hostName = "";
+    EXPECT_EQ(fake::App().connection.ConnectToHost(), 0);
     Expect("pelorin -  (not found)", "Host  not found", true);
 }
 
@@ -109,11 +109,11 @@ TEST_F(LinkStateTest, FailuresInWords) {
         {1, SN_READ, RESET, "(reset)", "Connection reset by myhost"},
         {1, SN_CLOSE, UNREACHABLE, "(failed)", "Connection to myhost port 23 failed: " + unreachable},
     };
-    fake::App().hostName = "myhost";
-    fake::App().hostPort = 23;
+    fake::App().connection.hostName = "myhost";
+    fake::App().connection.hostPort = 23;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        fake::App().connected = c.connected;
+        fake::App().connection.connected = c.connected;
         fake::App().OnSocketEvent(c.event, c.error);
         Expect("pelorin - myhost:23 " + c.title, c.text, true);
     }

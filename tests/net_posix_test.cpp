@@ -48,11 +48,11 @@ using NetPosix = NetFixture;
 
 // The socket of a failed attempt is closed when the next attempt starts, and by Disconnect.
 TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = FreeLoopbackPort();
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = FreeLoopbackPort();
     auto attempt = [&] {
-        if (fake::App().ConnectToHost() == 1) {
-            const int sock = fake::App().telnet.Socket();
+        if (fake::App().connection.ConnectToHost() == 1) {
+            const int sock = fake::App().connection.telnet.Socket();
             ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
         }
     };
@@ -60,7 +60,7 @@ TEST_F(NetPosix, FailedConnectsDoNotLeakDescriptors) {
     const int open = OpenDescriptors();
     for (int i = 0; i < 5; ++i) attempt();
     EXPECT_EQ(OpenDescriptors(), open);
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_EQ(OpenDescriptors(), open - 1);
 }
 
@@ -71,19 +71,19 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     const int savedStdin = dup(0);
     close(0);
     ConnectTo(port);
-    EXPECT_EQ(fake::App().telnet.Socket(), 0);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), 0);
     int server = AcceptConnection(listener);
     ASSERT_TRUE(SendAllBytes(server, "hi"));
     DataCapture cap;
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data == "hi"; }));
     fake::App().editor.SendChar('!');
     EXPECT_EQ(ReadBytes(server, 1), "!");
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_FALSE(IsOpen(0));
 
     dup2(savedStdin, 0);
     close(savedStdin);
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     fake::App().editor.SendChar('!');
     EXPECT_TRUE(IsOpen(0));
     close(server);
@@ -228,7 +228,7 @@ TEST_F(NetPosix, ShellOverBusyBoxTelnetd) {
         << "data so far: " << cap.data;
     EXPECT_EQ(cap.data.find('\xff'), std::string::npos);
     EXPECT_EQ(relay.FromClient(), replies + command + "\r");
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
 }
 
 }  // namespace

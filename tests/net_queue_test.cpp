@@ -29,7 +29,7 @@ std::string Pattern(int n) {
 }
 
 int Watch() {
-    const auto it = fake::Rec().watched.find(fake::App().telnet.Socket());
+    const auto it = fake::Rec().watched.find(fake::App().connection.telnet.Socket());
     return it == fake::Rec().watched.end() ? 0 : it->second;
 }
 
@@ -47,11 +47,11 @@ protected:
         debugLog.level = 1;
         listener = ListenLoopback(port);
         ShrinkReceiveBuffer(listener, 4096);
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
     }
     void TearDown() override {
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -59,11 +59,11 @@ protected:
     bool Pump(const std::function<bool()>& done) { return fake::PumpSocketsUntil(done, 400, 25); }
 
     void Connect() {
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
-        ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+        ASSERT_TRUE(Pump([] { return fake::App().connection.connected == 1; }));
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
-        ShrinkSendBuffer(fake::App().telnet.Socket(), 4096);
+        ShrinkSendBuffer(fake::App().connection.telnet.Socket(), 4096);
     }
 
     // Types text a chunk at a time, as keys and pasted lines arrive; stops at the first refusal.
@@ -101,21 +101,21 @@ TEST_F(NetQueue, AHostThatStopsReadingGetsEverythingInOrder) {
     EXPECT_EQ(Watch(), plat::WATCH_READ);
     const std::string input = Pattern(INPUT_BYTES);
     ASSERT_TRUE(Type(input));
-    ASSERT_GT(fake::App().telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    ASSERT_GT(fake::App().connection.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     EXPECT_EQ(Watch(), plat::WATCH_READ_WRITE);
     EXPECT_EQ(HostReads(input.size()), input);
-    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+    EXPECT_EQ(fake::App().connection.telnet.Queued(), 0u);
     EXPECT_EQ(Watch(), plat::WATCH_READ);
     EXPECT_EQ(Beeps(), 0);
 }
 
 // Typed while the connect is under way: the bytes go out once it is made, in order.
 TEST_F(NetQueue, TypingAheadOfTheConnectWaitsForIt) {
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
     fake::App().editor.SendChar('a');
     ASSERT_TRUE(fake::App().sending.SendText("bc", 2));
-    EXPECT_EQ(fake::App().telnet.Queued(), 3u);
-    ASSERT_TRUE(Pump([] { return fake::App().connected == 1; }));
+    EXPECT_EQ(fake::App().connection.telnet.Queued(), 3u);
+    ASSERT_TRUE(Pump([] { return fake::App().connection.connected == 1; }));
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     fake::App().editor.SendChar('d');
@@ -128,10 +128,10 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     Connect();
     const std::string input = Pattern(INPUT_BYTES);
     ASSERT_TRUE(Type(input));
-    ASSERT_GT(fake::App().telnet.Queued(), 0u);
-    const std::uint64_t read = fake::App().telnet.BytesRead();
+    ASSERT_GT(fake::App().connection.telnet.Queued(), 0u);
+    const std::uint64_t read = fake::App().connection.telnet.BytesRead();
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));  // DO TTYPE
-    ASSERT_TRUE(Pump([&] { return fake::App().telnet.BytesRead() == read + 3; }));
+    ASSERT_TRUE(Pump([&] { return fake::App().connection.telnet.BytesRead() == read + 3; }));
     fake::App().editor.SendChar('z');
     const std::string reply("\xff\xfb\x18", 3);  // WILL TTYPE
     EXPECT_EQ(HostReads(input.size() + 4), input + reply + "z");
@@ -140,9 +140,9 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
     const std::string block = input.substr(0, 64 * 1024);
     std::string typed;
     while (fake::App().sending.SendText(block.data(), static_cast<int>(block.size()))) typed += block;
-    const std::uint64_t readThen = fake::App().telnet.BytesRead();
+    const std::uint64_t readThen = fake::App().connection.telnet.BytesRead();
     ASSERT_TRUE(SendAllBytes(host, std::string("\xff\xfd\x18", 3)));
-    ASSERT_TRUE(Pump([&] { return fake::App().telnet.BytesRead() == readThen + 3; }));
+    ASSERT_TRUE(Pump([&] { return fake::App().connection.telnet.BytesRead() == readThen + 3; }));
     EXPECT_EQ(HostReads(typed.size() + 3), typed + reply);
 }
 
@@ -151,20 +151,20 @@ TEST_F(NetQueue, RepliesAndTypedBytesShareTheQueueAndRepliesAreNeverRefused) {
 TEST_F(NetQueue, InputPastTheBoundIsRefusedWholeAndTheEndDropsTheQueue) {
     Connect();
     const std::string block = Pattern(64 * 1024);
-    while (fake::App().telnet.HasRoomFor(static_cast<int>(block.size())))
+    while (fake::App().connection.telnet.HasRoomFor(static_cast<int>(block.size())))
         ASSERT_TRUE(fake::App().sending.SendText(block.data(), static_cast<int>(block.size())));
-    const std::size_t queued = fake::App().telnet.Queued();
+    const std::size_t queued = fake::App().connection.telnet.Queued();
     ASSERT_LE(queued, OUT_LIMIT);
     const int room = static_cast<int>(OUT_LIMIT - queued);
     const std::string paste(static_cast<std::size_t>(room) + 1, 'p');
     EXPECT_FALSE(fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));
-    EXPECT_EQ(fake::App().telnet.Queued(), queued);  // nothing of it was taken
+    EXPECT_EQ(fake::App().connection.telnet.Queued(), queued);  // nothing of it was taken
     EXPECT_EQ(Beeps(), 1);
     EXPECT_NE(home.LogText().find("Input refused: the host is not reading\n"), std::string::npos);
     EXPECT_EQ(fake::App().editor.SendChar('k'), room >= 1 ? 1 : 0);
 
-    fake::App().Disconnect();
-    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+    fake::App().connection.Disconnect();
+    EXPECT_EQ(fake::App().connection.telnet.Queued(), 0u);
     EXPECT_FALSE(
             fake::App().sending.SendText(paste.data(), static_cast<int>(paste.size())));  // no connection to send to
     EXPECT_EQ(Beeps(), 2);
@@ -175,9 +175,9 @@ TEST_F(NetQueue, NothingWaitsForAHostThatClosed) {
     Connect();
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(Pump([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(Pump([] { return fake::App().connection.connected == 0; }));
     for (int i = 0; i < 100; ++i) fake::App().editor.SendChar('x');
-    EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+    EXPECT_EQ(fake::App().connection.telnet.Queued(), 0u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
         listener = ListenLoopback(port);
         ASSERT_TRUE(SocketPairOnLoopback());
         MakeNonBlocking(near);
-        link = std::make_unique<SocketLink>(near);
+        link = std::make_unique<SocketLink>(near, watches);
     }
     void TearDown() override {
         link->Close();
@@ -72,6 +72,8 @@ protected:
     int near = NO_SOCKET;
     int far = NO_SOCKET;
     int sent = 0;
+    plat::WindowHandle window = nullptr;
+    SocketWatches watches{window};
     std::unique_ptr<SocketLink> link;
 };
 

@@ -34,15 +34,15 @@ protected:
     void SetUp() override {
         fake::App().Init();
         fake::App().hwnd = fake::MainWindow();
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = 23;
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = 23;
     }
-    void TearDown() override { fake::App().Disconnect(); }
+    void TearDown() override { fake::App().connection.Disconnect(); }
 
     // A session with two stored commands, the cursor on the bottom line at the prompt.
     void Connect() {
         peer = std::make_unique<MemoryPeer>();
-        peer->Connect(fake::App().telnet, fake::App());
+        peer->Connect(fake::App().connection);
         peer->Deliver("> one\r\n> two\r\n> ");
         peer->Take();
     }
@@ -58,23 +58,23 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
         const char* title;
     };
     const End ends[] = {
-        {"the host closed", [](MemoryPeer&) { fake::App().LinkEnded({LinkEnd::Closed}); }, "pelorin - 127.0.0.1:23 (closed)"},
-        {"the host reset", [](MemoryPeer&) { fake::App().LinkEnded({LinkEnd::Reset}); }, "pelorin - 127.0.0.1:23 (reset)"},
+        {"the host closed", [](MemoryPeer&) { fake::App().connection.LinkEnded({LinkEnd::Closed}); }, "pelorin - 127.0.0.1:23 (closed)"},
+        {"the host reset", [](MemoryPeer&) { fake::App().connection.LinkEnded({LinkEnd::Reset}); }, "pelorin - 127.0.0.1:23 (reset)"},
         {"a reconnect waits",
          [](MemoryPeer&) {
              fake::App().settings.autoReconnect = true;
-             fake::App().LinkEnded({LinkEnd::Closed});
+             fake::App().connection.LinkEnded({LinkEnd::Closed});
              fake::App().settings.autoReconnect = false;
          },
          "pelorin - 127.0.0.1:23 (reconnecting in 1 s)"},
         {"Disconnect", [](MemoryPeer&) { fake::App().OnCommand(CMD_DISCONNECT); }, "pelorin"},
         {"a failed connect",
          [](MemoryPeer&) {
-             fake::App().Disconnect();
-             fake::App().hostPort = FreeLoopbackPort();
-             if (fake::App().ConnectToHost() == 1)
-                 fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; });
-             fake::App().hostPort = 23;
+             fake::App().connection.Disconnect();
+             fake::App().connection.hostPort = FreeLoopbackPort();
+             if (fake::App().connection.ConnectToHost() == 1)
+                 fake::PumpSocketsUntil([] { return fake::App().connection.link.state != LinkState::Connecting; });
+             fake::App().connection.hostPort = 23;
          },
          nullptr},
         // The link failed a write before any end was told: the key that found it out counts no echo
@@ -125,7 +125,7 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
             EXPECT_EQ(fake::App().StatusText(), "Not connected: use File > Connect");
             EXPECT_TRUE(fake::Rec().boxes.empty());
             EXPECT_EQ(peer->Take(), "");
-            EXPECT_EQ(fake::App().telnet.Queued(), 0u);
+            EXPECT_EQ(fake::App().connection.telnet.Queued(), 0u);
             EXPECT_EQ(fake::App().editor.echoPending, 0);
             EXPECT_FALSE(fake::App().sending.pacer.Active());
             EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
@@ -139,8 +139,8 @@ TEST_F(SendTo, EveryWayIsRefusedWithoutAConnection) {
 TEST_F(SendTo, ALinkAttachedWithoutAConnectTakesWhatIsSent) {
     peer = std::make_unique<MemoryPeer>();
     MemoryPeer& attached = *peer;
-    fake::App().telnet.Attach(std::make_unique<MemoryLink>(attached));
-    ASSERT_EQ(fake::App().connected, 0);
+    fake::App().connection.telnet.Attach(std::make_unique<MemoryLink>(attached));
+    ASSERT_EQ(fake::App().connection.connected, 0);
     Key('A', 'a');
     Key(VK_RETURN, 13);
     fake::App().settings.confirmPaste = false;
@@ -149,11 +149,11 @@ TEST_F(SendTo, ALinkAttachedWithoutAConnectTakesWhatIsSent) {
     EXPECT_EQ(fake::App().editor.echoPending, 3);
     EXPECT_EQ(Beeps(), 0);
 
-    fake::App().LinkEnded({LinkEnd::Closed});
+    fake::App().connection.LinkEnded({LinkEnd::Closed});
     Key('B', 'b');
     EXPECT_EQ(attached.Take(), "");
     EXPECT_EQ(Beeps(), 1);
-    fake::App().LinkConnected();
+    fake::App().connection.LinkConnected();
     Key('C', 'c');
     EXPECT_EQ(attached.Take(), "c");
     EXPECT_EQ(Beeps(), 1);

@@ -36,12 +36,12 @@ protected:
 
     // Connects over TLS and pumps until the connection is made or the attempt has ended.
     void ConnectTls(const std::string& host, int port) {
-        fake::App().secure = true;
-        fake::App().hostName = host;
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        fake::App().connection.secure = true;
+        fake::App().connection.hostName = host;
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
         fake::PumpSocketsUntil(
-                [] { return fake::App().connected == 1 || fake::App().link.state != LinkState::Connecting; });
+                [] { return fake::App().connection.connected == 1 || fake::App().connection.link.state != LinkState::Connecting; });
     }
 
     // Pumps until the host's greeting has been shown.
@@ -65,14 +65,14 @@ protected:
 TEST_F(TlsLinkTest, TrustedHostCarriesOptionsAndTypedBytesBothWays) {
     TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL + "x");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
+    ASSERT_EQ(fake::App().connection.connected, 1);
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_TRUE(GreetingShown());
     fake::App().editor.SendChar('x');
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
     const std::string port = std::to_string(host.Port());
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + port + " (TLS)");
-    EXPECT_EQ(LinkText(fake::App().link), "Connected to localhost port " + port + ", TLS 1.3");
+    EXPECT_EQ(LinkText(fake::App().connection.link), "Connected to localhost port " + port + ", TLS 1.3");
     const std::string log = home.LogText();
     EXPECT_NE(log.find("TLS: TLS 1.3, TLS_"), std::string::npos) << log;
     EXPECT_NE(log.find(", certificate: verified (" + host.Fingerprint() + ")"), std::string::npos) << log;
@@ -103,10 +103,10 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
         if (!c.authority) fake::App().settings.caFile.clear();
         TlsTestHost host(c.recipe, GREETING, TTYPE_WILL);
         bool quietWhileAsked = false;
-        const std::uint64_t read = fake::App().telnet.BytesRead();
+        const std::uint64_t read = fake::App().connection.telnet.BytesRead();
         fake::Rec().whileCertificateBox = [&] {
             fake::PumpSockets(200);  // what a modal box lets through
-            quietWhileAsked = fake::App().telnet.BytesRead() == read && fake::App().connected == 0;
+            quietWhileAsked = fake::App().connection.telnet.BytesRead() == read && fake::App().connection.connected == 0;
         };
         ConnectTls(c.host, host.Port());
         fake::Rec().whileCertificateBox = nullptr;
@@ -120,8 +120,8 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
             << home.LogText();
         EXPECT_EQ(host.Received(), "");
         EXPECT_TRUE(host.HandshakeDone());  // the box came after a whole handshake
-        EXPECT_EQ(fake::App().link.state, LinkState::Untrusted);
-        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+        EXPECT_EQ(fake::App().connection.link.state, LinkState::Untrusted);
+        EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
         fake::App().settings.ReadSettings();
     }
 }
@@ -129,7 +129,7 @@ TEST_F(TlsLinkTest, EachFaultAsksFirstAndCancelSendsNothing) {
 TEST_F(TlsLinkTest, AnIpLiteralMatchesTheCertificatesAddress) {
     TlsTestHost host({{}, {"127.0.0.1"}}, GREETING, TTYPE_WILL);
     ConnectTls("127.0.0.1", host.Port());
-    EXPECT_EQ(fake::App().connected, 1);
+    EXPECT_EQ(fake::App().connection.connected, 1);
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_TRUE(GreetingShown());
     EXPECT_EQ(host.Received(), TTYPE_WILL);
@@ -145,19 +145,19 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
         TlsTestHost host(recipe, GREETING, TTYPE_WILL);
         fake::Rec().certificateAnswers = {plat::CERT_ONCE};
         ConnectTls("localhost", host.Port());
-        EXPECT_EQ(fake::App().connected, 1);
+        EXPECT_EQ(fake::App().connection.connected, 1);
         EXPECT_TRUE(GreetingShown());
         EXPECT_EQ(host.Received(), TTYPE_WILL);
         EXPECT_TRUE(fake::App().settings.certificates.empty());
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
     }
     TlsTestHost first(recipe, GREETING, TTYPE_WILL);
     const std::string key = "localhost:" + std::to_string(first.Port());
     fake::Rec().certificateAnswers = {plat::CERT_ALWAYS};
     ConnectTls("localhost", first.Port());
-    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return first.Finished() || fake::App().connected == 0; }));
+    EXPECT_TRUE(fake::PumpSocketsUntil([&] { return first.Finished() || fake::App().connection.connected == 0; }));
     EXPECT_EQ(first.Received(), TTYPE_WILL);
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find("[Certificates]"), std::string::npos);
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find(key + "=" + first.Fingerprint()), std::string::npos);
 
@@ -179,7 +179,7 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
         const std::string hostKey = "localhost:" + std::to_string(host.Port());
         fake::App().settings.PinCertificate(hostKey, c.sameCertificate ? host.Fingerprint() : other);
         ConnectTls("localhost", host.Port());
-        EXPECT_EQ(fake::App().connected, c.connects ? 1 : 0);
+        EXPECT_EQ(fake::App().connection.connected, c.connects ? 1 : 0);
         ASSERT_EQ(fake::Rec().certificateBoxes.size(), c.sameCertificate ? 0u : 1u);
         if (!c.sameCertificate) {
             EXPECT_TRUE(fake::Rec().certificateBoxes[0].changed);
@@ -187,12 +187,12 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
                                       host.Fingerprint() + " is presented");
         }
         if (c.connects) {
-            EXPECT_TRUE(fake::PumpSocketsUntil([&] { return host.Finished() || fake::App().connected == 0; }));
+            EXPECT_TRUE(fake::PumpSocketsUntil([&] { return host.Finished() || fake::App().connection.connected == 0; }));
         }
         EXPECT_EQ(host.Received(), c.connects ? TTYPE_WILL : "");
         fake::App().settings.ReadSettings();
         EXPECT_EQ(fake::App().settings.PinnedCertificate(hostKey), c.connects ? host.Fingerprint() : other);
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
     }
 }
 
@@ -206,19 +206,19 @@ TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
         SCOPED_TRACE(greeting.size());
         int port = 0;
         const int listener = ListenLoopback(port);
-        fake::App().secure = true;
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
+        fake::App().connection.secure = true;
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
         const int peer = AcceptConnection(listener);
         ASSERT_TRUE(SendAllBytes(peer, greeting));
-        EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
+        EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.link.state != LinkState::Connecting; }));
         const std::string portText = std::to_string(port);
-        EXPECT_EQ(fake::App().link.state, LinkState::TlsFailed);
-        EXPECT_EQ(LinkText(fake::App().link),
+        EXPECT_EQ(fake::App().connection.link.state, LinkState::TlsFailed);
+        EXPECT_EQ(LinkText(fake::App().connection.link),
                   "Cannot connect to 127.0.0.1 port " + portText + ": The host does not speak TLS");
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + portText + " (TLS) (the host does not speak TLS)");
-        EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+        EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
         CloseSocket(peer);
         CloseSocket(listener);
     }
@@ -243,13 +243,13 @@ TEST_F(TlsLinkTest, AHostThatEndsTheHandshakeIsToldInWords) {
         TlsTestHost host({{}, {"127.0.0.1"}}, GREETING, "", c.play);
         ConnectTls("127.0.0.1", host.Port());
         const std::string port = std::to_string(host.Port());
-        EXPECT_EQ(fake::App().link.state, c.state);
-        const std::string text = LinkText(fake::App().link);
+        EXPECT_EQ(fake::App().connection.link.state, c.state);
+        const std::string text = LinkText(fake::App().connection.link);
         const std::string before = c.state == LinkState::TlsFailed ? "Cannot connect to 127.0.0.1 port " + port + ": " : "";
         EXPECT_EQ(text, before + c.text);
         EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + port + " (TLS) " + c.title);
         EXPECT_EQ(home.LogText().find("Success"), std::string::npos) << home.LogText();
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
     }
 }
 
@@ -259,17 +259,17 @@ TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
     fake::App().settings.autoReconnect = true;
     TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL + "x", HostPlay::Renegotiate);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return Shows("again") || fake::App().connected == 0; }));
+    ASSERT_EQ(fake::App().connection.connected, 1);
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return Shows("again") || fake::App().connection.connected == 0; }));
     EXPECT_TRUE(Shows("again")) << "the session goes on after the same certificate";
-    EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
-    EXPECT_EQ(fake::App().link.state, LinkState::CertificateChanged);
-    EXPECT_EQ(LinkText(fake::App().link), "The host presented another certificate during the session");
+    EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::CertificateChanged);
+    EXPECT_EQ(LinkText(fake::App().connection.link), "The host presented another certificate during the session");
     EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(host.Port()) + " (TLS) (certificate changed)");
     EXPECT_FALSE(Shows("swapped"));
     EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_RECONNECT), 0u);
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(host.Renegotiations(), 1);
     EXPECT_EQ(host.Received(), TTYPE_WILL);
     EXPECT_NE(home.LogText().find("The host presented another certificate during the session"), std::string::npos);
@@ -280,18 +280,18 @@ TEST_F(TlsLinkTest, ARenegotiationWithAnotherCertificateEndsTheSession) {
 TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownWithoutANotice) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
+    ASSERT_EQ(fake::App().connection.connected, 1);
     EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen); }));
-    EXPECT_EQ(fake::App().connected, 1);
-    fake::App().Disconnect();  // the host's wait ends
+    EXPECT_EQ(fake::App().connection.connected, 1);
+    fake::App().connection.Disconnect();  // the host's wait ends
 }
 
 TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownBeforeItsClose) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "", HostPlay::TlsThenClose);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
-    EXPECT_EQ(fake::App().link.state, LinkState::Closed);
+    ASSERT_EQ(fake::App().connection.connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::Closed);
     EXPECT_TRUE(LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen));
 }
 
@@ -300,15 +300,15 @@ TEST_F(TlsLinkTest, TheHostsLastBytesAreAllShownBeforeItsClose) {
 TEST_F(TlsLinkTest, WhatTheLinkHoldsIsReadOnceHeldReadsResume) {
     TlsTestHost host({{"localhost"}, {}}, LastBytes(), "never sent");
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().telnet.Buffered(); }));
-    fake::App().HoldForReplies();
+    ASSERT_EQ(fake::App().connection.connected, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.telnet.Buffered(); }));
+    fake::App().connection.HoldForReplies();
     EXPECT_EQ(fake::PumpSockets(50), 0) << "nothing is read while reads are held";
     EXPECT_FALSE(LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen));
-    EXPECT_EQ(BytesWaiting(fake::App().telnet.Socket()), 0);
-    fake::App().RepliesDrained();
+    EXPECT_EQ(BytesWaiting(fake::App().connection.telnet.Socket()), 0);
+    fake::App().connection.RepliesDrained();
     EXPECT_TRUE(fake::PumpSocketsUntil([] { return LastBytesShown(fake::App().editor.screen, sizeof fake::App().editor.screen); }));
-    fake::App().Disconnect();  // the host's wait ends
+    fake::App().connection.Disconnect();  // the host's wait ends
 }
 
 // After a HelloRequest the host says nothing: a key typed then waits for the host's answer with the
@@ -317,20 +317,20 @@ TEST_F(TlsLinkTest, WhatTheLinkHoldsIsReadOnceHeldReadsResume) {
 TEST_F(TlsLinkTest, AStalledRenegotiationWaitsWithoutWakingUp) {
     TlsTestHost host({{"localhost"}, {}}, GREETING, "x", HostPlay::StallRenegotiation);
     ConnectTls("localhost", host.Port());
-    ASSERT_EQ(fake::App().connected, 1);
+    ASSERT_EQ(fake::App().connection.connected, 1);
     ASSERT_TRUE(GreetingShown());
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return host.Stalled(); }));
     for (int round = 0; round < 40 && fake::PumpSockets(50) > 0; ++round) {
     }  // the HelloRequest read and the client's hello sent
     fake::App().editor.SendChar('x');
-    EXPECT_GT(fake::App().telnet.Queued(), 0u) << "the key waits for the renegotiation";
+    EXPECT_GT(fake::App().connection.telnet.Queued(), 0u) << "the key waits for the renegotiation";
     int wakeups = 0;
     for (int round = 0; round < 50; ++round) wakeups += fake::PumpSockets(10);
     EXPECT_EQ(wakeups, 0);
-    EXPECT_EQ(fake::Rec().watched.at(fake::App().telnet.Socket()), plat::WATCH_READ);
+    EXPECT_EQ(fake::Rec().watched.at(fake::App().connection.telnet.Socket()), plat::WATCH_READ);
     host.Release();
     EXPECT_TRUE(fake::PumpSocketsUntil(
-            [&] { return fake::App().telnet.Queued() == 0 && (host.Finished() || fake::App().connected == 0); }));
+            [&] { return fake::App().connection.telnet.Queued() == 0 && (host.Finished() || fake::App().connection.connected == 0); }));
     EXPECT_EQ(host.Received(), TTYPE_WILL + "x");
 }
 
@@ -359,7 +359,7 @@ TEST_F(TlsLinkTest, TheBoxShowsTheCertificatesNamesEscaped) {
         EXPECT_EQ(Sentence(), "The certificate is for " + c.shown + ", not for " + c.host);
         EXPECT_NE(fake::Rec().certificateBoxes[0].details.find("Subject: CN = " + c.shown + "\n"), std::string::npos)
             << fake::Rec().certificateBoxes[0].details;
-        EXPECT_EQ(fake::App().link.state, LinkState::Untrusted);
+        EXPECT_EQ(fake::App().connection.link.state, LinkState::Untrusted);
         EXPECT_EQ(host.Received(), "");
     }
 }
@@ -388,9 +388,9 @@ TEST_F(TlsLinkTest, CaFileSkipsADamagedBlockAndIsReadOncePerChange) {
         for (int connection = 0; connection < 3; ++connection) {
             if (connection == 2) WriteFile(path, "# a bundle, changed\n" + c.damaged + good);
             ConnectTls("localhost", host.Port());
-            EXPECT_EQ(fake::App().connected, 1) << connection;
+            EXPECT_EQ(fake::App().connection.connected, 1) << connection;
             EXPECT_TRUE(GreetingShown());
-            fake::App().Disconnect();
+            fake::App().connection.Disconnect();
         }
         EXPECT_TRUE(fake::Rec().certificateBoxes.empty());
         const std::string log = home.LogText();
@@ -416,18 +416,18 @@ TEST_F(TlsLinkTest, ACaFileOverItsLimitIsNotRead) {
 TEST_F(TlsLinkTest, AHostThatNeverFinishesTheHandshakeTimesOut) {
     int port = 0;
     const int listener = ListenLoopback(port);
-    fake::App().secure = true;
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = port;
-    ASSERT_EQ(fake::App().ConnectToHost(), 1);
+    fake::App().connection.secure = true;
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = port;
+    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
     const int peer = AcceptConnection(listener);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::Rec().timers.count(TIMER_HANDSHAKE) > 0; }));
     EXPECT_EQ(fake::Rec().timers.at(TIMER_HANDSHAKE), fake::App().settings.connectTimeout * 1000);
     EXPECT_TRUE(fake::PumpSocketsUntil([&] { return BytesWaiting(peer) > 0; }));  // the hello came
-    EXPECT_EQ(fake::App().link.state, LinkState::Connecting);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::Connecting);
     fake::App().OnTimer(fake::App().hwnd, TIMER_HANDSHAKE);
-    EXPECT_EQ(fake::App().link.state, LinkState::TimedOut);
-    EXPECT_EQ(fake::App().telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::TimedOut);
+    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().timers.count(TIMER_HANDSHAKE), 0u);
     CloseSocket(peer);
     CloseSocket(listener);

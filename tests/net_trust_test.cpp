@@ -7,6 +7,7 @@
 #include "net/TrustDecision.h"
 #include "settings/AppSettings.h"
 #include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
 

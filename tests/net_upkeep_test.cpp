@@ -54,9 +54,9 @@ TEST_F(Upkeep, KeepAliveSendsANopAfterQuietSeconds) {
 #ifndef _WIN32
     int on = 0, idle = 0;
     socklen_t len = sizeof on;
-    getsockopt(fake::App().telnet.Socket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len);
+    getsockopt(fake::App().connection.telnet.Socket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len);
     len = sizeof idle;
-    getsockopt(fake::App().telnet.Socket(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
+    getsockopt(fake::App().connection.telnet.Socket(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
     EXPECT_EQ(on, 1);
     EXPECT_EQ(idle, 2);
 #endif
@@ -71,7 +71,7 @@ TEST_F(Upkeep, KeepAliveSendsANopAfterQuietSeconds) {
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_KEEPALIVE);
     EXPECT_EQ(ReadBytes(host, 2), "\xff\xf1");
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_FALSE(Running(TIMER_KEEPALIVE));
 }
 
@@ -95,7 +95,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
         CloseSocket(host);
     }
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
     EXPECT_EQ(fake::App().StatusText(), "Reconnecting to 127.0.0.1 port " + std::to_string(port) + " in 1 s");
     if (reset) {
@@ -107,7 +107,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
 
     Tick(TIMER_RECONNECT);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(fake::Rec().title, Title(""));
@@ -121,7 +121,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     // The host answered before it closed: the wait is the first one again.
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
 
     // Nobody listens any more: each try fails and the wait doubles, counted down second by second.
@@ -129,7 +129,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     listener = NO_SOCKET;
     const auto tryAgain = [this] {
         Tick(TIMER_RECONNECT);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.link.state != LinkState::Connecting; }));
     };
     tryAgain();
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 2 s"));
@@ -139,7 +139,7 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 4 s"));
     EXPECT_TRUE(Running(TIMER_RECONNECT));
 
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
     EXPECT_FALSE(fake::App().CommandEnabled(CMD_DISCONNECT));
     EXPECT_EQ(fake::Rec().title, "pelorin");
@@ -148,19 +148,19 @@ TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {
 // The back-off is capped at a minute, and a host that answered makes the next wait the first again.
 TEST_F(Upkeep, TheWaitGrowsToAMinuteAndAnAnswerStartsItAgain) {
     fake::App().settings.autoReconnect = true;
-    fake::App().reconnectDelay = 32;
-    fake::App().ScheduleReconnect();
-    EXPECT_EQ(fake::App().link.wait, 60);
-    fake::App().ScheduleReconnect();
-    EXPECT_EQ(fake::App().link.wait, 60);
-    fake::App().StopReconnect();
+    fake::App().connection.reconnectDelay = 32;
+    fake::App().connection.ScheduleReconnect();
+    EXPECT_EQ(fake::App().connection.link.wait, 60);
+    fake::App().connection.ScheduleReconnect();
+    EXPECT_EQ(fake::App().connection.link.wait, 60);
+    fake::App().connection.StopReconnect();
     Connect();
-    fake::App().reconnectDelay = 8;  // as after some failed tries
+    fake::App().connection.reconnectDelay = 8;  // as after some failed tries
     ASSERT_TRUE(SendAllBytes(host, "hi"));
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().reconnectDelay == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.reconnectDelay == 0; }));
     CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     EXPECT_EQ(fake::Rec().title, Title("reconnecting in 1 s"));
 }
 
@@ -170,18 +170,18 @@ TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
     fake::App().settings.autoReconnect = true;
     fake::App().settings.keepAlive = 1;
     Connect();
-    const int sock = fake::App().telnet.Socket();
+    const int sock = fake::App().connection.telnet.Socket();
     fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
     fake::App().OnConnectEvent(sock, 111);
     fake::App().OnConnectEvent(sock + 100, 0);
-    EXPECT_EQ(fake::App().connected, 1);
-    EXPECT_EQ(fake::App().link.state, LinkState::Connected);
-    fake::App().Disconnect();
+    EXPECT_EQ(fake::App().connection.connected, 1);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::Connected);
+    fake::App().connection.Disconnect();
     fake::Rec().calls.clear();
     Tick(TIMER_RECONNECT);
     Tick(TIMER_KEEPALIVE);
     Tick(TIMER_ATTEMPT);
-    EXPECT_EQ(fake::App().link.state, LinkState::None);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::None);
     EXPECT_TRUE(fake::Rec().calls.empty());
     EXPECT_EQ(ReadBytes(host, 1, 100), "");
 }
@@ -190,21 +190,21 @@ TEST_F(Upkeep, TicksAndNoticesLeftOverAfterTheEndChangeNothing) {
 TEST_F(Upkeep, NoReconnectAfterDisconnectOrAFailedFirstConnect) {
     fake::App().settings.autoReconnect = true;
     Connect();
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 
-    fake::App().hostPort = FreeLoopbackPort();
-    if (fake::App().ConnectToHost() == 1) {
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().link.state != LinkState::Connecting; }));
+    fake::App().connection.hostPort = FreeLoopbackPort();
+    if (fake::App().connection.ConnectToHost() == 1) {
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.link.state != LinkState::Connecting; }));
     }
-    EXPECT_EQ(fake::App().link.state, LinkState::Refused);
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::Refused);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 
-    fake::App().hostPort = port;
+    fake::App().connection.hostPort = port;
     Connect();
-    fake::App().telnet.HoldReads(true);
-    fake::App().RepliesUnread();
-    EXPECT_EQ(fake::App().link.state, LinkState::RepliesUnread);
+    fake::App().connection.telnet.HoldReads(true);
+    fake::App().connection.RepliesUnread();
+    EXPECT_EQ(fake::App().connection.link.state, LinkState::RepliesUnread);
     EXPECT_FALSE(Running(TIMER_RECONNECT));
 }
 

@@ -19,12 +19,12 @@ protected:
     void SetUp() override {
         fake::App().Init();
         fake::App().hwnd = fake::MainWindow();
-        fake::App().hostName = "myhost";
-        fake::App().hostPort = 23;
-        peer.Connect(fake::App().telnet, fake::App());
+        fake::App().connection.hostName = "myhost";
+        fake::App().connection.hostPort = 23;
+        peer.Connect(fake::App().connection);
         fake::Rec().now = 1000;
     }
-    void TearDown() override { fake::App().Disconnect(); }
+    void TearDown() override { fake::App().connection.Disconnect(); }
 
     void Paste(const std::string& text) {
         fake::Rec().clipboard = text;
@@ -106,16 +106,16 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
             {"Ctrl+C", [] { Type('C', 1, 3); }, "k\x03", "Sending stopped: 3 of 4 lines not sent"},
             {"Stop sending", [] { fake::App().OnCommand(CMD_STOP_SENDING); }, "k",
              "Sending stopped: 3 of 4 lines not sent"},
-            {"the host ends", [] { fake::App().LinkEnded({LinkEnd::Closed}); }, "",
+            {"the host ends", [] { fake::App().connection.LinkEnded({LinkEnd::Closed}); }, "",
              "Sending stopped, the connection ended: 3 of 4 lines not sent"},
             {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, "",
              "Sending stopped, the connection ended: 3 of 4 lines not sent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!fake::App().connected) {
+        if (!fake::App().connection.connected) {
             peer = MemoryPeer();
-            peer.Connect(fake::App().telnet, fake::App());
+            peer.Connect(fake::App().connection);
         }
         Paste("1\n2\n3\n4\n");
         EXPECT_EQ(peer.Take(), "1\r");
@@ -128,7 +128,7 @@ TEST_F(PacedSending, CtrlCStopSendingAndTheEndStopTheLines) {
         EXPECT_EQ(fake::Rec().title.find("sending"), std::string::npos);
         At(5000);
         EXPECT_EQ(peer.Take(), "");
-        if (fake::App().connected) {  // typed keys go at once again
+        if (fake::App().connection.connected) {  // typed keys go at once again
             Type('Z', 0, 'z');
             EXPECT_EQ(peer.Take(), "z");
         }
@@ -156,7 +156,7 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         peer = MemoryPeer();
-        peer.Connect(fake::App().telnet, fake::App());
+        peer.Connect(fake::App().connection);
         peer.room = c.room;
         std::string text;
         for (int i = 0; i < 10; ++i) text += "line " + std::to_string(i) + "\n";
@@ -167,7 +167,7 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
         EXPECT_TRUE(fake::App().sending.pacer.Active());
         EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 - sending 10 of 10");
         EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
-        fake::App().LinkEnded({LinkEnd::Reset});
+        fake::App().connection.LinkEnded({LinkEnd::Reset});
         const std::string message =
             "Sending stopped, the connection ended: " + std::to_string(c.unsent) + " of 10 lines not sent";
         EXPECT_EQ(fake::App().StatusText(), message);
@@ -178,7 +178,7 @@ TEST_F(PacedSending, LinesTheLinkHasNotTakenAreNotSent) {
 
     // The host reads the rest: the sending is over, and the keys held behind it go.
     peer = MemoryPeer();
-    peer.Connect(fake::App().telnet, fake::App());
+    peer.Connect(fake::App().connection);
     peer.room = 0;
     fake::Rec().now = 1000;
     Paste("a\nb\n");
@@ -200,7 +200,7 @@ TEST_F(PacedSending, TypedBytesNotSentAreLogged) {
     Type('A', 0, 'a');
     Type('B', 0, 'b');
     Type('C', 0, 'c');
-    fake::App().LinkEnded({LinkEnd::Closed});
+    fake::App().connection.LinkEnded({LinkEnd::Closed});
     EXPECT_NE(home.LogText().find("3 typed bytes not sent\n"), std::string::npos);
     EXPECT_EQ(fake::App().StatusText(), "Connection closed by myhost");
 }
@@ -264,12 +264,12 @@ TEST_F(PacedSending, TheBoundsInWordsAndALargePasteGoesThrough) {
     ASSERT_TRUE(fake::App().sending.pacer.Active());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_PACE), 0u);
     std::string got;
-    for (int ms = 0; ms < 100000 && (fake::App().sending.pacer.Active() || fake::App().telnet.Queued() > 0);
+    for (int ms = 0; ms < 100000 && (fake::App().sending.pacer.Active() || fake::App().connection.telnet.Queued() > 0);
          ms += 100) {
         At(ms);
         peer.Drain(256 * 1024);
         got += peer.Take();
-        ASSERT_LE(fake::App().telnet.Queued(), OUT_LIMIT);
+        ASSERT_LE(fake::App().connection.telnet.Queued(), OUT_LIMIT);
     }
     got += peer.Take();
     std::string expected = lines;

@@ -126,7 +126,7 @@ TEST_F(Paint, FontHeightIsPointsScaledByDpiRoundedToNearest) {
 }
 
 TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
-    fake::App().connected = 0;
+    fake::App().connection.connected = 0;
     fake::App().cursorBlinkOn = 1;
     fake::App().editor.cursorRow = 3;
     fake::App().editor.cursorCol = 5;
@@ -157,8 +157,8 @@ TEST_F(Paint, UnconnectedPaintIsGreyWithBlinkingCellInsertAndFrame) {
 }
 
 TEST_F(Paint, ConnectedPaintIsBlackWithTheStateInTheStatusRow) {
-    fake::App().connected = 1;
-    fake::App().link = {LinkState::Connected, "myhost", 2323, 0};
+    fake::App().connection.connected = 1;
+    fake::App().connection.link = {LinkState::Connected, "myhost", 2323, 0};
     fake::App().backColor = 0x123456;
     std::vector<std::string> draws = PaintOnce();
     EXPECT_EQ(fake::App().backColor, 0u);
@@ -200,7 +200,7 @@ TEST_F(Paint, StatusRowShowsTheStateOrAPassingMessage) {
     };
     for (const Case& c : cases) {
         if (c.shown.empty()) continue;  // the system's words vary
-        fake::App().link = c.link;
+        fake::App().connection.link = c.link;
         EXPECT_EQ(DrawnStatusRow(PaintOnce()), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
     }
     fake::App().editor.fg_insert = 1;
@@ -229,10 +229,10 @@ TEST_F(Paint, LogAndInsertStandFastAndTheMessageKeepsItsReason) {
     const Case cases[] = {
         {"a failure with its reason",
          [&] {
-             fake::App().hostName = "127.0.0.1";
-             fake::App().hostPort = 32877;
-             fake::App().secure = true;
-             fake::App().SetLink(LinkState::TlsFailed, 0, 0, tls);
+             fake::App().connection.hostName = "127.0.0.1";
+             fake::App().connection.hostPort = 32877;
+             fake::App().connection.secure = true;
+             fake::App().connection.SetLink(LinkState::TlsFailed, 0, 0, tls);
          },
          "Cannot connect to 127.0.0.1 port 32877: " + tls, "Cannot connect to 127.0.0.1: " + tls},
         {"a passing message", [&] { fake::App().ShowPassingMessage(stopped); }, stopped,
@@ -310,7 +310,7 @@ TEST_F(Paint, BlinkAlternatesAndDrawsOnlyTheCursorCell) {
 }
 
 TEST_F(Paint, BlinkUsesBackColourOfLastPaint) {
-    fake::App().connected = 1;
+    fake::App().connection.connected = 1;
     PaintOnce();
     fake::App().editor.cursorCol = 0;
     fake::Rec().draws.clear();

@@ -69,9 +69,9 @@ TEST_F(PasteTest, TheTextThatReachesTheHost) {
 // A line end asks first, once, with the count of lines and the host; Cancel sends nothing;
 // ConfirmPaste=0 asks nothing.
 TEST_F(PasteTest, SeveralLinesAskFirst) {
-    fake::App().hostName = "myhost";
-    fake::App().hostPort = 23;
-    fake::App().SetLink(LinkState::Connected);
+    fake::App().connection.hostName = "myhost";
+    fake::App().connection.hostPort = 23;
+    fake::App().connection.SetLink(LinkState::Connected);
     const std::string lines = "one\r\ntwo\rthree\nfour";
     fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
     EXPECT_EQ(Pasted(lines), "");
@@ -105,11 +105,11 @@ TEST_F(PasteTest, OnAnEarlierLineItIsTypedLocally) {
 }
 
 TEST_F(PasteTest, WithoutAConnectionItIsRefusedWithABeep) {
-    fake::App().telnet.Detach();
+    fake::App().connection.telnet.Detach();
     fake::Rec().clipboard = "text";
     fake::App().OnCommand(CMD_PASTE);
     EXPECT_EQ(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep"), 1);
-    fake::App().telnet.AttachSocket(host->near);
+    fake::App().connection.AttachSocket(host->near);
     EXPECT_EQ(ReadBytes(host->far, 1, 100), "");
 }
 
@@ -132,16 +132,16 @@ protected:
         debugLog.level = 1;
         listener = ListenLoopback(port);
         ShrinkReceiveBuffer(listener, 4096);
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }, 200, 25));
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }, 200, 25));
         host = AcceptConnection(listener);
         ASSERT_NE(host, NO_SOCKET);
-        ShrinkSendBuffer(fake::App().telnet.Socket(), 4096);
+        ShrinkSendBuffer(fake::App().connection.telnet.Socket(), 4096);
     }
     void TearDown() override {
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         if (host != NO_SOCKET) CloseSocket(host);
         CloseSocket(listener);
     }
@@ -163,7 +163,7 @@ TEST_F(PasteToAHost, ThatStopsReadingItArrivesWholeAndInOrder) {
     fake::App().OnCommand(CMD_PASTE);
     fake::Rec().now += fake::App().settings.pasteWait;  // no answer to the first line: the rest goes unpaced
     fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
-    EXPECT_GT(fake::App().telnet.Queued(), 0u);
+    EXPECT_GT(fake::App().connection.telnet.Queued(), 0u);
     std::string got;
     for (int idle = 0; idle < 200 && got.size() < sent.size();) {
         const std::size_t before = got.size();
@@ -188,15 +188,15 @@ TEST_F(PasteToAHost, ThatStopsReadingAndResetsTheLinesStillQueuedAreNotSent) {
     fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
     for (int round = 0; round < 20; ++round) fake::PumpSockets(5);  // the system's buffers fill
     ASSERT_TRUE(fake::App().sending.pacer.Active());
-    ASSERT_GT(fake::App().telnet.Queued(), 100 * line.size());
-    const int queuedLines = static_cast<int>(fake::App().telnet.Queued() / line.size());
+    ASSERT_GT(fake::App().connection.telnet.Queued(), 100 * line.size());
+    const int queuedLines = static_cast<int>(fake::App().connection.telnet.Queued() / line.size());
     const int atLeast = queuedLines + fake::App().sending.pacer.Left();
     if (ResetsReachThePeer())
         ResetSocket(host);
     else
         CloseSocket(host);
     host = NO_SOCKET;
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
     int unsent = -1, of = -1;
     ASSERT_EQ(std::sscanf(fake::App().StatusText().c_str(),
                           "Sending stopped, the connection ended: %d of %d lines not sent", &unsent, &of),

@@ -146,7 +146,7 @@ TEST_F(SelectionTest, TypingEndsItMovingAndModifiersDoNot) {
 TEST_F(SelectionTest, SelectedCellsAreSwappedAndTheCursorInThemIsNot) {
     fake::App().OnKeyDown(0, 0, 0, VK_UP);  // the cursor on row 22, column 2 where the prompt left it
     Drag(22, 0, 22, 5);
-    fake::App().connected = 1;
+    fake::App().connection.connected = 1;
     fake::App().cursorBlinkOn = 1;
     fake::Rec().draws.clear();
     fake::App().OnPaint(fake::MainWindow());

@@ -49,7 +49,7 @@ protected:
         from = Now();
     }
     void TearDown() override {
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         if (peer != NO_SOCKET) CloseSocket(peer);
         CloseSocket(listener);
     }
@@ -57,10 +57,10 @@ protected:
     // A connection to the loopback host, made and reported.
     void Connect() {
         if (peer != NO_SOCKET) CloseSocket(peer);
-        fake::App().hostName = "127.0.0.1";
-        fake::App().hostPort = port;
-        ASSERT_EQ(fake::App().ConnectToHost(), 1);
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+        fake::App().connection.hostName = "127.0.0.1";
+        fake::App().connection.hostPort = port;
+        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+        ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
         peer = AcceptConnection(listener);
         ASSERT_NE(peer, NO_SOCKET);
     }
@@ -68,9 +68,9 @@ protected:
     // The host sends bytes, and the program reads all of them: none wait in the socket or the link.
     void Host(const std::string& bytes) {
         ASSERT_TRUE(SendAllBytes(peer, bytes));
-        ASSERT_TRUE(WaitForBytes(fake::App().telnet.Socket(), static_cast<int>(bytes.size())));
+        ASSERT_TRUE(WaitForBytes(fake::App().connection.telnet.Socket(), static_cast<int>(bytes.size())));
         ASSERT_TRUE(fake::PumpSocketsUntil(
-            [] { return BytesWaiting(fake::App().telnet.Socket()) == 0 && !fake::App().telnet.Buffered(); }));
+            [] { return BytesWaiting(fake::App().connection.telnet.Socket()) == 0 && !fake::App().connection.telnet.Buffered(); }));
     }
 
     // File > Log to file..., answered with path ("" for Cancel).

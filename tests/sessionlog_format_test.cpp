@@ -75,7 +75,7 @@ TEST_F(LoggedSession, TheTextModeWritesTheLinesAsPrinted) {
     Host("a\tb\tc\r\n");              // tabs to every eighth column
     Host("\xff\xfb\x01" "be\x07ll\x1b\r\n");  // telnet commands and control bytes leave nothing
     Host("trailing   \r\nunfinished  ");
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     EXPECT_EQ(File("text.log"), Header() +
                                     "XYcdef\r\n"
                                     "zc\r\n"

@@ -59,7 +59,7 @@ TEST_F(LoggedSession, AWriteErrorStopsTheLogWithOneBoxAndTheSessionGoesOn) {
     EXPECT_EQ(fake::Rec().boxes[0].style, plat::BOX_ERROR);
     EXPECT_FALSE(fake::App().sessionLog.IsOpen());
     EXPECT_FALSE(StopEnabled());
-    EXPECT_EQ(fake::App().connected, 1);
+    EXPECT_EQ(fake::App().connection.connected, 1);
     const std::string text = File("full.log");
     EXPECT_EQ(text.size(), limit);
     EXPECT_EQ(text, (Header() + lines).substr(0, limit));

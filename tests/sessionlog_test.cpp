@@ -66,7 +66,7 @@ TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
          [this] {
              CloseSocket(peer);
              peer = NO_SOCKET;
-             EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 0; }));
+             EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
          },
          false},
         {"Disconnect", [] { fake::App().OnCommand(CMD_DISCONNECT); }, false},
@@ -76,16 +76,16 @@ TEST_F(LoggedSession, StopLoggingTheHostsCloseAndDisconnectEndTheLogForGood) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = "end-" + std::to_string(++n) + ".log";
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         Connect();
         Choose(path);
         Host("before\r\n");
         c.end();
         EXPECT_FALSE(fake::App().sessionLog.IsOpen());
         EXPECT_FALSE(StopEnabled());
-        EXPECT_EQ(fake::App().connected, c.connectedAfter ? 1 : 0);
+        EXPECT_EQ(fake::App().connection.connected, c.connectedAfter ? 1 : 0);
         if (c.connectedAfter) Host("after the end\r\n");
-        fake::App().Disconnect();
+        fake::App().connection.Disconnect();
         Connect();
         Host("after connecting again\r\n");
         EXPECT_TRUE(ScreenShows("after connecting again"));
@@ -106,14 +106,14 @@ TEST_F(LoggedSession, ALogChosenWithoutAConnectionBeginsWithTheNextConnectionMad
     EXPECT_TRUE(ReadWholeFile("wait.log", text));
     EXPECT_EQ(text, "");
 
-    fake::App().hostName = "127.0.0.1";
-    fake::App().hostPort = FreeLoopbackPort();
-    if (fake::App().ConnectToHost() == 1) {
-        const int sock = fake::App().telnet.Socket();
+    fake::App().connection.hostName = "127.0.0.1";
+    fake::App().connection.hostPort = FreeLoopbackPort();
+    if (fake::App().connection.ConnectToHost() == 1) {
+        const int sock = fake::App().connection.telnet.Socket();
         ASSERT_TRUE(fake::PumpSocketsUntil([&] { return fake::Rec().watched.count(sock) == 0; }));
     }
-    EXPECT_EQ(fake::App().connected, 0);
-    fake::App().Disconnect();
+    EXPECT_EQ(fake::App().connection.connected, 0);
+    fake::App().connection.Disconnect();
     EXPECT_TRUE(fake::App().sessionLog.IsOpen());
     EXPECT_FALSE(fake::App().sessionLog.Begun());
     EXPECT_EQ(File("wait.log"), "");
@@ -193,7 +193,7 @@ TEST_F(LoggedSession, AFileThatCannotBeOpenedIsToldInABoxAndTheSessionGoesOn) {
         EXPECT_EQ(box.style, plat::BOX_ERROR);
         EXPECT_FALSE(fake::App().sessionLog.IsOpen());
         EXPECT_FALSE(StopEnabled());
-        EXPECT_EQ(fake::App().connected, 1);
+        EXPECT_EQ(fake::App().connection.connected, 1);
         Host("still here " + c.path + "\r\n");
         EXPECT_TRUE(ScreenShows("still here " + c.path));
     }
@@ -208,7 +208,7 @@ TEST_F(LoggedSession, TheCommandLinesLogBeginsWithItsConnection) {
     EXPECT_TRUE(fake::App().sessionLog.IsOpen());
     EXPECT_FALSE(fake::App().sessionLog.Begun());
     EXPECT_TRUE(StopEnabled());
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connected == 1; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
     peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
     Host("signed on\r\n");
@@ -233,7 +233,7 @@ TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
     EXPECT_TRUE(fake::Rec().boxes.empty());
 
     // Chosen in the dialog while not connected, the same.
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     Choose("dialog-&P.log");
     EXPECT_TRUE(StopEnabled());
     EXPECT_FALSE(Exists("dialog-" + std::to_string(port) + ".log"));
@@ -241,7 +241,7 @@ TEST_F(LoggedSession, ANameWithFieldsWaitsForTheConnectionItBeginsWith) {
     EXPECT_EQ(File("dialog-" + std::to_string(port) + ".log"), Header());
 
     // Stopped before a connection: nothing is made.
-    fake::App().Disconnect();
+    fake::App().connection.Disconnect();
     Choose("stopped-&P.log");
     fake::App().OnCommand(CMD_STOP_LOG);
     EXPECT_FALSE(StopEnabled());
@@ -264,7 +264,7 @@ TEST_F(LoggedSession, ANameWithFieldsThatCannotBeOpenedIsToldWhenTheLogBegins) {
     EXPECT_FALSE(StopEnabled());
     Host("still here\r\n");
     EXPECT_TRUE(ScreenShows("still here"));
-    EXPECT_EQ(fake::App().connected, 1);
+    EXPECT_EQ(fake::App().connection.connected, 1);
 }
 
 TEST(SessionLogCommandLine, TheSwitchNamesTheFileTheLastOneCounts) {

@@ -6,6 +6,7 @@
 
 #include "net/Address.h"
 #include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TestHome.h"
@@ -87,7 +88,7 @@ fake::DialogAnswer Answer(int result, const std::string& host = "", const std::s
 TEST(ConnectDialog, FirstUseShowsAnEmptyHostAndPort23) {
     TestHome home;
     fake::Rec().dialogAnswers.push_back(Answer(2));
-    EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
+    EXPECT_EQ(ConnectDialogProc(fake::MainWindow(), fake::App().settings, fake::App().connection), 2);
     ASSERT_EQ(fake::Rec().dialogs.size(), 1u);
     EXPECT_EQ(fake::Rec().dialogs[0].host, "");
     EXPECT_EQ(fake::Rec().dialogs[0].port, "23");
@@ -121,18 +122,18 @@ TEST(ConnectDialog, OkStoresSavesAndReopensWithTheChoice) {
         SCOPED_TRACE(c.what);
         TestHome home;
         const std::string stored = c.storedHost.empty() ? c.host : c.storedHost;
-        fake::App().hostName = "previous";
-        fake::App().hostPort = 99;
+        fake::App().connection.hostName = "previous";
+        fake::App().connection.hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
-        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 1);
-        EXPECT_EQ(fake::App().hostName, stored);
-        EXPECT_EQ(fake::App().hostPort, c.storedPort);
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow(), fake::App().settings, fake::App().connection), 1);
+        EXPECT_EQ(fake::App().connection.hostName, stored);
+        EXPECT_EQ(fake::App().connection.hostPort, c.storedPort);
         EXPECT_EQ(fake::App().settings.defaultConnection.host, stored);
         EXPECT_EQ(fake::App().settings.defaultConnection.port, c.storedPort);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()),
                   WithPlatformLineEnds("[Connections]\nDefault=" + stored + "|" + std::to_string(c.storedPort) + "\n"));
         fake::Rec().dialogAnswers.push_back(Answer(2));
-        ConnectDialogProc(fake::MainWindow());
+        ConnectDialogProc(fake::MainWindow(), fake::App().settings, fake::App().connection);
         ASSERT_EQ(fake::Rec().dialogs.size(), 2u);
         EXPECT_EQ(fake::Rec().dialogs[1].host, stored);
         EXPECT_EQ(fake::Rec().dialogs[1].port, std::to_string(c.storedPort));
@@ -167,17 +168,17 @@ TEST(ConnectDialog, AMissingHostAndPortsOutsideTheRangeAreRefused) {
         const ConnectProblem problem = ConnectFieldsProblem(c.host, c.port);
         EXPECT_EQ(problem.field, c.field);
         EXPECT_EQ(problem.text, c.text);
-        fake::App().hostName = "previous";
-        fake::App().hostPort = 99;
+        fake::App().connection.hostName = "previous";
+        fake::App().connection.hostPort = 99;
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
-        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), 2);
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow(), fake::App().settings, fake::App().connection), 2);
         fake::Rec().dialogAnswers.push_back(Answer(1, c.host, c.port));
         fake::App().OnCommand(CMD_CONNECT);
-        EXPECT_EQ(fake::App().hostName, "previous");
-        EXPECT_EQ(fake::App().hostPort, 99);
+        EXPECT_EQ(fake::App().connection.hostName, "previous");
+        EXPECT_EQ(fake::App().connection.hostPort, 99);
         EXPECT_FALSE(std::filesystem::exists(home.SettingsPath()));
-        EXPECT_EQ(fake::App().link.state, LinkState::None) << "no connection is tried";
-        EXPECT_EQ(fake::App().awaitedLookup, 0u);
+        EXPECT_EQ(fake::App().connection.link.state, LinkState::None) << "no connection is tried";
+        EXPECT_EQ(fake::App().connection.awaitedLookup, 0u);
         EXPECT_TRUE(fake::Rec().watched.empty());
     }
     EXPECT_STREQ(PORT_RANGE_TEXT, "Port must be a number from 1 to 65535");
@@ -191,14 +192,14 @@ TEST(ConnectDialog, CancelAndCloseChangeNothing) {
         const std::string ini = "[Connections]\r\nDefault=old|0\r\n";
         home.WriteSettings(ini);
         fake::App().settings.ReadSettings();
-        fake::App().hostName = "current";
-        fake::App().hostPort = 4000;
+        fake::App().connection.hostName = "current";
+        fake::App().connection.hostPort = 4000;
         fake::Rec().dialogAnswers.push_back(Answer(result, "typed", "1234"));
-        EXPECT_EQ(ConnectDialogProc(fake::MainWindow()), result);
+        EXPECT_EQ(ConnectDialogProc(fake::MainWindow(), fake::App().settings, fake::App().connection), result);
         EXPECT_EQ(fake::Rec().dialogs[0].host, "old");
         EXPECT_EQ(fake::Rec().dialogs[0].port, "23");  // port 0 is shown as 23
-        EXPECT_EQ(fake::App().hostName, "current");
-        EXPECT_EQ(fake::App().hostPort, 4000);
+        EXPECT_EQ(fake::App().connection.hostName, "current");
+        EXPECT_EQ(fake::App().connection.hostPort, 4000);
         EXPECT_EQ(fake::App().settings.defaultConnection.host, "old");
         EXPECT_EQ(fake::App().settings.defaultConnection.port, 0);
         EXPECT_EQ(home.ReadFile(home.SettingsPath()), ini);
@@ -207,17 +208,17 @@ TEST(ConnectDialog, CancelAndCloseChangeNothing) {
 
 TEST(ConnectDialog, TheConnectCommandRunsTheDialogOwnedByTheMainWindow) {
     TestHome home;
-    fake::App().hostName = "current";
-    fake::App().hostPort = 4000;
+    fake::App().connection.hostName = "current";
+    fake::App().connection.hostPort = 4000;
     fake::App().OnCommand(CMD_CONNECT);  // the fake answers Cancel
     EXPECT_EQ(fake::Rec().dialogs.size(), 1u);
-    EXPECT_EQ(fake::App().hostName, "current");
-    EXPECT_EQ(fake::App().hostPort, 4000);
+    EXPECT_EQ(fake::App().connection.hostName, "current");
+    EXPECT_EQ(fake::App().connection.hostPort, 4000);
     fake::Rec().dialogAnswers.push_back(Answer(1, "127.0.0.1", "2323"));
     fake::App().OnCommand(CMD_CONNECT);
     EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
-    EXPECT_EQ(fake::App().hostName, "127.0.0.1");
-    EXPECT_EQ(fake::App().hostPort, 2323);
+    EXPECT_EQ(fake::App().connection.hostName, "127.0.0.1");
+    EXPECT_EQ(fake::App().connection.hostPort, 2323);
     fake::App().OnCommand(12345);
     EXPECT_EQ(fake::Rec().dialogs.size(), 2u);
 }

@@ -3,7 +3,7 @@
 #include "base/WideText.h"
 
 #include "resources/resource.h"
-#include "settings/Version.h"
+#include "shell/ConnectDialog.h"
 
 namespace {
 

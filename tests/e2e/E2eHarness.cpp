@@ -270,12 +270,12 @@ unsigned CellPixel(qtui::MainWindow& window, int row, int col) {
 void DemoSession::SetUp() { ASSERT_GT(host.port, 0) << "no demo host"; }
 
 void DemoSession::TearDown() {
-    if (home.window) pApp->Disconnect();
+    if (home.window) pApp->connection.Disconnect();
 }
 
 qtui::MainWindow& DemoSession::Start(int port, const std::string& more) {
     qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port) + more);
-    EXPECT_TRUE(WaitFor([] { return pApp->connected == 1 && RowText(SCR_ROWS - 1) == ">"; }, REPLY_MS))
+    EXPECT_TRUE(WaitFor([] { return pApp->connection.connected == 1 && RowText(SCR_ROWS - 1) == ">"; }, REPLY_MS))
         << "no prompt; bottom row: " << Row(SCR_ROWS - 1);
     return window;
 }

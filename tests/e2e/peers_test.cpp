@@ -20,7 +20,7 @@ bool EndsWithShellPrompt(const std::string& row) {
 class Peers : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (home.window) pApp->Disconnect();
+        if (home.window) pApp->connection.Disconnect();
     }
     DesktopHome home;
 };
@@ -31,7 +31,7 @@ TEST_F(Peers, ShellCommandThroughBusyBoxTelnetd) {
     TelnetdProcess telnetd(busybox);
     ASSERT_TRUE(telnetd.WaitListening()) << "busybox telnetd is not listening on port " << telnetd.port;
     qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(telnetd.port));
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1 && EndsWithShellPrompt(RowText(SCR_ROWS - 1)); }))
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1 && EndsWithShellPrompt(RowText(SCR_ROWS - 1)); }))
         << "no shell prompt; bottom row: " << Row(SCR_ROWS - 1);
 
     Type(window, "echo pelorin$((6*7))");
@@ -69,7 +69,7 @@ TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     ASSERT_EQ(relay.SentSince(sent, 1), "x");
     host.KillNow();
 
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }, FLOOD_MS));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 0; }, FLOOD_MS));
     EXPECT_EQ(pApp->inErrorBox, 0);
     EXPECT_EQ(Pixel(window, 1, 20), GREY_BRUSH);
     // What arrived is stored in order, and it stops short of the end.
@@ -95,7 +95,7 @@ TEST_F(DemoSession, HostKilledInTheMiddleOfItsOutput) {
     Type(window, "HELP");
     Press(window, Qt::Key_Return);
     EXPECT_EQ(RowText(SCR_ROWS - 2), above);
-    EXPECT_EQ(pApp->connected, 0);
+    EXPECT_EQ(pApp->connection.connected, 0);
 }
 
 }  // namespace

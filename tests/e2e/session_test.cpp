@@ -17,7 +17,7 @@ constexpr int MIDDLE_COL = 40;
 
 TEST_F(DemoSession, ConnectShowsTheSignOnAndPromptOnBlack) {
     qtui::MainWindow& window = Start(host.port);
-    EXPECT_EQ(pApp->connected, 1);
+    EXPECT_EQ(pApp->connection.connected, 1);
     const int signOn = FindRow("Morlane time-sharing demo host");
     ASSERT_GE(signOn, 1);
     EXPECT_EQ(RowText(signOn + 1), "Type HELP for the commands.");
@@ -95,7 +95,7 @@ TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
     qtui::MainWindow& window = Start(host.port);
     Type(window, "LOGOUT");
     Press(window, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 0; }));
     EXPECT_GE(FindRow("Goodbye."), 0);
     EXPECT_EQ(Pixel(window, 1, 20), GREY_BRUSH);
     EXPECT_EQ(CellPixel(window, BLANK_ROW, MIDDLE_COL), GREY_CELL);
@@ -112,7 +112,7 @@ TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
                               });
     ASSERT_TRUE(answered);
     ASSERT_TRUE(WaitFor([] {
-        return pApp->connected == 1 && CountStored("Morlane time-sharing demo host") == 2 &&
+        return pApp->connection.connected == 1 && CountStored("Morlane time-sharing demo host") == 2 &&
                RowText(SCR_ROWS - 1) == ">";
     }));
     EXPECT_EQ(Pixel(window, 1, 20), BLACK);

@@ -37,7 +37,7 @@ void ConnectAgain(qtui::MainWindow& window, int port) {
                               dialog->findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QString::number(port));
                               dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
                           }));
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1 && RowText(SCR_ROWS - 1) == ">"; }));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1 && RowText(SCR_ROWS - 1) == ">"; }));
 }
 
 TEST_F(DemoSession, TheSessionLogHoldsTheHostsOutputUntilTheLogout) {
@@ -48,7 +48,7 @@ TEST_F(DemoSession, TheSessionLogHoldsTheHostsOutputUntilTheLogout) {
     ASSERT_TRUE(Command("10 PRINT HELLO"));
     Type(window, "LOGOUT");
     Press(window, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 0; }));
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG));
 
     const std::string text = ReadWholeFile(path);

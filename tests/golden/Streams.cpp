@@ -179,7 +179,7 @@ StreamRun::StreamRun(int pool, bool logging) : home(std::make_unique<TestHome>()
     fake::App().hwnd = fake::MainWindow();
     FixBanner();
     link->Attach();
-    fake::App().connected = 1;
+    fake::App().connection.connected = 1;
     debugLog.level = logging ? 1 : 0;
 }
 

@@ -99,7 +99,7 @@ std::string StateText() {
         << a.editor.echoPending << " fg_cobl " << int(a.editor.fg_cobl) << " fg_blos " << int(a.editor.fg_blos)
         << " fg_fewlines " << int(a.store.fg_fewlines) << " fg_insert " << int(a.editor.fg_insert) << " fg_dnds "
         << int(a.editor.fg_dnds) << " programMode " << a.editor.programMode << " keyDownHandled " << a.keyDownHandled
-        << " connected " << a.connected << "\n";
+        << " connected " << a.connection.connected << "\n";
     out << "lines term " << a.store.termLineCount << " edit " << a.store.editLineCount << " blocks term "
         << a.store.termBlockCount << " edit " << a.store.editBlockCount << " max " << a.store.maxTermBlocks << " pool "
         << a.store.nTextblocks << " termIndex " << Slot(a, a.store.termIndex) << " areaEnd "
@@ -109,8 +109,8 @@ std::string StateText() {
         << Slot(a, a.editor.pgTopPos.idx) << " " << Place(a, a.editor.pgTopPos.rec) << " pgEditPos "
         << Slot(a, a.editor.pgEditPos.idx) << " " << Place(a, a.editor.pgEditPos.rec) << " pendingRecord "
         << Place(a, a.store.pendingRecord) << "\n";
-    out << "telnet state " << a.telnet.State() << " sbOption " << a.telnet.SbOption() << " rxCount "
-        << a.telnet.LastRead() << " dataCount " << a.telnet.DataCount() << " queued " << a.telnet.Queued() << "\n";
+    out << "telnet state " << a.connection.telnet.State() << " sbOption " << a.connection.telnet.SbOption() << " rxCount "
+        << a.connection.telnet.LastRead() << " dataCount " << a.connection.telnet.DataCount() << " queued " << a.connection.telnet.Queued() << "\n";
     Line(out, "editLine", a.editor.editLine);
     Line(out, "hostLine", a.editor.hostLine);
     out << "indexArea " << HashText(a.store.indexArea, sizeof a.store.indexArea) << "\n";

@@ -256,8 +256,8 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Answer(dialog, "127.0.0.1", "");
               });
-    EXPECT_EQ(pApp->hostName, "127.0.0.1");
-    EXPECT_EQ(pApp->hostPort, 23);
+    EXPECT_EQ(pApp->connection.hostName, "127.0.0.1");
+    EXPECT_EQ(pApp->connection.hostPort, 23);
     EXPECT_NE(home.ReadFile(home.config + "/pelorin.ini").find("127.0.0.1"), std::string::npos);
 
     WithModal([&] { connect->trigger(); },
@@ -266,7 +266,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Control<QPushButton>(dialog, "2")->click();
               });
-    EXPECT_EQ(pApp->hostName, "127.0.0.1");
+    EXPECT_EQ(pApp->connection.hostName, "127.0.0.1");
 }
 
 // A name with the port after it, looked up on the worker thread while the window goes on: the answer
@@ -280,14 +280,14 @@ TEST(ConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     const std::string typed = "localhost:" + std::to_string(port);
     WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
               [&](QWidget* dialog) { Answer(dialog, typed.c_str(), "23"); });
-    EXPECT_EQ(pApp->hostName, "localhost");
-    EXPECT_EQ(pApp->hostPort, port);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
+    EXPECT_EQ(pApp->connection.hostName, "localhost");
+    EXPECT_EQ(pApp->connection.hostPort, port);
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + typed);
     ResetSocket(host);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 0; }));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 0; }));
     EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + typed + " (reset)");
     CloseSocket(listener);
 }
@@ -308,8 +308,8 @@ TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
                   });
         EXPECT_EQ(window.windowTitle().toStdString(), "pelorin") << round;
     }
-    EXPECT_EQ(pApp->connected, 0);
-    EXPECT_EQ(pApp->link.state, LinkState::None);
+    EXPECT_EQ(pApp->connection.connected, 0);
+    EXPECT_EQ(pApp->connection.link.state, LinkState::None);
     EXPECT_FALSE(std::filesystem::exists(home.config + "/pelorin.ini"));
     EXPECT_TRUE(window.isVisible());
 }

@@ -35,10 +35,10 @@ public:
             std::fwrite(pem.data(), 1, pem.size(), f);
             std::fclose(f);
             home.Start();
-            pApp->secure = true;
-            pApp->hostName = "localhost";
-            pApp->hostPort = tlsHost->Port();
-            pApp->ConnectToHost();
+            pApp->connection.secure = true;
+            pApp->connection.hostName = "localhost";
+            pApp->connection.hostPort = tlsHost->Port();
+            pApp->connection.ConnectToHost();
             return;
         }
         int port = 0;
@@ -52,7 +52,7 @@ public:
         peer = NO_SOCKET;
     }
     ~Connection() {
-        pApp->Disconnect();
+        pApp->connection.Disconnect();
         if (peer != NO_SOCKET) CloseSocket(peer);
         if (listener != NO_SOCKET) CloseSocket(listener);
     }
@@ -70,12 +70,12 @@ TEST(QtReads, AHostsLastBytesAreAllShownAtOnceAndBeforeItsEnd) {
             DesktopHome home;
             Connection connection(home, tls, close);
             if (close) {
-                ASSERT_TRUE(WaitFor([] { return pApp->link.state == LinkState::Closed; }, DEADLINE_MS))
-                    << LinkText(pApp->link);
+                ASSERT_TRUE(WaitFor([] { return pApp->connection.link.state == LinkState::Closed; }, DEADLINE_MS))
+                    << LinkText(pApp->connection.link);
                 EXPECT_TRUE(AllShown()) << "nothing is read after the end";
             } else {
                 EXPECT_TRUE(WaitFor(AllShown, DEADLINE_MS));
-                EXPECT_EQ(pApp->connected, 1);
+                EXPECT_EQ(pApp->connection.connected, 1);
             }
         }
     }
@@ -91,17 +91,17 @@ TEST(QtReads, WhatTheLinkHoldsIsReadOnWhenHeldReadsResume) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
-    pApp->HoldForReplies();
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    pApp->connection.HoldForReplies();
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
-    ASSERT_TRUE(WaitForBytes(pApp->telnet.Socket(), static_cast<int>(LastBytes().size())));
+    ASSERT_TRUE(WaitForBytes(pApp->connection.telnet.Socket(), static_cast<int>(LastBytes().size())));
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(AllShown()) << "nothing is read while reads are held";
-    pApp->RepliesDrained();
-    EXPECT_TRUE(pApp->telnet.Buffered());
-    EXPECT_EQ(BytesWaiting(pApp->telnet.Socket()), 0);
+    pApp->connection.RepliesDrained();
+    EXPECT_TRUE(pApp->connection.telnet.Buffered());
+    EXPECT_EQ(BytesWaiting(pApp->connection.telnet.Socket()), 0);
     EXPECT_TRUE(WaitFor(AllShown, DEADLINE_MS));
-    pApp->Disconnect();
+    pApp->connection.Disconnect();
     CloseSocket(peer);
     CloseSocket(listener);
 }
@@ -118,14 +118,14 @@ TEST(QtReads, RequestsHeldInTheLinkAreAllAnsweredOnceTheHostReads) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
-    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    ShrinkSendBuffer(pApp->connection.telnet.Socket(), 4096);
     std::string requests;
     for (int i = 0; i < REQUESTS; ++i) requests += std::string("\xff\xfb\x00", 3);
     std::thread sender([&] { SendAllBytes(peer, requests); });
-    ASSERT_TRUE(WaitFor([] { return pApp->telnet.ReadsHeld(); }, DEADLINE_MS));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.telnet.ReadsHeld(); }, DEADLINE_MS));
     sender.join();
-    EXPECT_TRUE(WaitFor([] { return pApp->telnet.Buffered() && BytesWaiting(pApp->telnet.Socket()) == 0; }))
+    EXPECT_TRUE(WaitFor([] { return pApp->connection.telnet.Buffered() && BytesWaiting(pApp->connection.telnet.Socket()) == 0; }))
         << "the requests wait in the link, not in the socket";
 
     const std::size_t expected = 9u * REQUESTS;
@@ -135,9 +135,9 @@ TEST(QtReads, RequestsHeldInTheLinkAreAllAnsweredOnceTheHostReads) {
         return got.size() >= expected;
     }, 4 * DEADLINE_MS));
     EXPECT_EQ(got.size(), expected);
-    EXPECT_FALSE(pApp->telnet.ReadsHeld());
-    EXPECT_EQ(pApp->connected, 1);
-    pApp->Disconnect();
+    EXPECT_FALSE(pApp->connection.telnet.ReadsHeld());
+    EXPECT_EQ(pApp->connection.connected, 1);
+    pApp->connection.Disconnect();
     CloseSocket(peer);
     CloseSocket(listener);
 }

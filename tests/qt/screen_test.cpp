@@ -102,7 +102,7 @@ TEST_F(Screen, UnconnectedIsGreyWithGreenTextInsideAGreenFrame) {
 }
 
 TEST_F(Screen, ConnectedIsBlack) {
-    pApp->connected = 1;
+    pApp->connection.connected = 1;
     QImage image = Repainted();
     EXPECT_EQ(At(image, 1, 20), BLACK);
     EXPECT_EQ(At(image, FrameRight() + 2, 20), BLACK);
@@ -163,10 +163,10 @@ TEST_F(Screen, InsertStandsInTheStatusRowAt67) {
 // A message longer than the row: while Insert is on it stops before column 60, so that the columns up
 // to "Insert" stay clear; the status row's label reads it whole.
 TEST_F(Screen, ALongMessageLeavesInsertClearAndIsReadWhole) {
-    pApp->hostName = "127.0.0.1";
-    pApp->hostPort = 32877;
-    pApp->secure = true;
-    pApp->SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    pApp->connection.hostName = "127.0.0.1";
+    pApp->connection.hostPort = 32877;
+    pApp->connection.secure = true;
+    pApp->connection.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
     pApp->editor.fg_insert = 1;
     const QRect status = StatusRow();
     const int x60 = pApp->geometry.leftMarginPx + 60 * pApp->geometry.charWidth;

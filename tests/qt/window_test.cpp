@@ -328,14 +328,14 @@ TEST(MainWindow, WhatWaitsForASlowHostGoesOutWhenTheSocketIsWritable) {
     home.Start("127.0.0.1 " + std::to_string(port));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    ASSERT_TRUE(WaitFor([] { return pApp->connected == 1; }));
-    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    ShrinkSendBuffer(pApp->connection.telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
         ASSERT_TRUE(pApp->sending.SendText(input.data() + at,
                                            static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
-    ASSERT_GT(pApp->telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    ASSERT_GT(pApp->connection.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     std::string got;
     EXPECT_TRUE(WaitFor([&] {
         got += ReadWaiting(host);

@@ -49,27 +49,27 @@ void HostLink::Close() {
 }
 
 void HostLink::Attach() {
-    int current = fake::App().telnet.Socket();
+    int current = fake::App().connection.telnet.Socket();
     if (IsNearEnd(current)) return;
     if (current != NO_SOCKET) DropForeign(current);
     Close();
-    if (MakePair()) fake::App().telnet.AttachSocket(nearFd);
+    if (MakePair()) fake::App().connection.AttachSocket(nearFd);
 }
 
 void HostLink::Follow() {
-    if (fake::App().attempts.Running()) {  // the scenario's host stands in for the real attempts
-        fake::App().EndAttempt();
+    if (fake::App().connection.attempts.Running()) {  // the scenario's host stands in for the real attempts
+        fake::App().connection.EndAttempt();
         Attach();
         return;
     }
-    int current = fake::App().telnet.Socket();
+    int current = fake::App().connection.telnet.Socket();
     if (current == NO_SOCKET || IsNearEnd(current)) return;
     Attach();
 }
 
 // Each block is waiting in full on the near end before its read notification, as one arrival.
 void HostLink::Deliver(const std::string& bytes) {
-    const bool attached = IsNearEnd(fake::App().telnet.Socket());
+    const bool attached = IsNearEnd(fake::App().connection.telnet.Socket());
     std::size_t pos = 0;
     do {
         std::size_t n = std::min(READ_SIZE, bytes.size() - pos);

@@ -47,9 +47,9 @@ const NumberState NUMBER_STATES[] = {
     {"fg_insert", [] { return static_cast<long long>(fake::App().editor.fg_insert); }},
     {"echoPending", [] { return static_cast<long long>(fake::App().editor.echoPending); }},
     {"termLineCount", [] { return static_cast<long long>(fake::App().store.termLineCount); }},
-    {"connected", [] { return static_cast<long long>(fake::App().connected); }},
+    {"connected", [] { return static_cast<long long>(fake::App().connection.connected); }},
     {"macroPos", [] { return static_cast<long long>(fake::App().sending.macroPos); }},
-    {"hostPort", [] { return static_cast<long long>(fake::App().hostPort); }},
+    {"hostPort", [] { return static_cast<long long>(fake::App().connection.hostPort); }},
 };
 
 struct TextState {
@@ -59,7 +59,7 @@ struct TextState {
 
 const TextState TEXT_STATES[] = {
     {"topLine", TopLineText},
-    {"hostName", [] { return fake::App().hostName; }},
+    {"hostName", [] { return fake::App().connection.hostName; }},
 };
 
 // The exit code of the last PostQuit or ExitProcess call, in the order they were made.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "net/Connection.h"
 #include "net/Link.h"
 #include "net/TelnetSession.h"
 
@@ -57,6 +58,7 @@ struct MemoryPeer : MemoryLink::Peer {
         session.Attach(std::make_unique<MemoryLink>(*this));
         told.LinkConnected();
     }
+    void Connect(Connection& connection) { Connect(connection.telnet, connection); }
     // Bytes arrive; the session is told while it reads.
     void Deliver(const std::string& bytes) {
         toSession += bytes;

@@ -12,11 +12,11 @@ struct PairedHost {
         made = SocketPair(near, far);
         if (!made) return;
         MakeNonBlocking(near);
-        pApp->telnet.AttachSocket(near);
+        pApp->connection.AttachSocket(near);
     }
     ~PairedHost() {
         if (!made) return;
-        pApp->telnet.Detach();
+        pApp->connection.telnet.Detach();
         CloseSocket(near);
         CloseSocket(far);
     }

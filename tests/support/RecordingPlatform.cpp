@@ -87,7 +87,7 @@ bool DeliverLookup(int timeoutMs) {
 // A session's link that holds bytes it has read ahead makes its socket ready without a wait, as the
 // platforms read on while it does, whatever the socket itself says.
 int PumpSockets(int timeoutMs) {
-    if (App().awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
+    if (App().connection.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
     std::vector<SocketWait> waits;
     bool buffered = false;
     for (const auto& [fd, watch] : Rec().watched) {

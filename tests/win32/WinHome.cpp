@@ -95,8 +95,8 @@ WinHome::WinHome() : WorkFolder("pelorin-win32-") {
 
 WinHome::~WinHome() {
     if (window && IsWindow(window)) DestroyWindow(window);
-    if (pApp->telnet.Socket() != NO_SOCKET) CloseSocket(pApp->telnet.Socket());
-    pApp->telnet.Detach();
+    if (pApp->connection.telnet.Socket() != NO_SOCKET) CloseSocket(pApp->connection.telnet.Socket());
+    pApp->connection.telnet.Detach();
     HandleWaiting();
     quitCode.reset();
     hMainWnd = nullptr;

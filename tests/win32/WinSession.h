@@ -17,7 +17,7 @@ protected:
         window = home.Start("127.0.0.1 " + std::to_string(port));
         peer = AcceptConnection(listener);
         ASSERT_NE(peer, NO_SOCKET);
-        ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1; }));
+        ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
     }
     void TearDown() override {
         if (peer != NO_SOCKET) CloseSocket(peer);

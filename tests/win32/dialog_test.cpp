@@ -350,16 +350,16 @@ TEST(WinConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     const std::string typed = "localhost:" + std::to_string(port);
     EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, CMD_CONNECT, 0); },
                           [&](HWND dialog) { Answer(dialog, typed, "23"); }));
-    EXPECT_EQ(pApp->hostName, "localhost");
-    EXPECT_EQ(pApp->hostPort, port);
-    ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1; }));  // the listener's backlog takes it
+    EXPECT_EQ(pApp->connection.hostName, "localhost");
+    EXPECT_EQ(pApp->connection.hostPort, port);
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));  // the listener's backlog takes it
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     const std::wstring title(typed.begin(), typed.end());
     EXPECT_EQ(WindowText(window), L"pelorin - " + title);
     const bool reset = ResetsReachThePeer();  // wine's sockets end the connection instead
     ResetSocket(host);
-    ASSERT_TRUE(PumpUntil([] { return pApp->connected == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 0; }));
     EXPECT_EQ(WindowText(window), L"pelorin - " + title + (reset ? L" (reset)" : L" (closed)"));
     CloseSocket(listener);
 }
@@ -379,27 +379,27 @@ TEST(WinConnectCommand, ShowsTheDefaultConnectionSavesWhatOkChoseAndConnects) {
         EXPECT_EQ(FieldA(dialog, 1001), "23");
         Answer(dialog, "127.0.0.1", portText);
     }));
-    EXPECT_EQ(pApp->hostName, "127.0.0.1");
-    EXPECT_EQ(pApp->hostPort, port);
+    EXPECT_EQ(pApp->connection.hostName, "127.0.0.1");
+    EXPECT_EQ(pApp->connection.hostPort, port);
     EXPECT_NE(settings.Text().find("[Connections]\r\nDefault=127.0.0.1|" + portText + "\r\n"), std::string::npos)
         << settings.Text();
     int peer = AcceptConnection(listener);
     ASSERT_NE(peer, NO_SOCKET);
-    EXPECT_TRUE(PumpUntil([] { return pApp->connected == 1; }));
+    EXPECT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
 
     // Cancel leaves the connection alone.
-    const int sock = pApp->telnet.Socket();
+    const int sock = pApp->connection.telnet.Socket();
     EXPECT_TRUE(WithModal(connect, [&](HWND dialog) {
         EXPECT_EQ(FieldA(dialog, 1000), "127.0.0.1");
         EXPECT_EQ(FieldA(dialog, 1001), portText);
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }));
-    EXPECT_EQ(pApp->connected, 1);
-    EXPECT_EQ(pApp->telnet.Socket(), sock);
+    EXPECT_EQ(pApp->connection.connected, 1);
+    EXPECT_EQ(pApp->connection.telnet.Socket(), sock);
 
     // OK again drops the connection first; an empty port is 23, and the saved connection is replaced.
     EXPECT_TRUE(WithModal(connect, [&](HWND dialog) { Answer(dialog, "127.0.0.1", ""); }));
-    EXPECT_EQ(pApp->hostPort, 23);
+    EXPECT_EQ(pApp->connection.hostPort, 23);
     const std::string saved = settings.Text();
     EXPECT_NE(saved.find("Default=127.0.0.1|23\r\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("Default=127.0.0.1|" + portText), std::string::npos) << saved;

@@ -118,7 +118,7 @@ class WinMenusConnected : public WinSession {};
 TEST_F(WinMenusConnected, DisconnectIsOfferedWhileConnectedAndItsItemEndsTheConnection) {
     EXPECT_FALSE(Greyed(window, CMD_DISCONNECT));
     SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
-    EXPECT_NE(pApp->connected, 1);
+    EXPECT_NE(pApp->connection.connected, 1);
     EXPECT_TRUE(Greyed(window, CMD_DISCONNECT));
 }
 

@@ -21,14 +21,14 @@ using WinReads = WinSession;
 TEST_F(WinReads, AHostsLastBytesAreAllShownAtOnce) {
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
     EXPECT_TRUE(PumpUntil(AllShown, DEADLINE_MS));
-    EXPECT_EQ(pApp->connected, 1);
+    EXPECT_EQ(pApp->connection.connected, 1);
 }
 
 TEST_F(WinReads, AHostsLastBytesAreAllShownBeforeItsClose) {
     ASSERT_TRUE(SendAllBytes(peer, LastBytes()));
     CloseSocket(peer);
     peer = NO_SOCKET;
-    ASSERT_TRUE(PumpUntil([] { return pApp->link.state == LinkState::Closed; }, DEADLINE_MS)) << LinkText(pApp->link);
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.link.state == LinkState::Closed; }, DEADLINE_MS)) << LinkText(pApp->connection.link);
     EXPECT_TRUE(AllShown()) << "nothing is read after the close";
 }
 

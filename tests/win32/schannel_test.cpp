@@ -63,18 +63,18 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         std::ofstream("authorities.pem", std::ios::binary)
             << "-----BEGIN CERTIFICATE-----\nMIIB*damaged*\n-----END CERTIFICATE-----\n" << authority.rdbuf();
         pApp->settings.caFile = "authorities.pem";
-        pApp->secure = true;
-        pApp->hostName = host;
-        pApp->hostPort = port;
-        pApp->ConnectToHost();
-        ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1 || pApp->link.state != LinkState::Connecting; }, 20000));
-        ASSERT_EQ(pApp->connected, 1) << LinkText(pApp->link);
-        const std::string text = LinkText(pApp->link);
+        pApp->connection.secure = true;
+        pApp->connection.hostName = host;
+        pApp->connection.hostPort = port;
+        pApp->connection.ConnectToHost();
+        ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1 || pApp->connection.link.state != LinkState::Connecting; }, 20000));
+        ASSERT_EQ(pApp->connection.connected, 1) << LinkText(pApp->connection.link);
+        const std::string text = LinkText(pApp->connection.link);
         EXPECT_EQ(text.rfind("Connected to " + std::string(host) + " port " + std::to_string(port) + ", TLS 1.", 0), 0u) << text;
         EXPECT_NE(WindowText(home.window).find(L" (TLS)"), std::wstring::npos);
         EXPECT_TRUE(PumpUntil([] { return Shows("hello"); }, 10000));
         pApp->editor.SendChar('x');
-        EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 10000))
+        EXPECT_TRUE(PumpUntil([] { return pApp->connection.connected == 0; }, 10000))
                 << "the host ends the session once it has the bytes";
         const std::string log = LogText();
         EXPECT_NE(log.find(", TLS_"), std::string::npos) << "the cipher suite by its name: " << log;
@@ -85,14 +85,14 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
     home.Start();
     debugLog.level = 1;
     pApp->settings.caFile.clear();
-    pApp->secure = true;
-    pApp->hostName = "localhost";
-    pApp->hostPort = port;
+    pApp->connection.secure = true;
+    pApp->connection.hostName = "localhost";
+    pApp->connection.hostPort = port;
     std::wstring sentence;
     const bool asked = WithModal(
         [&] {
-            pApp->ConnectToHost();
-            PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000);
+            pApp->connection.ConnectToHost();
+            PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000);
         },
         [&](HWND box) {
             sentence = WindowText(GetDlgItem(box, 1010));
@@ -100,7 +100,7 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
         });
     EXPECT_TRUE(asked);
     EXPECT_EQ(sentence, L"No trusted authority signed this certificate");
-    EXPECT_EQ(pApp->link.state, LinkState::Untrusted);
+    EXPECT_EQ(pApp->connection.link.state, LinkState::Untrusted);
     EXPECT_NE(LogText().find(", certificate: No trusted authority signed this certificate (SHA256:"), std::string::npos)
         << LogText();
 }
@@ -115,14 +115,14 @@ TEST(SchannelLink, ANameWithANulIsShownEscapedAndNeverMatches) {
         WinHome home;
         home.Start();
         pApp->settings.caFile = HostFolder() + "\\authority.pem";
-        pApp->secure = true;
-        pApp->hostName = host;
-        pApp->hostPort = port;
+        pApp->connection.secure = true;
+        pApp->connection.hostName = host;
+        pApp->connection.hostPort = port;
         std::wstring sentence;
         const bool asked = WithModal(
             [&] {
-                pApp->ConnectToHost();
-                PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000);
+                pApp->connection.ConnectToHost();
+                PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000);
             },
             [&](HWND box) {
                 sentence = WindowText(GetDlgItem(box, 1010));
@@ -130,7 +130,7 @@ TEST(SchannelLink, ANameWithANulIsShownEscapedAndNeverMatches) {
             });
         EXPECT_TRUE(asked);
         EXPECT_EQ(sentence, L"The certificate is for localhost\\x00.evil.example, not for " + std::wstring(host.begin(), host.end()));
-        EXPECT_EQ(pApp->link.state, LinkState::Untrusted);
+        EXPECT_EQ(pApp->connection.link.state, LinkState::Untrusted);
     }
 }
 
@@ -142,13 +142,13 @@ TEST(SchannelLink, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
     WinHome home;
     home.Start();
     pApp->settings.connectTimeout = 600;
-    pApp->secure = true;
-    pApp->hostName = "127.0.0.1";
-    pApp->hostPort = port;
-    pApp->ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000));
-    EXPECT_EQ(pApp->link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(pApp->link),
+    pApp->connection.secure = true;
+    pApp->connection.hostName = "127.0.0.1";
+    pApp->connection.hostPort = port;
+    pApp->connection.ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000));
+    EXPECT_EQ(pApp->connection.link.state, LinkState::TlsFailed);
+    EXPECT_EQ(LinkText(pApp->connection.link),
               "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host does not speak TLS");
 }
 
@@ -157,13 +157,13 @@ TEST(SchannelLink, AHostThatClosesInTheHandshakeIsToldInWords) {
     ASSERT_GT(port, 0) << "run through tests/win32/with-tls-host.sh";
     WinHome home;
     home.Start();
-    pApp->secure = true;
-    pApp->hostName = "127.0.0.1";
-    pApp->hostPort = port;
-    pApp->ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return pApp->link.state != LinkState::Connecting; }, 20000));
-    EXPECT_EQ(pApp->link.state, LinkState::TlsFailed);
-    EXPECT_EQ(LinkText(pApp->link),
+    pApp->connection.secure = true;
+    pApp->connection.hostName = "127.0.0.1";
+    pApp->connection.hostPort = port;
+    pApp->connection.ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000));
+    EXPECT_EQ(pApp->connection.link.state, LinkState::TlsFailed);
+    EXPECT_EQ(LinkText(pApp->connection.link),
               "Cannot connect to 127.0.0.1 port " + std::to_string(port) + ": The host closed the connection during the TLS handshake");
 }
 
@@ -177,17 +177,17 @@ TEST(SchannelLink, AHostsLastBytesAreAllShownAtOnceAndBeforeItsEnd) {
         WinHome home;
         home.Start();
         pApp->settings.caFile = HostFolder() + "\\authority.pem";
-        pApp->secure = true;
-        pApp->hostName = "localhost";
-        pApp->hostPort = port;
-        pApp->ConnectToHost();
+        pApp->connection.secure = true;
+        pApp->connection.hostName = "localhost";
+        pApp->connection.hostPort = port;
+        pApp->connection.ConnectToHost();
         if (close) {
-            ASSERT_TRUE(PumpUntil([] { return pApp->link.state == LinkState::Closed; }, 20000)) << LinkText(pApp->link);
+            ASSERT_TRUE(PumpUntil([] { return pApp->connection.link.state == LinkState::Closed; }, 20000)) << LinkText(pApp->connection.link);
             EXPECT_TRUE(LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen)) << "nothing is read after the end";
         } else {
             EXPECT_TRUE(PumpUntil([] { return LastBytesShown(pApp->editor.screen, sizeof pApp->editor.screen); }, 20000));
-            EXPECT_EQ(pApp->connected, 1);
-            pApp->Disconnect();  // the host's wait ends
+            EXPECT_EQ(pApp->connection.connected, 1);
+            pApp->connection.Disconnect();  // the host's wait ends
         }
     }
 }
@@ -202,19 +202,19 @@ TEST(SchannelLink, ARenegotiationIntoAnotherCertificateNeverGoesOn) {
     WinHome home;
     home.Start();
     pApp->settings.caFile = HostFolder() + "\\authority.pem";
-    pApp->secure = true;
-    pApp->hostName = "localhost";
-    pApp->hostPort = port;
-    pApp->ConnectToHost();
-    ASSERT_TRUE(PumpUntil([] { return pApp->connected == 1 || pApp->link.state != LinkState::Connecting; }, 20000));
-    ASSERT_EQ(pApp->connected, 1) << LinkText(pApp->link);
-    EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }, 20000));
-    const std::string text = LinkText(pApp->link);
-    if (pApp->link.state == LinkState::CertificateChanged) {
+    pApp->connection.secure = true;
+    pApp->connection.hostName = "localhost";
+    pApp->connection.hostPort = port;
+    pApp->connection.ConnectToHost();
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1 || pApp->connection.link.state != LinkState::Connecting; }, 20000));
+    ASSERT_EQ(pApp->connection.connected, 1) << LinkText(pApp->connection.link);
+    EXPECT_TRUE(PumpUntil([] { return pApp->connection.connected == 0; }, 20000));
+    const std::string text = LinkText(pApp->connection.link);
+    if (pApp->connection.link.state == LinkState::CertificateChanged) {
         EXPECT_TRUE(Shows("again")) << "the session goes on after the same certificate";
         EXPECT_EQ(text, "The host presented another certificate during the session");
     } else {
-        EXPECT_EQ(pApp->link.state, LinkState::Broken) << text;
+        EXPECT_EQ(pApp->connection.link.state, LinkState::Broken) << text;
         EXPECT_NE(text.find("0x80090304"), std::string::npos) << text;  // wine's failed renegotiation
     }
     EXPECT_FALSE(Shows("swapped"));

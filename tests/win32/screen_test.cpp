@@ -114,7 +114,7 @@ TEST_F(WinScreen, GreenTextOnGreyWhileUnconnectedAndOnBlackWhileConnected) {
         COLORREF cell;   // behind the characters
     };
     for (const Case& c : {Case{0, GREY_BRUSH, GREY_CELL}, Case{1, BLACK, BLACK}}) {
-        pApp->connected = c.connected;
+        pApp->connection.connected = c.connected;
         Repaint();
         EXPECT_EQ(At(1, 20), c.brush) << c.connected;                         // left margin
         EXPECT_EQ(At(20, 1), c.brush) << c.connected;                         // top margin
@@ -164,10 +164,10 @@ TEST_F(WinScreen, InsertStandsInTheStatusRowAt67) {
 // A message longer than the row: while Insert is on it stops before column 60, so that the columns up
 // to "Insert" stay clear.
 TEST_F(WinScreen, ALongMessageLeavesInsertClear) {
-    pApp->hostName = "127.0.0.1";
-    pApp->hostPort = 32877;
-    pApp->secure = true;
-    pApp->SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
+    pApp->connection.hostName = "127.0.0.1";
+    pApp->connection.hostPort = 32877;
+    pApp->connection.secure = true;
+    pApp->connection.SetLink(LinkState::TlsFailed, 0, 0, "The host does not speak TLS");
     pApp->editor.fg_insert = 1;
     Repaint();
     const RECT status = StatusRow();

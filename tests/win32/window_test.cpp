@@ -142,12 +142,12 @@ TEST(WinMainWindow, SocketNoticesReachTheSessionOnlyForItsOwnSocket) {
     WinHome home;
     HWND window = home.Start();
     for (const Case& c : cases) {
-        pApp->telnet.AttachSocket(c.sessionSocket);
-        pApp->connected = c.connectedBefore;
+        pApp->connection.AttachSocket(c.sessionSocket);
+        pApp->connection.connected = c.connectedBefore;
         EXPECT_EQ(SendMessageW(window, winui::WM_SOCKET_EVENT, c.noticeSocket, c.notice), 0) << c.name;
-        EXPECT_EQ(pApp->connected, c.connectedAfter) << c.name;
+        EXPECT_EQ(pApp->connection.connected, c.connectedAfter) << c.name;
     }
-    pApp->telnet.Detach();
+    pApp->connection.telnet.Detach();
 }
 
 TEST(WinMainWindow, RejectedCommandLineShowsTheUsageBoxThenQuitsWithOne) {
@@ -225,20 +225,20 @@ TEST_F(WinSession, TypedAsciiReachesTheHostAndUnitsAbove127MakeNothing) {
 // A host that stops reading: what the socket does not take waits, and the window's FD_WRITE notices
 // send it on, in order, once the host reads again.
 TEST_F(WinSession, WhatWaitsForASlowHostGoesOutOnTheWritableNotice) {
-    ShrinkSendBuffer(pApp->telnet.Socket(), 4096);
+    ShrinkSendBuffer(pApp->connection.telnet.Socket(), 4096);
     std::string input;
     for (int i = 0; input.size() < 256 * 1024; ++i) input += std::to_string(i) + ' ';
     for (std::size_t at = 0; at < input.size(); at += 1000)
         ASSERT_TRUE(pApp->sending.SendText(input.data() + at,
                                            static_cast<int>(std::min<std::size_t>(1000, input.size() - at))));
-    ASSERT_GT(pApp->telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
+    ASSERT_GT(pApp->connection.telnet.Queued(), 0u) << "the socket took everything: the test proves nothing";
     std::string got;
     EXPECT_TRUE(PumpUntil([&] {
         got += ReadWaiting(peer);
         return got.size() >= input.size();
     }, 20000));
     EXPECT_EQ(got, input);
-    EXPECT_EQ(pApp->telnet.Queued(), 0u);
+    EXPECT_EQ(pApp->connection.telnet.Queued(), 0u);
 }
 
 // The keys that are commands of their own come through the accelerator table and send the host
@@ -306,13 +306,13 @@ TEST_F(WinSession, HostOutputIsShownAndTheHostsCloseEndsTheConnection) {
     EXPECT_TRUE(PumpUntil([] { return ScreenShows("MORLANE READY"); }));
     CloseSocket(peer);
     peer = NO_SOCKET;
-    EXPECT_TRUE(PumpUntil([] { return pApp->connected == 0; }));
+    EXPECT_TRUE(PumpUntil([] { return pApp->connection.connected == 0; }));
 }
 
 TEST_F(WinSession, DisconnectCommandClosesTheSocket) {
     SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
-    EXPECT_EQ(pApp->connected, 0);
-    EXPECT_EQ(pApp->telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(pApp->connection.connected, 0);
+    EXPECT_EQ(pApp->connection.telnet.Socket(), NO_SOCKET);
     ASSERT_TRUE(WaitReadable(peer, 5000));
     char byte;
     EXPECT_EQ(RecvSocket(peer, &byte, 1), 0);

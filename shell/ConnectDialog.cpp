@@ -1,0 +1,43 @@
+// The logic of the connect dialog: the port that follows the TLS check box, the fields it refuses, and
+// the connection its OK chooses.
+#include "shell/ConnectDialog.h"
+
+#include "net/Address.h"
+#include "net/Connection.h"
+
+namespace {
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+}  // namespace
+
+const char* const SECURE_TEXT = "&Secure (TLS)";
+const char* const HOST_MISSING_TEXT = "Enter a host name or address";
+
+std::string PortForTls(const std::string& port, bool tls) {
+    return port == std::to_string(DefaultPort(!tls)) ? std::to_string(DefaultPort(tls)) : port;
+}
+
+ConnectProblem ConnectFieldsProblem(const std::string& host, const std::string& port) {
+    std::string name;
+    int typed = 0;
+    const bool typedInRange = SplitHostPort(host, name, typed);
+    if (Blank(name)) return {ConnectField::Host, HOST_MISSING_TEXT};
+    if (!typedInRange) return {ConnectField::Host, PORT_RANGE_TEXT};
+    if (typed != 0 || Blank(port) || ValidPort(atoiText(port.c_str()))) return {};
+    return {ConnectField::Port, PORT_RANGE_TEXT};
+}
+
+int ConnectDialogProc(plat::WindowHandle owner, AppSettings& settings, Connection& connection) {
+    ConnectionInfo start = settings.GetDefaultConnection();
+    std::string host = start.host;
+    std::string port = std::to_string(start.port == 0 ? DefaultPort(start.tls) : start.port);
+    bool tls = start.tls;
+    int result = plat::RunConnectDialog(owner, host, port, tls);
+    if (result != 1) return result;
+    if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
+    int typed = 0;
+    SplitHostPort(host, connection.hostName, typed);
+    connection.hostPort = typed != 0 ? typed : Blank(port) ? DefaultPort(tls) : atoiText(port.c_str());
+    connection.secure = tls;
+    settings.SetDefaultConnection(ConnectionInfo{connection.hostName, connection.hostPort, tls});
+    return result;
+}
