@@ -3,10 +3,10 @@
 #include "base/Files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <random>
-#include <system_error>
+
+#include "base/ErrorWords.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -34,6 +34,12 @@ const char* const HELD = "in use by another program";
 constexpr int NAME_ATTEMPTS = 100;
 
 // A refusal: its cause in errno, its words in reason.
+// The system's words for a failure's code, or that it gave none.
+std::string Words(int code, ErrorCodes codes = ErrorCodes::Library) {
+    const std::string words = ErrorWords(code, codes);
+    return words.empty() ? "the system gave no reason" : words;
+}
+
 bool Failed(int error, const std::string& words, std::string& reason) {
     reason = words;
     errno = error;
@@ -81,8 +87,8 @@ constexpr SystemError ERRORS[] = {
 bool FailedBySystem(DWORD code, std::string& reason) {
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return Failed(EWOULDBLOCK, HELD, reason);
     for (const SystemError& e : ERRORS)
-        if (e.code == code) return Failed(e.error, std::strerror(e.error), reason);
-    return Failed(EIO, std::system_category().message(static_cast<int>(code)), reason);
+        if (e.code == code) return Failed(e.error, Words(e.error), reason);
+    return Failed(EIO, Words(static_cast<int>(code), ErrorCodes::System), reason);
 }
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()); }
@@ -196,7 +202,7 @@ std::FILE* OpenFileAs(const std::string& path, FileMode mode, FileLinks links, s
     HANDLE h = CreateFileW(ToUtf16(path).c_str(), a.access, a.share, nullptr, a.disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (mode == FileMode::CreateNew && Exists(path)) return Refused(EEXIST, std::strerror(EEXIST), reason);
+        if (mode == FileMode::CreateNew && Exists(path)) return Refused(EEXIST, Words(EEXIST), reason);
         if (IsFolder(path)) return Refused(EINVAL, NOT_PLAIN, reason);
         FailedBySystem(code, reason);
         return nullptr;
@@ -261,7 +267,7 @@ const char* StdioModeOf(FileMode mode) {
 
 bool FailedByErrno(std::string& reason) {
     const int error = errno;
-    return Failed(error, std::strerror(error), reason);
+    return Failed(error, Words(error), reason);
 }
 
 // Follows the chain of links one by one, so that a link whose target does not exist yet still names
@@ -400,10 +406,10 @@ bool ReplaceWholeFile(const std::string& path, const std::string& text, FileLink
     KeepPermissions(f, target);
     errno = 0;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 && SyncToDisk(f);
-    if (!ok) reason = errno != 0 ? std::strerror(errno) : "cannot be written";
+    if (!ok) reason = errno != 0 ? Words(errno) : "cannot be written";
     if (std::fclose(f) != 0 && ok) {
         ok = false;
-        reason = std::strerror(errno);
+        reason = errno != 0 ? Words(errno) : "cannot be written";
     }
     if (ok) ok = PutInPlace(tmp, target, reason);
     if (!ok) RemoveName(tmp);

@@ -21,13 +21,16 @@
 #include "net/Sockets.h"
 #include "net/TlsLink.h"
 #include "net/TrustDecision.h"
+#include "base/ErrorWords.h"
+#include "base/SystemLibrary.h"
 #include "base/WideText.h"
 
 namespace {
 
+// A function of crypt32.dll, which is taken from System32 by its full path.
 template <typename F>
-F Function(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+F Crypt32(const char* name) {
+    return winui::SystemFunction<F>(L"crypt32.dll", name);
 }
 
 // The functions of crypt32.dll the check uses.
@@ -48,24 +51,21 @@ struct Crypt {
     bool ok = false;
 };
 
-HMODULE SystemDll(const wchar_t* name) { return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
-
 const Crypt& CryptApi() {
     static const Crypt api = [] {
-        HMODULE m = SystemDll(L"crypt32.dll");
-        Crypt c{Function<decltype(c.getChain)>(m, "CertGetCertificateChain"),
-                Function<decltype(c.verifyPolicy)>(m, "CertVerifyCertificateChainPolicy"),
-                Function<decltype(c.freeChain)>(m, "CertFreeCertificateChain"),
-                Function<decltype(c.freeContext)>(m, "CertFreeCertificateContext"),
-                Function<decltype(c.createContext)>(m, "CertCreateCertificateContext"),
-                Function<decltype(c.openStore)>(m, "CertOpenStore"),
-                Function<decltype(c.closeStore)>(m, "CertCloseStore"),
-                Function<decltype(c.addToCollection)>(m, "CertAddStoreToCollection"),
-                Function<decltype(c.addToStore)>(m, "CertAddCertificateContextToStore"),
-                Function<decltype(c.nameToString)>(m, "CertNameToStrW"),
-                Function<decltype(c.findExtension)>(m, "CertFindExtension"),
-                Function<decltype(c.decode)>(m, "CryptDecodeObjectEx"),
-                Function<decltype(c.hash)>(m, "CryptHashCertificate2")};
+        Crypt c{Crypt32<decltype(c.getChain)>("CertGetCertificateChain"),
+                Crypt32<decltype(c.verifyPolicy)>("CertVerifyCertificateChainPolicy"),
+                Crypt32<decltype(c.freeChain)>("CertFreeCertificateChain"),
+                Crypt32<decltype(c.freeContext)>("CertFreeCertificateContext"),
+                Crypt32<decltype(c.createContext)>("CertCreateCertificateContext"),
+                Crypt32<decltype(c.openStore)>("CertOpenStore"),
+                Crypt32<decltype(c.closeStore)>("CertCloseStore"),
+                Crypt32<decltype(c.addToCollection)>("CertAddStoreToCollection"),
+                Crypt32<decltype(c.addToStore)>("CertAddCertificateContextToStore"),
+                Crypt32<decltype(c.nameToString)>("CertNameToStrW"),
+                Crypt32<decltype(c.findExtension)>("CertFindExtension"),
+                Crypt32<decltype(c.decode)>("CryptDecodeObjectEx"),
+                Crypt32<decltype(c.hash)>("CryptHashCertificate2")};
         c.ok = c.getChain && c.verifyPolicy && c.freeChain && c.freeContext && c.createContext &&
                c.openStore && c.closeStore && c.addToCollection && c.addToStore && c.nameToString && c.findExtension &&
                c.decode && c.hash;
@@ -77,19 +77,16 @@ const Crypt& CryptApi() {
 // SSPI's function table, from secur32.dll.
 PSecurityFunctionTableW Sspi() {
     static const PSecurityFunctionTableW table = [] {
-        auto init = Function<INIT_SECURITY_INTERFACE_W>(SystemDll(L"secur32.dll"), "InitSecurityInterfaceW");
+        auto init = winui::SystemFunction<INIT_SECURITY_INTERFACE_W>(L"secur32.dll", "InitSecurityInterfaceW");
         return init ? init() : nullptr;
     }();
     return table;
 }
 
+// SSPI's statuses are the system's codes; their words are shown without the full stop.
 std::string SystemWords(long code) {
-    wchar_t text[256] = L"";
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code), 0,
-                   text, 256, nullptr);
-    std::string words = ToUtf8(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' || words.back() == ' '))
-        words.pop_back();
+    std::string words = ErrorWords(static_cast<int>(code), ErrorCodes::System);
+    while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
     char number[16];
     std::snprintf(number, sizeof number, "0x%08lx", static_cast<unsigned long>(code));
     return words.empty() ? std::string("error ") + number : words + " (" + number + ")";

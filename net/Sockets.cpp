@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ErrorWords.h"
+
 #ifdef _WIN32
 #include <winsock2.h>
 #include <mstcpip.h>
@@ -51,23 +53,6 @@ bool IsTimedOut(int error) { return error == WSAETIMEDOUT; }
 bool IsReset(int error) { return error == WSAECONNRESET; }
 int TimedOutError() { return WSAETIMEDOUT; }
 
-namespace {
-
-// FormatMessageW's text in UTF-8, its trailing line end and blanks removed.
-std::string ErrorWords(int error) {
-    wchar_t text[512];
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                   static_cast<DWORD>(error), 0, text, 512, nullptr);
-    if (n == 0) return {};
-    char utf8[1536];
-    const int len = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), utf8, sizeof utf8, nullptr, nullptr);
-    std::string words(utf8, len > 0 ? static_cast<std::size_t>(len) : 0);
-    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) words.pop_back();
-    return words;
-}
-
-}  // namespace
-
 bool MakeNonBlocking(int s) {
     u_long on = 1;
     return ioctlsocket(N(s), FIONBIO, &on) == 0;
@@ -87,10 +72,6 @@ bool IsTimedOut(int error) { return error == ETIMEDOUT; }
 bool IsReset(int error) { return error == ECONNRESET; }
 int TimedOutError() { return ETIMEDOUT; }
 
-namespace {
-std::string ErrorWords(int error) { return std::strerror(error); }
-}  // namespace
-
 bool MakeNonBlocking(int s) {
     const int flags = fcntl(s, F_GETFL);
     return flags != -1 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -104,7 +85,7 @@ void CloseSocket(int s) { close(s); }
 // completed successfully") would call the failure the opposite of what it is.
 std::string SocketErrorText(int error) {
     if (error == 0) return "the system gave no reason";
-    std::string words = ErrorWords(error);
+    std::string words = ErrorWords(error, ErrorCodes::System);
     if (words.empty()) words = "error " + std::to_string(error);
     return words + " (" + std::to_string(error) + ")";
 }

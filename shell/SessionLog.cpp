@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/ErrorWords.h"
 #include "base/Files.h"
 #include "shell/PelorinApp.h"
 
@@ -17,7 +18,10 @@ const char* const LINE_END = "\r\n";  // as the host ends its lines
 // that no host can make a line that grows without bound.
 constexpr std::size_t LINE_COLUMNS = 64 * 1024;
 
-std::string ErrorText(int error) { return error != 0 ? std::strerror(error) : "the file could not be written"; }
+std::string ErrorText(int error) {
+    const std::string words = ErrorWords(error);
+    return words.empty() ? "the file could not be written" : words;
+}
 
 std::string LocalTimeNow() {
     const std::time_t now = std::time(nullptr);
