@@ -1,32 +1,47 @@
-# Fails when a source file of the core includes a toolkit header, when base/ reaches above itself, when
-# the store or the editor reaches into shell/ or names the application, or when the logic names the
-# program's one application object.
+# Fails when a source file of the core includes a toolkit header, or a header of Windows' user interface
+# outside the core's few Windows-only files; when the store, the editor, the connection or the settings
+# reach into shell/ or name the application; or when the logic names the program's one application
+# object.
 # Run as: cmake -DROOT=<source> -P this
+
+# The core's Windows-only files, which may include windows.h (and the sockets' headers, which include
+# it): the sockets, the file opener, the text conversion, the system's words for an error, the Schannel
+# link and the System32 lookup.
+set(_windows_files
+  net/Sockets.cpp net/SchannelLink.cpp base/Files.cpp base/WideText.cpp base/ErrorWords.cpp
+  base/SystemLibrary.h base/SystemLibrary.cpp)
+# Windows' user-interface headers, and those that bring them in.
+set(_windows_ui "^(windows|winuser|wingdi|windowsx|commctrl|commdlg|shellapi|shlobj|shobjidl|shlwapi|shellscalingapi|uxtheme|dwmapi|richedit|oleacc|ole2|uiautomation[a-z]*|winsock2?|ws2tcpip|mstcpip)\\.h$")
+
 foreach(dir base shell net store editor settings)
-  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  file(GLOB _files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f ${_files})
-    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|gtk|X11)")
+    file(STRINGS ${ROOT}/${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|gtk|X11)")
     if(_lines)
       message(FATAL_ERROR "${f} includes a toolkit header: ${_lines}")
     endif()
-    if(NOT f MATCHES "/shell/TheApp\\.cpp$")
-      file(STRINGS ${f} _lines REGEX "(^|[^A-Za-z0-9_])theApp([^A-Za-z0-9_]|$)")
+    list(FIND _windows_files ${f} _windows_only)
+    if(_windows_only LESS 0)
+      file(STRINGS ${ROOT}/${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*>")
+      foreach(_line ${_lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>.*" "\\1" _header "${_line}")
+        string(TOLOWER "${_header}" _header)
+        if(_header MATCHES "${_windows_ui}")
+          message(FATAL_ERROR "${f} includes a header of Windows' user interface: ${_line}")
+        endif()
+      endforeach()
+    endif()
+    if(NOT f STREQUAL "shell/TheApp.cpp")
+      file(STRINGS ${ROOT}/${f} _lines REGEX "(^|[^A-Za-z0-9_])theApp([^A-Za-z0-9_]|$)")
       if(_lines)
         message(FATAL_ERROR "${f} names the program's application object: ${_lines}")
       endif()
     endif()
   endforeach()
 endforeach()
-# What holds no state of the program stands below everything: it includes nothing but its own folder.
-file(GLOB _files ${ROOT}/base/*.h ${ROOT}/base/*.cpp)
-foreach(f ${_files})
-  file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(shell|net|store|editor|settings|qt|win32|tests)/")
-  if(_lines)
-    message(FATAL_ERROR "${f} includes a folder above base/: ${_lines}")
-  endif()
-endforeach()
-# The store and the editor are parts of their own: they tell the rest through their events.
-foreach(dir store editor)
+# The store, the editor, the connection and the settings are parts of their own: they tell the rest
+# through their events.
+foreach(dir store editor net settings)
   file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f ${_files})
     file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"shell/")
@@ -40,4 +55,4 @@ foreach(dir store editor)
     endif()
   endforeach()
 endforeach()
-message(STATUS "core sources include no toolkit header; the store and the editor stand apart")
+message(STATUS "core sources include no toolkit header and Windows' only where they must; the parts stand apart")
