@@ -1,12 +1,13 @@
-// Connecting over real loopback sockets: IPv6, a name with more than one address, a refused first
-// address before a working one, the staggered start and the timeout of attempts, and a reset in words.
+// The connection alone, connecting over real loopback sockets: IPv6, a name with more than one address,
+// a refused first address before a working one, the staggered start and the timeout of attempts, and a
+// reset in words.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "net/Sockets.h"
-#include "tests/net_fixture.h"
+#include "tests/connection_fixture.h"
 #include "tests/support/Loopback.h"
 
 namespace {
@@ -17,22 +18,22 @@ SocketAddress Loopback4(int port) {
     return a;
 }
 
-using Attempts = NetFixture;
+using Attempts = ConnectionTest;
 
 TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
     int port;
     const int listener = ListenLoopback6(port);
     if (listener == NO_SOCKET) GTEST_SKIP() << "this machine has no IPv6 loopback";
-    fake::App().connection.hostName = "::1";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
-    EXPECT_EQ(fake::App().connection.awaitedLookup, 0u);  // a literal needs no lookup
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
+    connection.hostName = "::1";
+    connection.hostPort = port;
+    ASSERT_EQ(connection.ConnectToHost(), 1);
+    EXPECT_EQ(connection.awaitedLookup, 0u);  // a literal needs no lookup
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    EXPECT_EQ(fake::Rec().title, "pelorin - [::1]:" + std::to_string(port));
-    EXPECT_EQ(fake::App().StatusText(), "Connected to [::1] port " + std::to_string(port));
-    fake::App().editor.SendChar('6');
+    EXPECT_EQ(Title(), "pelorin - [::1]:" + std::to_string(port));
+    EXPECT_EQ(Status(), "Connected to [::1] port " + std::to_string(port));
+    Send("6");
     EXPECT_EQ(ReadBytes(host, 1), "6");
     CloseSocket(host);
     CloseSocket(listener);
@@ -43,15 +44,15 @@ TEST_F(Attempts, IPv6LoopbackBareAndShownInBrackets) {
 TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().connection.hostName = "localhost";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
-    EXPECT_NE(fake::App().connection.awaitedLookup, 0u);
-    EXPECT_EQ(fake::Rec().title, "pelorin - localhost:" + std::to_string(port) + " (connecting)");
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
+    connection.hostName = "localhost";
+    connection.hostPort = port;
+    ASSERT_EQ(connection.ConnectToHost(), 1);
+    EXPECT_NE(connection.awaitedLookup, 0u);
+    EXPECT_EQ(Title(), "pelorin - localhost:" + std::to_string(port) + " (connecting)");
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 1; }));
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
-    fake::App().editor.SendChar('l');
+    Send("l");
     EXPECT_EQ(ReadBytes(host, 1), "l");
     CloseSocket(host);
     CloseSocket(listener);
@@ -59,23 +60,23 @@ TEST_F(Attempts, ANameIsLookedUpAndEachAddressTried) {
 
 // An answer overtaken by a Disconnect or a new connect is dropped.
 TEST_F(Attempts, AnOvertakenLookupIsDropped) {
-    fake::App().connection.hostName = "localhost";
-    fake::App().connection.hostPort = FreeLoopbackPort();
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
-    fake::App().connection.Disconnect();
+    connection.hostName = "localhost";
+    connection.hostPort = FreeLoopbackPort();
+    ASSERT_EQ(connection.ConnectToHost(), 1);
+    connection.Disconnect();
     EXPECT_TRUE(fake::DeliverLookup(5000));
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::None);
+    EXPECT_EQ(connection.link.state, LinkState::None);
     EXPECT_TRUE(fake::Rec().watched.empty());
-    EXPECT_FALSE(fake::App().connection.attempts.Running());
+    EXPECT_FALSE(connection.attempts.Running());
 }
 
 TEST_F(Attempts, ARefusedFirstAddressIsFollowedByTheNext) {
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().connection.hostName = "twohomed";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.Attempt({Loopback4(FreeLoopbackPort()), Loopback4(port)}), 1);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
+    connection.hostName = "twohomed";
+    connection.hostPort = port;
+    ASSERT_EQ(connection.Attempt({Loopback4(FreeLoopbackPort()), Loopback4(port)}), 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 1; }));
     EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.size(), 1u);  // the refused one is closed
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
@@ -89,14 +90,14 @@ TEST_F(Attempts, TheNextAttemptStartsATickLater) {
     if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
     int port;
     const int listener = ListenLoopback(port);
-    fake::App().connection.hostName = "slowfirst";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.Attempt({Loopback4(unanswered.port), Loopback4(port)}), 1);
+    connection.hostName = "slowfirst";
+    connection.hostPort = port;
+    ASSERT_EQ(connection.Attempt({Loopback4(unanswered.port), Loopback4(port)}), 1);
     EXPECT_EQ(fake::Rec().timers[TIMER_ATTEMPT], 250);
-    fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
+    connection.AttemptTick();
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 1; }));
     EXPECT_NE(AcceptConnection(listener), NO_SOCKET);
-    EXPECT_FALSE(fake::App().connection.attempts.Running());
+    EXPECT_FALSE(connection.attempts.Running());
     EXPECT_EQ(fake::Rec().watched.size(), 1u);
     CloseSocket(listener);
 }
@@ -105,17 +106,17 @@ TEST_F(Attempts, TheNextAttemptStartsATickLater) {
 TEST_F(Attempts, AnAttemptIsGivenUpAfterTheConnectTimeout) {
     UnansweredListener unanswered;
     if (!unanswered.Full()) GTEST_SKIP() << "this system takes every connect offered to a listener";
-    fake::App().settings.connectTimeout = 1;
-    fake::App().connection.hostName = "127.0.0.1";
-    fake::App().connection.hostPort = unanswered.port;
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
-    ASSERT_TRUE(fake::App().connection.attempts.Running());
-    for (int tick = 0; tick < 3; ++tick) fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
+    settings.connectTimeout = 1;
+    connection.hostName = "127.0.0.1";
+    connection.hostPort = unanswered.port;
+    ASSERT_EQ(connection.ConnectToHost(), 1);
+    ASSERT_TRUE(connection.attempts.Running());
+    for (int tick = 0; tick < 3; ++tick) connection.AttemptTick();
     fake::PumpSockets(100);
-    ASSERT_EQ(fake::App().connection.link.state, LinkState::Connecting);
-    fake::App().OnTimer(fake::App().hwnd, TIMER_ATTEMPT);
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::TimedOut);
-    EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(unanswered.port) + " (timed out)");
+    ASSERT_EQ(connection.link.state, LinkState::Connecting);
+    connection.AttemptTick();
+    EXPECT_EQ(connection.link.state, LinkState::TimedOut);
+    EXPECT_EQ(Title(), "pelorin - 127.0.0.1:" + std::to_string(unanswered.port) + " (timed out)");
     EXPECT_TRUE(fake::Rec().watched.empty());
     EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
 }
@@ -128,9 +129,9 @@ TEST_F(Attempts, AResetIsShownInWords) {
     const int host = AcceptConnection(listener);
     ASSERT_NE(host, NO_SOCKET);
     ResetSocket(host);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
-    EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1:" + std::to_string(port) + " (reset)");
-    EXPECT_EQ(fake::App().StatusText(), "Connection reset by 127.0.0.1");
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 0; }));
+    EXPECT_EQ(Title(), "pelorin - 127.0.0.1:" + std::to_string(port) + " (reset)");
+    EXPECT_EQ(Status(), "Connection reset by 127.0.0.1");
     CloseSocket(listener);
 }
 

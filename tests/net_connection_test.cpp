@@ -1,67 +1,62 @@
-// The connection over real TCP on loopback: connect, receive path, close, failures, and BusyBox telnetd.
+// The connection alone over real TCP on loopback: connect, receive path, close, failures, what it tells
+// and in which order.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "net/Sockets.h"
 #include "net/TelnetSession.h"
-#include "base/DebugLog.h"
-#include "shell/PelorinApp.h"
-#include "tests/net_fixture.h"
+#include "tests/connection_fixture.h"
 #include "tests/support/Loopback.h"
-#include "tests/support/RecordingPlatform.h"
-#include "tests/support/TestHome.h"
 
 namespace {
 
-int Listen(int& port) { return ListenLoopback(port); }
-int Accept(int listener) { return AcceptConnection(listener); }
 void SendAll(int fd, const std::string& s) { ASSERT_TRUE(SendAllBytes(fd, s)); }
 
-using NetConnection = NetFixture;
+using Connect = ConnectionTest;
 
-TEST_F(NetConnection, SessionOverLoopback) {
+using Told = std::vector<std::string>;
+
+TEST_F(Connect, SessionOverLoopback) {
     int port;
-    int listener = Listen(port);
-    fake::App().connection.hostName = "127.0.0.1";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    int listener = ListenLoopback(port);
+    connection.hostName = "127.0.0.1";
+    connection.hostPort = port;
+    ASSERT_EQ(connection.ConnectToHost(), 1);
     ASSERT_EQ(fake::Rec().watched.size(), 1u);
     const int sock = fake::Rec().watched.begin()->first;  // the attempt's socket
-    EXPECT_TRUE(fake::App().connection.attempts.Holds(sock));
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
+    EXPECT_TRUE(connection.attempts.Holds(sock));
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_WRITE);  // the connect's completion
-    EXPECT_EQ(fake::App().connection.connected, 0);
+    EXPECT_EQ(connection.connected, 0);
+    EXPECT_EQ(fake::Rec().paintsNow, 1);  // the connecting state shown at once
+    const std::string host = "pelorin - 127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(told.Take(), (Told{"title " + host + " (connecting)"}));
 
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 1; }));
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), sock);  // the attempt that connected is the session's link
-    EXPECT_FALSE(fake::App().connection.attempts.Running());
-    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
-    EXPECT_EQ(fake::Rec().repaints, 1);
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 1; }));
+    EXPECT_EQ(connection.telnet.Socket(), sock);  // the attempt that connected is the session's link
+    EXPECT_FALSE(connection.attempts.Running());
+    EXPECT_FALSE(Running(TIMER_ATTEMPT));
     EXPECT_EQ(fake::Rec().watched.at(sock), plat::WATCH_READ);
-    int server = Accept(listener);
+    EXPECT_EQ(told.Take(), (Told{"title " + host, "connected"}));
+    int server = AcceptConnection(listener);
     ASSERT_NE(server, NO_SOCKET);
 
-    // Negotiation alone: answered at once, logged as no data, no repaint.
-    DataCapture cap;
+    // Negotiation alone: answered at once, logged as no data, told as a read of none.
+    DataCapture cap(connection);
     SendAll(server, Str({255, 253, 24, 255, 250, 24, 1, 255, 240}));
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.reads.size() == 1; }));
     EXPECT_EQ(ReadBytes(server, 13), Str({255, 251, 24, 255, 250, 24, 0, 'd', 'u', 'm', 'b', 255, 240}));
     EXPECT_EQ(cap.data, "");
-    EXPECT_EQ(fake::Rec().repaints, 1);
+    EXPECT_EQ(told.Take(), Told{"data 0"});
     EXPECT_NE(home.LogText().find("Got 0 bytes:  ()\n"), std::string::npos);
 
-    // Data: logged as text and hexadecimal, the screen repainted.
+    // Data: logged as text and hexadecimal, and told.
     SendAll(server, "ok\r\n");
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.reads.size() == 2; }));
     EXPECT_EQ(cap.data, "ok\r\n");
-    EXPECT_GE(fake::Rec().repaints, 2);
+    EXPECT_EQ(told.data, "ok\r\n");
     EXPECT_NE(home.LogText().find("Got 4 bytes: ok\r\n (6f 6b 0d 0a )\n"), std::string::npos);
 
     // A NUL ends the logged text; the hexadecimal shows every byte.
@@ -69,36 +64,36 @@ TEST_F(NetConnection, SessionOverLoopback) {
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.reads.size() == 3; }));
     EXPECT_NE(home.LogText().find("Got 3 bytes: a (61 00 62 )\n"), std::string::npos);
 
-    // Typed bytes go out unchanged.
-    fake::App().editor.SendChar('x');
-    fake::App().editor.SendChar('\r');
+    // Bytes sent go out unchanged.
+    Send("x\r");
     EXPECT_EQ(ReadBytes(server, 2), "x\r");
 
     // The host closes: not connected, no longer watched, the socket kept until Disconnect.
+    told.Take();
     CloseSocket(server);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.connected == 0; }));
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 0; }));
     EXPECT_FALSE(Watched(sock));
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), sock);
+    EXPECT_EQ(connection.telnet.Socket(), sock);
     EXPECT_TRUE(IsOpenSocket(sock));
+    EXPECT_EQ(told.Take(), (Told{"ending 0", "ended", "title " + host + " (closed)", "repaint"}));
 
-    const int repaints = fake::Rec().repaints;
-    fake::App().connection.Disconnect();
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
+    connection.Disconnect();
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(sock));
-    EXPECT_EQ(fake::Rec().repaints, repaints + 1);
+    EXPECT_EQ(told.Take(), (Told{"ending 0", "ended", "title pelorin", "repaint"}));
     CloseSocket(listener);
 }
 
 // More than one block waiting: one read of at most 2048 bytes per notification, until all is read.
-TEST_F(NetConnection, LargeArrivalIsReadInBlocks) {
+TEST_F(Connect, LargeArrivalIsReadInBlocks) {
     int port;
-    int listener = Listen(port);
+    int listener = ListenLoopback(port);
     ConnectTo(port);
-    int server = Accept(listener);
+    int server = AcceptConnection(listener);
     std::string text;
     for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
     SendAll(server, text);
-    DataCapture cap;
+    DataCapture cap(connection);
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.data.size() >= text.size(); }));
     EXPECT_EQ(cap.data, text);
     EXPECT_GE(cap.reads.size(), 3u);
@@ -109,156 +104,159 @@ TEST_F(NetConnection, LargeArrivalIsReadInBlocks) {
 
 // The host's last bytes and its close come together: all of them are read, each read at most a block,
 // before the close is told.
-TEST_F(NetConnection, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
+TEST_F(Connect, BytesBeforeTheHostsCloseAreAllReadBeforeIt) {
     int port;
-    int listener = Listen(port);
+    int listener = ListenLoopback(port);
     ConnectTo(port);
-    int server = Accept(listener);
+    int server = AcceptConnection(listener);
     std::string text;
     for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
     SendAll(server, text);
     CloseSocket(server);
-    ASSERT_TRUE(WaitForBytes(fake::App().connection.telnet.Socket(), static_cast<int>(text.size())));
-    DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connection.connected == 0; }));
+    ASSERT_TRUE(WaitForBytes(connection.telnet.Socket(), static_cast<int>(text.size())));
+    DataCapture cap(connection);
+    ASSERT_TRUE(cap.PumpUntil([this] { return connection.connected == 0; }));
     EXPECT_EQ(cap.data, text);  // nothing is read once the close is told
     for (int n : cap.reads) EXPECT_LE(n, RX_SIZE);
     CloseSocket(listener);
 }
 
 // A refused attempt is closed: with no address left, the connect failed.
-TEST_F(NetConnection, RefusedConnectReportsErrorAndStaysDisconnected) {
-    fake::App().connection.hostName = "127.0.0.1";
-    fake::App().connection.hostPort = FreeLoopbackPort();
-    if (fake::App().connection.ConnectToHost() == 1) {
-        ASSERT_TRUE(fake::PumpSocketsUntil([] { return !fake::App().connection.attempts.Running(); }));
-        EXPECT_EQ(fake::Rec().repaints, 1);  // the error notification
+TEST_F(Connect, RefusedConnectReportsErrorAndStaysDisconnected) {
+    connection.hostName = "127.0.0.1";
+    connection.hostPort = FreeLoopbackPort();
+    if (connection.ConnectToHost() == 1) {
+        ASSERT_TRUE(fake::PumpSocketsUntil([this] { return !connection.attempts.Running(); }));
     }
-    EXPECT_EQ(fake::App().connection.connected, 0);
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::Refused);
+    EXPECT_EQ(connection.connected, 0);
+    EXPECT_EQ(connection.link.state, LinkState::Refused);
+    EXPECT_EQ(told.Count("repaint"), 1);
     EXPECT_TRUE(fake::Rec().watched.empty());
-    EXPECT_EQ(fake::Rec().timers.count(TIMER_ATTEMPT), 0u);
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
+    EXPECT_FALSE(Running(TIMER_ATTEMPT));
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
 }
 
-TEST_F(NetConnection, DisconnectWithoutConnection) {
-    fake::App().connection.connected = 1;
-    fake::App().connection.Disconnect();
-    EXPECT_EQ(fake::App().connection.connected, 0);
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
-    EXPECT_EQ(fake::Rec().repaints, 1);
-    EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // nothing unwatched or closed
+TEST_F(Connect, DisconnectWithoutConnection) {
+    connection.connected = 1;
+    connection.Disconnect();
+    EXPECT_EQ(connection.connected, 0);
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(told.Take(), (Told{"ending 0", "ended", "title pelorin", "repaint"}));
+    EXPECT_TRUE(fake::Rec().calls.empty());  // nothing unwatched or closed
 }
 
 // A name no resolver accepts (a label longer than 63 characters) is looked up on the worker and not
 // found; an empty name, which some platforms would take for the local machine, is not found at once.
 // No socket is made for either; the leftover of an earlier attempt is closed.
-TEST_F(NetConnection, UnresolvableNameChangesNothing) {
+TEST_F(Connect, UnresolvableNameChangesNothing) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    fake::App().connection.AttachSocket(near);  // a leftover of an earlier attempt
-    fake::App().connection.hostName = std::string(64, 'a') + ".invalid";
-    EXPECT_EQ(fake::App().connection.ConnectToHost(), 1);
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
+    connection.AttachSocket(near);  // a leftover of an earlier attempt
+    connection.hostName = std::string(64, 'a') + ".invalid";
+    EXPECT_EQ(connection.ConnectToHost(), 1);
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
     EXPECT_FALSE(IsOpenSocket(near));
-    EXPECT_NE(fake::App().connection.awaitedLookup, 0u);
-    ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.awaitedLookup == 0; }));
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::NotFound);
-    EXPECT_EQ(fake::Rec().calls, (std::vector<std::string>{"UnwatchSocket " + std::to_string(near), "RequestRepaint"}));
+    EXPECT_NE(connection.awaitedLookup, 0u);
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.awaitedLookup == 0; }));
+    EXPECT_EQ(connection.link.state, LinkState::NotFound);
+    EXPECT_EQ(fake::Rec().calls, Told{"UnwatchSocket " + std::to_string(near)});
+    EXPECT_EQ(told.Count("repaint"), 1);
     fake::Rec().calls.clear();
+    told.Take();
 
-    fake::App().connection.hostName = "";
-    EXPECT_EQ(fake::App().connection.ConnectToHost(), 0);
-    EXPECT_EQ(fake::App().connection.awaitedLookup, 0u);
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::NotFound);
-    EXPECT_EQ(fake::Rec().calls, std::vector<std::string>{"RequestRepaint"});  // the state shown, nothing more
-    EXPECT_EQ(fake::App().connection.connected, 0);
+    connection.hostName = "";
+    EXPECT_EQ(connection.ConnectToHost(), 0);
+    EXPECT_EQ(connection.awaitedLookup, 0u);
+    EXPECT_EQ(connection.link.state, LinkState::NotFound);
+    EXPECT_TRUE(fake::Rec().calls.empty());
+    EXPECT_EQ(told.Count("repaint"), 1);  // the state shown, nothing more
+    EXPECT_EQ(connection.connected, 0);
     CloseSocket(far);
 }
 
-// Only the low 16 bits of the port count.
-// A port outside 1 to 65535 is never connected, to that port or to any other: no socket is made.
-TEST_F(NetConnection, PortsOutsideTheRangeAreNeverConnected) {
+// A port outside 1 to 65535 is never connected, to that port or to any other (not the low 16 bits of
+// it either): no socket is made.
+TEST_F(Connect, PortsOutsideTheRangeAreNeverConnected) {
     int port;
-    int listener = Listen(port);
+    int listener = ListenLoopback(port);
     for (int wrong : {port + 65536, 0, -1, 99999}) {
         SCOPED_TRACE(wrong);
-        fake::App().connection.hostName = "127.0.0.1";
-        fake::App().connection.hostPort = wrong;
-        fake::Rec().calls.clear();
-        EXPECT_EQ(fake::App().connection.ConnectToHost(), 0);
-        EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
+        connection.hostName = "127.0.0.1";
+        connection.hostPort = wrong;
+        told.Take();
+        EXPECT_EQ(connection.ConnectToHost(), 0);
+        EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
         EXPECT_TRUE(fake::Rec().watched.empty());
-        EXPECT_EQ(fake::Rec().title, "pelorin - 127.0.0.1 (bad port)");
-        EXPECT_EQ(fake::App().StatusText(), "Port must be a number from 1 to 65535");
+        EXPECT_EQ(told.Take(), (Told{"title pelorin - 127.0.0.1 (bad port)", "repaint"}));
+        EXPECT_EQ(Status(), "Port must be a number from 1 to 65535");
     }
     CloseSocket(listener);
 }
 
 // The host closes in the middle of a command; the next connection starts the filter afresh.
-TEST_F(NetConnection, CloseInTheMiddleOfACommand) {
+TEST_F(Connect, CloseInTheMiddleOfACommand) {
     int port;
-    int listener = Listen(port);
+    int listener = ListenLoopback(port);
     ConnectTo(port);
-    int server = Accept(listener);
+    int server = AcceptConnection(listener);
     SendAll(server, Str({'A', 255, 250, 24}));
     CloseSocket(server);
-    DataCapture cap;
-    ASSERT_TRUE(cap.PumpUntil([] { return fake::App().connection.connected == 0; }));
+    DataCapture cap(connection);
+    ASSERT_TRUE(cap.PumpUntil([this] { return connection.connected == 0; }));
     EXPECT_EQ(cap.data, "A");
-    EXPECT_EQ(fake::App().connection.telnet.State(), TS_SB_QUAL);
+    EXPECT_EQ(connection.telnet.State(), TS_SB_QUAL);
 
-    fake::App().connection.Disconnect();
+    connection.Disconnect();
     ConnectTo(port);
-    EXPECT_EQ(fake::App().connection.telnet.State(), TS_DATA);
-    server = Accept(listener);
+    EXPECT_EQ(connection.telnet.State(), TS_DATA);
+    server = AcceptConnection(listener);
     SendAll(server, "ok");
-    DataCapture next;
+    DataCapture next(connection);
     EXPECT_TRUE(next.PumpUntil([&] { return next.data == "ok"; }));
     CloseSocket(server);
     CloseSocket(listener);
 }
 
 // After the internal-error box nothing is received any more, and the socket is no longer watched.
-TEST_F(NetConnection, NotificationsAfterInternalErrorAreDropped) {
+TEST_F(Connect, NotificationsAfterInternalErrorAreDropped) {
     int port;
-    int listener = Listen(port);
+    int listener = ListenLoopback(port);
     ConnectTo(port);
-    const int sock = fake::App().connection.telnet.Socket();
-    int server = Accept(listener);
-    fake::App().inErrorBox = 1;
-    const int repaints = fake::Rec().repaints;
+    const int sock = connection.telnet.Socket();
+    int server = AcceptConnection(listener);
+    inErrorBox = 1;
+    told.Take();
     SendAll(server, "hi");
     ASSERT_TRUE(fake::PumpSocketsUntil([&] { return !Watched(sock); }));
     EXPECT_EQ(PeekSocket(sock), 1);  // still unread
-    fake::App().OnSocketEvent(SN_CLOSE, 0);
-    EXPECT_EQ(fake::App().connection.connected, 1);
-    EXPECT_EQ(fake::Rec().repaints, repaints);
+    connection.OnSocketEvent(SN_CLOSE, 0);
+    EXPECT_EQ(connection.connected, 1);
+    EXPECT_TRUE(told.Take().empty());
     EXPECT_EQ(home.LogText().find("Got "), std::string::npos);
     CloseSocket(server);
     CloseSocket(listener);
 }
 
 // Only the session's socket gets notifications; any other watched descriptor is let go.
-TEST_F(NetConnection, StaleDescriptorIsUnwatched) {
+TEST_F(Connect, StaleDescriptorIsUnwatched) {
     int near, far;
     ASSERT_TRUE(SocketPair(near, far));
-    plat::WatchSocket(fake::App().hwnd, near, plat::WATCH_READ);
+    plat::WatchSocket(window, near, plat::WATCH_READ);
     SendAll(far, "x");
     EXPECT_EQ(fake::PumpSockets(1000), 1);
     EXPECT_FALSE(Watched(near));
-    EXPECT_EQ(fake::Rec().repaints, 0);
-    EXPECT_EQ(fake::App().connection.telnet.BytesRead(), 0u);
+    EXPECT_TRUE(told.Take().empty());
+    EXPECT_EQ(connection.telnet.BytesRead(), 0u);
     CloseSocket(near);
     CloseSocket(far);
 }
 
-TEST_F(NetConnection, NotificationsMoveTheConnectedState) {
+TEST_F(Connect, NotificationsMoveTheConnectedState) {
     struct Case {
         int event, error, before, after, repaints;
     };
     const Case cases[] = {
-        {SN_CONNECT, 0, 0, 1, 1},
+        {SN_CONNECT, 0, 0, 1, 0},      // connected: the application shows it
         {SN_CONNECT, 10061, 0, 0, 1},  // refused
         {SN_CLOSE, 0, 1, 0, 1},
         {SN_CLOSE, 10054, 1, 0, 1},  // reset
@@ -267,11 +265,12 @@ TEST_F(NetConnection, NotificationsMoveTheConnectedState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
-        fake::Rec().repaints = 0;
-        fake::App().connection.connected = c.before;
-        EXPECT_EQ(fake::App().OnSocketEvent(c.event, c.error), 0);
-        EXPECT_EQ(fake::App().connection.connected, c.after);
-        EXPECT_EQ(fake::Rec().repaints, c.repaints);
+        told.Take();
+        connection.connected = c.before;
+        EXPECT_EQ(connection.OnSocketEvent(c.event, c.error), 0);
+        EXPECT_EQ(connection.connected, c.after);
+        EXPECT_EQ(told.Count("repaint"), c.repaints);
+        EXPECT_EQ(told.Count("connected"), c.after > c.before ? 1 : 0);
     }
 }
 

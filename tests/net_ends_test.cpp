@@ -1,7 +1,8 @@
 // The end of a connection, whatever ends it (a reset, a failure, a close, a TLS failure, a time-out,
 // Disconnect): every timer of the connection and its attempt stops (the attempts', the handshake's,
 // the keepalive's, the wait for unread replies and the pacing of sent lines), and the cursor blink, the
-// macro and a passing message go on; a tick that outlived its timer changes nothing.
+// macro and a passing message go on; a tick that outlived its timer changes nothing; a reconnect after
+// the host's end runs the macro again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,27 @@ TEST_F(Ends, AHostThatResetsDuringTheHandshakeIsNotTimedOutLater) {
     EXPECT_EQ(fake::Rec().title, title);
     EXPECT_EQ(fake::App().connection.reconnectDelay, 4);
     EXPECT_EQ(home.LogText().find("timed out"), std::string::npos);
+}
+
+// The connection a reconnect makes after the host's end runs the connect-time macro again from its
+// start, and the history goes on: the new session's first line follows the old session's last.
+TEST_F(Ends, AReconnectRunsTheMacroAgainAndTheHistoryGoesOn) {
+    fake::App().settings.autoReconnect = true;
+    peer.Connect(fake::App().connection);
+    peer.Deliver("old session\r\n");
+    fake::App().connection.LinkEnded({LinkEnd::Closed});
+    ASSERT_EQ(fake::App().connection.link.state, LinkState::Reconnecting);
+    fake::App().sending.macroPos = 3;
+    fake::Rec().timers.erase(TIMER_MACRO);
+    MemoryPeer again;
+    again.Connect(fake::App().connection);  // as the reconnect's connect is made
+    EXPECT_TRUE(Running(TIMER_MACRO));
+    EXPECT_EQ(fake::App().sending.macroPos, 0u);
+    again.Deliver("new session\r\n");
+    const std::string screen(fake::App().editor.screen, sizeof fake::App().editor.screen);
+    ASSERT_NE(screen.find("new session"), std::string::npos);
+    EXPECT_EQ(screen.find("new session") - screen.find("old session"), static_cast<std::size_t>(SCR_COLS));
+    fake::App().connection.Disconnect();
 }
 
 // A connect under way: Disconnect closes the attempts and stops their ticks.

@@ -74,7 +74,7 @@ TEST_F(NetPosix, SocketOnDescriptorZero) {
     EXPECT_EQ(fake::App().connection.telnet.Socket(), 0);
     int server = AcceptConnection(listener);
     ASSERT_TRUE(SendAllBytes(server, "hi"));
-    DataCapture cap;
+    DataCapture cap(fake::App().connection);
     EXPECT_TRUE(cap.PumpUntil([&] { return cap.data == "hi"; }));
     fake::App().editor.SendChar('!');
     EXPECT_EQ(ReadBytes(server, 1), "!");
@@ -208,7 +208,7 @@ TEST_F(NetPosix, ShellOverBusyBoxTelnetd) {
     Relay relay(telnetdPort);
     ConnectTo(relay.port);
 
-    DataCapture cap;
+    DataCapture cap(fake::App().connection);
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.data.find("# ") != std::string::npos ||
                                            cap.data.find("$ ") != std::string::npos; }))
         << "no prompt; data so far: " << cap.data;

@@ -1,17 +1,12 @@
-// The bound on option replies, through the application over a link in memory on the tests' clock: a
+// The bound on option replies, of the connection alone over a link in memory on the tests' clock: a
 // host that sends requests and never reads the replies is held, then closed, with memory bounded; one
 // that drains them late gets every reply; one that reads them slowly, with no notice of writability,
-// is not closed while it reads; one that stops reading a paste is not closed for it.
+// is not closed while it reads; one that stops reading what is sent is not closed for it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
-#include "base/DebugLog.h"
-#include "shell/PelorinApp.h"
-#include "tests/support/MemoryLink.h"
-#include "tests/support/RecordingPlatform.h"
-#include "tests/support/TestHome.h"
+#include "tests/connection_fixture.h"
 
 namespace {
 
@@ -28,32 +23,20 @@ std::string Replies(int n) {
     return s;
 }
 
-class ReplyBound : public testing::Test {
+class ReplyBound : public ConnectionTest {
 protected:
-    void SetUp() override {
-        fake::App().Init();
-        fake::App().hwnd = fake::MainWindow();
-        debugLog.level = 1;
-        fake::App().connection.hostName = "myhost";
-        fake::App().connection.hostPort = 23;
-        peer.Connect(fake::App().connection);
-        fake::Rec().calls.clear();
-    }
-    void TearDown() override { fake::App().connection.Disconnect(); }
+    void SetUp() override { ConnectInMemory(); }
 
-    bool Waiting() { return fake::Rec().timers.count(TIMER_REPLIES) > 0; }
+    bool Waiting() { return Running(TIMER_REPLIES); }
     // A second passes, and the replies' timer ticks while it runs.
     void Second() {
         fake::Rec().now += 1000;
-        if (Waiting()) fake::App().OnTimer(fake::App().hwnd, TIMER_REPLIES);
+        if (Waiting()) connection.RepliesTick();
     }
     // The bytes that wait in the link are read again, as a socket's level-triggered readiness tells.
     void ReadsGoOn() {
-        if (!fake::App().connection.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
+        if (!connection.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
     }
-
-    TestHome home;
-    MemoryPeer peer;
 };
 
 // Nobody reads: the replies fill their room, reads stop with the requests unread, and once ten seconds
@@ -64,24 +47,24 @@ TEST_F(ReplyBound, AHostThatNeverReadsTheRepliesIsHeldThenClosed) {
     const int blocks = 100;  // 200 KiB of requests: 600 KiB of replies
     for (int i = 0; i < blocks; ++i) {
         peer.Deliver(Requests(682));
-        ASSERT_LE(fake::App().connection.telnet.Queued(), REPLY_LIMIT);
+        ASSERT_LE(connection.telnet.Queued(), REPLY_LIMIT);
     }
     EXPECT_FALSE(peer.wantReads);
-    EXPECT_TRUE(fake::App().connection.telnet.ReadsHeld());
+    EXPECT_TRUE(connection.telnet.ReadsHeld());
     EXPECT_GT(peer.toSession.size(), 80u * 2046u);  // held unread in the link
     ASSERT_TRUE(Waiting());
     EXPECT_EQ(fake::Rec().timers[TIMER_REPLIES], 1000);
     for (int second = 1; second < 10; ++second) Second();
-    EXPECT_EQ(fake::App().connection.connected, 1);
+    EXPECT_EQ(connection.connected, 1);
 
     Second();
-    EXPECT_EQ(fake::App().connection.connected, 0);
+    EXPECT_EQ(connection.connected, 0);
     EXPECT_TRUE(peer.closed);
     EXPECT_FALSE(Waiting());
-    EXPECT_EQ(fake::App().connection.telnet.Queued(), 0u);
-    EXPECT_EQ(fake::App().connection.telnet.Socket(), NO_SOCKET);
-    EXPECT_EQ(fake::Rec().title, "pelorin - myhost:23 (closed)");
-    EXPECT_EQ(fake::App().StatusText(), "Closed: the host sends requests but does not read the replies");
+    EXPECT_EQ(connection.telnet.Queued(), 0u);
+    EXPECT_EQ(connection.telnet.Socket(), NO_SOCKET);
+    EXPECT_EQ(Title(), "pelorin - myhost:23 (closed)");
+    EXPECT_EQ(Status(), "Closed: the host sends requests but does not read the replies");
     EXPECT_NE(home.LogText().find("Closed: the host sends requests but does not read the replies\n"),
               std::string::npos);
 }
@@ -92,21 +75,21 @@ TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
     peer.room = 0;
     const int blocks = 40;
     for (int i = 0; i < blocks; ++i) peer.Deliver(Requests(682));
-    ASSERT_TRUE(fake::App().connection.telnet.ReadsHeld());
+    ASSERT_TRUE(connection.telnet.ReadsHeld());
     const std::size_t unread = peer.toSession.size();
 
     for (int second = 1; second <= 9; ++second) Second();
     peer.Drain(100);  // a little: still held, and the ten seconds start again
     for (int second = 1; second <= 9; ++second) Second();
-    EXPECT_TRUE(fake::App().connection.telnet.ReadsHeld());
-    EXPECT_EQ(fake::App().connection.connected, 1);
+    EXPECT_TRUE(connection.telnet.ReadsHeld());
+    EXPECT_EQ(connection.connected, 1);
     EXPECT_EQ(peer.toSession.size(), unread);
 
     std::string got = peer.Take();
-    for (int round = 0; round < 1000 && (fake::App().connection.telnet.ReadsHeld() || !peer.toSession.empty()); ++round) {
+    for (int round = 0; round < 1000 && (connection.telnet.ReadsHeld() || !peer.toSession.empty()); ++round) {
         peer.Drain(64 * 1024);
         got += peer.Take();
-        if (!fake::App().connection.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
+        if (!connection.telnet.ReadsHeld() && !peer.toSession.empty()) peer.Deliver("");
     }
     got += peer.Take();
     EXPECT_TRUE(peer.toSession.empty());
@@ -118,7 +101,7 @@ TEST_F(ReplyBound, RepliesDrainedLateAreAllThereAndReadingGoesOn) {
         for (int i = 0; i < blocks; ++i) all += Replies(682);
         return all;
     }());
-    EXPECT_EQ(fake::App().connection.connected, 1);
+    EXPECT_EQ(connection.connected, 1);
 }
 
 // A host that reads the replies slowly but steadily, each second a little and never enough for a
@@ -129,7 +112,7 @@ TEST_F(ReplyBound, AHostThatReadsSlowlyButSteadilyIsNotClosed) {
     peer.room = 0;
     const int blocks = 40;
     for (int i = 0; i < blocks; ++i) peer.Deliver(Requests(682));
-    ASSERT_TRUE(fake::App().connection.telnet.ReadsHeld());
+    ASSERT_TRUE(connection.telnet.ReadsHeld());
     std::string all;
     for (int i = 0; i < blocks; ++i) all += Replies(682);
 
@@ -139,40 +122,38 @@ TEST_F(ReplyBound, AHostThatReadsSlowlyButSteadilyIsNotClosed) {
         Second();
         ReadsGoOn();
         got += peer.Take();
-        ASSERT_EQ(fake::App().connection.connected, 1) << "closed after " << second << " s of steady reading";
-        ASSERT_LE(fake::App().connection.telnet.Replies(), REPLY_LIMIT);
+        ASSERT_EQ(connection.connected, 1) << "closed after " << second << " s of steady reading";
+        ASSERT_LE(connection.telnet.Replies(), REPLY_LIMIT);
     }
     EXPECT_EQ(got.size(), 30u * 2000u);
     EXPECT_TRUE(got == all.substr(0, got.size()));
-    EXPECT_TRUE(fake::App().connection.telnet.ReadsHeld());
+    EXPECT_TRUE(connection.telnet.ReadsHeld());
 
     int closedAfter = 0;
-    for (int second = 1; second <= 20 && fake::App().connection.connected; ++second) {
+    for (int second = 1; second <= 20 && connection.connected; ++second) {
         Second();
         ReadsGoOn();
         closedAfter = second;
     }
     EXPECT_EQ(closedAfter, 10);
-    EXPECT_EQ(fake::App().connection.link.state, LinkState::RepliesUnread);
+    EXPECT_EQ(connection.link.state, LinkState::RepliesUnread);
     EXPECT_FALSE(Waiting());
 }
 
-// A host that stops reading a paste: the input waits within its own bound, the host's output is still
-// read and shown, and nothing closes the connection.
+// A host that stops reading what is sent (a paste): the input waits within its own bound, the host's
+// output is still read and told, and nothing closes the connection.
 TEST_F(ReplyBound, AHostThatStopsReadingAPasteIsNotClosed) {
     peer.room = 0;
     const std::string block(64 * 1024, 'p');
-    while (fake::App().sending.SendText(block.data(), static_cast<int>(block.size()))) {
-    }
-    EXPECT_GT(fake::App().connection.telnet.Queued(), OUT_LIMIT - block.size());
+    while (connection.HasRoomFor(static_cast<int>(block.size()))) Send(block);
+    EXPECT_GT(connection.telnet.Queued(), OUT_LIMIT - block.size());
     peer.Deliver("still here\r\n" + Requests(3));
     EXPECT_TRUE(peer.toSession.empty());
     EXPECT_TRUE(peer.wantReads);
     EXPECT_FALSE(Waiting());
-    EXPECT_EQ(fake::App().connection.telnet.Replies(), Replies(3).size());
-    EXPECT_NE(std::string(fake::App().editor.screen, sizeof fake::App().editor.screen).find("still here"),
-              std::string::npos);
-    EXPECT_EQ(fake::App().connection.connected, 1);
+    EXPECT_EQ(connection.telnet.Replies(), Replies(3).size());
+    EXPECT_EQ(told.data, "still here\r\n");
+    EXPECT_EQ(connection.connected, 1);
 }
 
 }  // namespace

@@ -74,20 +74,26 @@ PelorinApp& FreshApp() {
 
 PelorinApp& App() { return pApp ? *pApp : MakeFreshApp(); }
 
+namespace {
+
+Connection& LookupsTo() { return Rec().lookupsTo ? *Rec().lookupsTo : App().connection; }
+
+}  // namespace
+
 bool DeliverLookup(int timeoutMs) {
     std::unique_lock<std::mutex> hold(lookupLock);
     if (!lookupPosted.wait_for(hold, std::chrono::milliseconds(timeoutMs), [] { return lookupsPosted > 0; }))
         return false;
     lookupsPosted = 0;
     hold.unlock();
-    App().OnLookupDone();
+    LookupsTo().OnLookupDone();
     return true;
 }
 
 // A session's link that holds bytes it has read ahead makes its socket ready without a wait, as the
 // platforms read on while it does, whatever the socket itself says.
 int PumpSockets(int timeoutMs) {
-    if (App().connection.awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
+    if (LookupsTo().awaitedLookup != 0 && DeliverLookup(timeoutMs)) return 1;
     std::vector<SocketWait> waits;
     bool buffered = false;
     for (const auto& [fd, watch] : Rec().watched) {

@@ -10,6 +10,7 @@
 
 #include "base/Platform.h"
 
+class Connection;
 class PelorinApp;
 
 namespace fake {
@@ -84,6 +85,7 @@ struct Recorder {
     std::deque<std::string> logFileAnswers;  // files the next log-file dialogs choose, "" Cancel; Cancel when empty
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
     std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
+    Connection* lookupsTo = nullptr;  // the connection the lookup's answers go to; the application's when none
 };
 
 Recorder& Rec();
@@ -97,8 +99,9 @@ PelorinApp& App();
 // ready one; returns how many were ready. A session's link that holds bytes it has read ahead makes
 // its socket ready without a wait.
 int PumpSockets(int timeoutMs);
-// Waits up to timeoutMs for the lookup worker's answer and hands it to OnLookupDone; false when none
-// came. PumpSockets does this first while the application awaits a lookup.
+// Waits up to timeoutMs for the lookup worker's answer and hands it to OnLookupDone (of lookupsTo, or of
+// the application); false when none came. PumpSockets does this first while that connection awaits a
+// lookup.
 bool DeliverLookup(int timeoutMs);
 // Pumps the sockets until done() holds, in at most rounds waits of up to timeoutMs each; returns done().
 // Bounded, so that a fault fails the test instead of hanging it.
