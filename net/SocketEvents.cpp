@@ -16,9 +16,11 @@
 
 namespace {
 
+// Kept for the whole run, never destroyed: a connection may go at the program's exit after the
+// statics of this file.
 std::vector<Connection*>& Joined() {
-    static std::vector<Connection*> joined;
-    return joined;
+    static std::vector<Connection*>* const joined = new std::vector<Connection*>;
+    return *joined;
 }
 
 Connection* Reached() { return Joined().empty() ? nullptr : Joined().back(); }

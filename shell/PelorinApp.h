@@ -59,6 +59,13 @@ public:
     // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
     const ScreenGeometry& Geometry() const { return geometry; }
     Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
+    // What the layers ask of the connection: whose socket a notice is about, and the session's reads.
+    bool IsSessionSocket(int fd) const { return fd != NO_SOCKET && fd == connection.telnet.Socket(); }
+    bool IsAttemptSocket(int fd) const { return connection.attempts.Holds(fd); }
+    bool ReadsHeld() const { return connection.telnet.ReadsHeld(); }
+    bool LinkHoldsBytes() const { return connection.telnet.Buffered(); }
+    std::uint64_t ReceivedCount() const { return connection.telnet.ReceivedCount(); }
+    bool InErrorBox() const { return inErrorBox != 0; }
 
     // What the store and the editor tell: the debug log's lines and the internal-error box, what to
     // send, a repaint, the end of the selection.

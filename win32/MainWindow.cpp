@@ -25,7 +25,7 @@ void KeyDown(WPARAM wParam, LPARAM lParam) {
 
 // A notice that a closed socket left in the queue must not change the state of the next connection.
 bool IsSessionSocket(WPARAM socket) {
-    return pApp->connection.telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(pApp->connection.telnet.Socket());
+    return pApp->IsSessionSocket(static_cast<int>(socket));
 }
 
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
@@ -131,7 +131,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SOCKET_EVENT:
         if (IsSessionSocket(wParam)) {
             TakeSocketNotice(window, wParam, lParam);
-        } else if (LOWORD(lParam) == SN_CONNECT && pApp->connection.attempts.Holds(static_cast<int>(wParam))) {
+        } else if (LOWORD(lParam) == SN_CONNECT && pApp->IsAttemptSocket(static_cast<int>(wParam))) {
             pApp->OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
         }
         return 0;

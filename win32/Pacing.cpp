@@ -71,7 +71,7 @@ void Drained() {
     drain = Drain{};
     if (!ended.closeWaits) {
         winui::WatchReads(ended.socket, true);
-    } else if (pApp->connection.telnet.Socket() == static_cast<int>(ended.socket)) {
+    } else if (pApp->IsSessionSocket(static_cast<int>(ended.socket))) {
         pApp->OnSocketEvent(SN_CLOSE, ended.closeError);
     }
 }
@@ -85,8 +85,8 @@ void Slice() {
     while (drain.on) {
         // The session reads again once its replies drain: till then only the timer looks in, also
         // from the modal loops, and the idle loop waits for messages (ReadsWait).
-        if (pApp->connection.telnet.ReadsHeld()) break;
-        if (pApp->inErrorBox || pApp->connection.telnet.Socket() != static_cast<int>(drain.socket)) {
+        if (pApp->ReadsHeld()) break;
+        if (pApp->InErrorBox() || !pApp->IsSessionSocket(static_cast<int>(drain.socket))) {
             // Nothing is read any more: the notices stay off.
             KillTimer(drain.window, TIMER_READS);
             drain = Drain{};
@@ -98,13 +98,13 @@ void Slice() {
             unlooked = 0;
             lookedAt = now;
         }
-        const bool held = pApp->connection.telnet.Buffered();
-        const std::uint64_t received = pApp->connection.telnet.ReceivedCount();
+        const bool held = pApp->LinkHoldsBytes();
+        const std::uint64_t received = pApp->ReceivedCount();
         pApp->OnSocketEvent(SN_READ, 0);
         ++unlooked;
         if (!drain.on) return;
-        if (!held && !pApp->connection.telnet.ReadsHeld() && pApp->connection.telnet.ReceivedCount() == received &&
-            pApp->connection.telnet.Socket() == static_cast<int>(drain.socket)) {
+        if (!held && !pApp->ReadsHeld() && pApp->ReceivedCount() == received &&
+            pApp->IsSessionSocket(static_cast<int>(drain.socket))) {
             Drained();
             return;
         }
@@ -125,7 +125,7 @@ void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     const int event = WSAGETSELECTEVENT(notice);
     const int error = WSAGETSELECTERROR(notice);
     const SOCKET s = static_cast<SOCKET>(socket);
-    const bool close = event == FD_CLOSE && (Draining(s) || pApp->connection.telnet.Buffered());
+    const bool close = event == FD_CLOSE && (Draining(s) || pApp->LinkHoldsBytes());
     if (close || (event == FD_READ && error == 0)) {
         const bool running = Draining(s);  // a FD_READ then was posted before the notices went off
         if (!running) BeginDrain(window, s);
@@ -137,13 +137,13 @@ void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
         return;
     }
     pApp->OnSocketEvent(event, error);
-    if (!drain.on && pApp->connection.telnet.Socket() == static_cast<int>(s) && pApp->connection.telnet.Buffered()) {
+    if (!drain.on && pApp->IsSessionSocket(static_cast<int>(s)) && pApp->LinkHoldsBytes()) {
         BeginDrain(window, s);
         Slice();
     }
 }
 
-bool ReadsWait() { return drain.on && !pApp->connection.telnet.ReadsHeld(); }
+bool ReadsWait() { return drain.on && !pApp->ReadsHeld(); }
 
 void ResumeReads() {
     if (drain.on) Slice();
