@@ -38,31 +38,35 @@ TelnetSession::TelnetSession()
 // The link is not closed here; Disconnect does that.
 TelnetSession::~TelnetSession() = default;
 
+// The state is kept in a local while the bytes are taken, so that the writes of data bytes (which may
+// alias anything) do not make it be read again from memory for every byte.
 int TelnetSession::Filter(const std::uint8_t* src, int len, std::uint8_t* dst) {
     int n = 0;
+    int at = state;
     for (int i = 0; i < len; ++i) {
         std::uint8_t b = src[i];
-        switch (state) {
+        switch (at) {
         case TS_DATA:
             if (b == TN_IAC)
-                state = TS_IAC;
+                at = TS_IAC;
             else
                 dst[n++] = b;
             break;
-        case TS_IAC: state = CommandState(b); break;
-        case TS_WILL: ReplyWill(b); state = TS_DATA; break;
-        case TS_DO: ReplyDo(b); state = TS_DATA; break;
+        case TS_IAC: at = CommandState(b); break;
+        case TS_WILL: ReplyWill(b); at = TS_DATA; break;
+        case TS_DO: ReplyDo(b); at = TS_DATA; break;
         case TS_WONT:
-        case TS_DONT: state = TS_DATA; break;
-        case TS_SB: sbOption = b; state = TS_SB_QUAL; break;
-        case TS_SB_QUAL: state = TS_SB_DATA; break;  // the qualifier is not examined
+        case TS_DONT: at = TS_DATA; break;
+        case TS_SB: sbOption = b; at = TS_SB_QUAL; break;
+        case TS_SB_QUAL: at = TS_SB_DATA; break;  // the qualifier is not examined
         case TS_SB_DATA:
             if (b != TN_SE) break;  // an IAC inside is skipped like any other byte
             if (sbOption == TOPT_TTYPE) SendTermType();
-            state = TS_DATA;
+            at = TS_DATA;
             break;
         }
     }
+    state = at;
     return n;
 }
 

@@ -6,7 +6,7 @@
 // against the host's name or IP address. A certificate that does not verify does not fail the
 // handshake: the one who reads the link decides, and nothing is read or written until then. Every later
 // handshake of the session (a TLS 1.2 renegotiation) must present that same certificate, byte for
-// byte: another one ends the session (LinkCertificateChanged) before any byte after it is read or
+// byte: another one ends the session (LinkEnd::CertificateChanged) before any byte after it is read or
 // written. A link that has to read before it can write (a renegotiation under way) waits for the
 // host's bytes, not for room to write.
 #pragma once
