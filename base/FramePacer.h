@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "base/Timers.h"
+
 class FramePacer {
 public:
     using Clock = std::int64_t (*)();
-    static constexpr std::int64_t FRAME_US = 16667;  // 60 frames a second
-
     explicit FramePacer(Clock clock, std::int64_t frameUs = FRAME_US);
 
     // A repaint is asked for. True: paint at once, the slot is free; false: the paint waits for its slot.

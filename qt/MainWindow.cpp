@@ -67,7 +67,6 @@ void ScreenView::PaintInItsSlot() {
 }
 
 void ScreenView::WaitForTheSlot() {
-    constexpr std::int64_t US_PER_MS = 1000;
     frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
 }
 

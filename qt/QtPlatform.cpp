@@ -31,6 +31,7 @@
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
 #include "base/FramePacer.h"
+#include "base/Timers.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -64,9 +65,6 @@ void Retire(SocketNotifiers& notifiers) {
     Retire(notifiers.write);
 }
 
-// A read slice lasts at most this long; the events that came meanwhile are handled before the next.
-constexpr std::int64_t SLICE_US = 4000;
-
 bool Readable(int fd) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
@@ -87,7 +85,7 @@ bool ReadsWatched(int fd) {
 // read ahead or the socket holds data, the notifier lives, no paint is due and the slice lasts; a
 // paint that is due comes next.
 void ReadSlice(int fd) {
-    const std::int64_t end = SteadyMicroseconds() + SLICE_US;
+    const std::int64_t end = SteadyMicroseconds() + SLICE_UNLOOKED_US;
     do SocketReady(fd, plat::WATCH_READ);
     while (ReadsWatched(fd) && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
            (BytesWaitInLink(fd) || Readable(fd)));

@@ -7,7 +7,7 @@
 #include "editor/Editor.h"
 #include "base/DebugLog.h"
 #include "shell/Sending.h"
-#include "shell/Timers.h"
+#include "base/Timers.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "shell/Selection.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
-#include "shell/Timers.h"
+#include "base/Timers.h"
 #include "store/TextStore.h"
 
 // The largest paste that is sent line by line.

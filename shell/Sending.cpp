@@ -3,7 +3,7 @@
 
 #include "editor/Editor.h"
 #include "net/TelnetSession.h"
-#include "shell/Timers.h"
+#include "base/Timers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace {
 std::int64_t fakeNow = 0;
 std::int64_t FakeClock() { return fakeNow; }
 
-constexpr std::int64_t FRAME = FramePacer::FRAME_US;
+constexpr std::int64_t FRAME = FRAME_US;
 constexpr std::int64_t TICK = 100;  // the step of the simulated layer
 
 // A layer on the fake clock: requests come at the given times; it paints when a request may paint at

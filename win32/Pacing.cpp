@@ -15,16 +15,10 @@
 #include "win32/Win32.h"
 
 #include "base/FramePacer.h"
+#include "base/Timers.h"
 #include "shell/PelorinApp.h"
 
 namespace {
-
-constexpr std::int64_t SLICE_US = 8000;
-constexpr int READS_A_LOOK = 16;        // reads between two looks for input at most
-constexpr std::int64_t LOOK_US = 2000;  // and the longest time between them
-constexpr UINT_PTR TIMER_READS = 0x7E01;  // the next slice, below input
-constexpr UINT_PTR TIMER_FRAME = 0x7E02;  // a paint that waits for its slot
-constexpr std::int64_t US_PER_MS = 1000;
 
 struct Drain {
     bool on = false;         // FD_READ is off and the socket is being drained
@@ -156,11 +150,11 @@ void ForgetReads(SOCKET socket) {
 }
 
 bool TakeTimer(HWND window, WPARAM id) {
-    if (id == TIMER_READS) {
+    if (id == static_cast<WPARAM>(TIMER_READS)) {
         ResumeReads();
         return true;
     }
-    if (id != TIMER_FRAME) return false;
+    if (id != static_cast<WPARAM>(TIMER_FRAME)) return false;
     KillTimer(window, TIMER_FRAME);
     frameTimer = false;
     // A paint that ran meanwhile may have moved the slot on.
