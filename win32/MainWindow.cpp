@@ -82,7 +82,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PAINT:
         pApp->OnPaint(ToHandle(window));
-        Painted();
+        Painted(window);
         ScreenPainted(window);  // after the paced paint: at most once a frame
         return 0;
     case WM_SETFOCUS:

@@ -28,22 +28,26 @@ struct Drain {
     int closeError = 0;
 } drain;
 
-bool frameTimer = false;  // TIMER_FRAME runs
+// The main window's frame slots: its paint and TIMER_FRAME.
+class SlotWindow final : public FrameSlots::Window {
+public:
+    HWND window = nullptr;
+    void Invalidate() override { InvalidateRect(window, nullptr, FALSE); }
+    void StartSlotTimer(int ms) override { SetTimer(window, TIMER_FRAME, static_cast<UINT>(ms), nullptr); }
+    void StopSlotTimer() override { KillTimer(window, TIMER_FRAME); }
+};
 
-FramePacer& Frames() {
-    static FramePacer pacer(SteadyMicroseconds);
-    return pacer;
-}
-
-void WaitForTheSlot(HWND window) {
-    frameTimer = true;
-    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Frames().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
+FrameSlots& Frames(HWND window) {
+    static SlotWindow slotWindow;
+    static FrameSlots slots(slotWindow, SteadyMicroseconds);
+    slotWindow.window = window;
+    return slots;
 }
 
 bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
 void PaintIfDue(HWND window) {
-    if (!Frames().Due()) return;
+    if (!Frames(window).Due()) return;
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
 }
@@ -155,23 +159,13 @@ bool TakeTimer(HWND window, WPARAM id) {
         return true;
     }
     if (id != static_cast<WPARAM>(TIMER_FRAME)) return false;
-    KillTimer(window, TIMER_FRAME);
-    frameTimer = false;
-    // A paint that ran meanwhile may have moved the slot on.
-    if (Frames().Due()) InvalidateRect(window, nullptr, FALSE);
-    else if (Frames().Wait() > 0) WaitForTheSlot(window);
+    Frames(window).SlotCame();
     return true;
 }
 
-void PaceRepaint(HWND window) {
-    if (Frames().Request()) {
-        InvalidateRect(window, nullptr, FALSE);
-        return;
-    }
-    // A drain's slice paints as soon as the slot comes; the timer paints when none runs by then.
-    if (!frameTimer) WaitForTheSlot(window);
-}
+// A drain's slice paints as soon as the slot comes; the timer paints when none runs by then.
+void PaceRepaint(HWND window) { Frames(window).Request(); }
 
-void Painted() { Frames().Painted(); }
+void Painted(HWND window) { Frames(window).Painted(); }
 
 }  // namespace winui
