@@ -56,3 +56,4 @@ constexpr std::int64_t SLICE_US = 8000;          // a slice that looks for input
 constexpr std::int64_t SLICE_UNLOOKED_US = 4000;  // a slice that leaves input to its end
 constexpr int READS_A_LOOK = 16;                 // reads between two looks for input at most
 constexpr std::int64_t LOOK_US = 2000;           // and the longest time between them
+constexpr int HELD_READS_LOOK_MS = 10;           // reads held for the replies are looked at again so often

@@ -16,6 +16,7 @@
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
 #include "base/Platform.h"
+#include "base/ReadSlices.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/Selection.h"
 #include "shell/Sending.h"
@@ -26,7 +27,7 @@
 // The largest paste that is sent line by line.
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
-class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents {
+class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents, public SessionReads {
 public:
     PelorinApp();
     virtual ~PelorinApp();
@@ -62,6 +63,13 @@ public:
     // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
     const ScreenGeometry& Geometry() const { return geometry; }
     Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
+    // What the layers and their read slices ask of the connection: whose socket a notice is about, and
+    // the session's reads.
+    bool IsSessionSocket(int fd) const override { return telnet.Socket() != NO_SOCKET && fd == telnet.Socket(); }
+    bool ReadsHeld() const override { return telnet.ReadsHeld(); }
+    bool LinkHoldsBytes() const override { return telnet.Buffered(); }
+    std::uint64_t ReceivedCount() const override { return telnet.ReceivedCount(); }
+    bool InErrorBox() const override { return inErrorBox != 0; }
 
     // What the store and the editor tell: the debug log's lines and the internal-error box, what to
     // send, a repaint, the end of the selection.
