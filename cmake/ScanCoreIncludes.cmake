@@ -1,6 +1,7 @@
 # Fails when a source file of the core includes a toolkit header, when base/ reaches above itself, when
-# the store or the editor reaches into shell/ or names the application, or when the logic names the
-# program's one application object.
+# the store or the editor reaches into shell/ or names the application, when the logic names the
+# program's one application object, when a layer reads a field of the application, or when a period,
+# a wait or a tick is defined outside the program's one header of timing.
 # Run as: cmake -DROOT=<source> -P this
 foreach(dir base shell net store editor settings)
   file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
@@ -40,4 +41,26 @@ foreach(dir store editor)
     endif()
   endforeach()
 endforeach()
-message(STATUS "core sources include no toolkit header; the store and the editor stand apart")
+# The layers call the application's entry points and its named queries, and read none of its fields.
+foreach(dir qt win32)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    file(STRINGS ${f} _lines REGEX "pApp->[A-Za-z_][A-Za-z0-9_]*([^A-Za-z0-9_(]|$)")
+    if(_lines)
+      message(FATAL_ERROR "${f} reads a field of the application: ${_lines}")
+    endif()
+  endforeach()
+endforeach()
+# The program's timing stands in base/Timers.h alone.
+foreach(dir base shell net store editor settings qt win32)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    if(NOT f MATCHES "/base/Timers\\.h$")
+      file(STRINGS ${f} _lines REGEX "constexpr[^=]*(_MS|_US|_PERIOD|_TICK|_WAIT|SECOND)[ \t]*=")
+      if(_lines)
+        message(FATAL_ERROR "${f} defines a time outside base/Timers.h: ${_lines}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "core sources include no toolkit header; the store and the editor stand apart; the layers read no field of the application; the timing stands in one header")

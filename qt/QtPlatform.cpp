@@ -168,7 +168,7 @@ void ShowUsageBox(QWidget* owner, const QString& text, const QString& caption, b
                         .pixmap(side, side));
     auto* label = new QLabel(&box);
     label->setObjectName(QStringLiteral("usage_text"));
-    QFont fixed = qtui::FixedFace(pApp->settings.fontFace);
+    QFont fixed = qtui::FixedFace(pApp->FontFace());
     if (label->font().pointSizeF() > 0) fixed.setPointSizeF(label->font().pointSizeF());
     else fixed.setPixelSize(label->font().pixelSize());
     label->setFont(fixed);

@@ -27,6 +27,10 @@
 // The largest paste that is sent line by line.
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
+// What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
+// "--version" (the version line).
+enum class CommandAnswer { None, Help, Version };
+
 class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents, public SessionReads {
 public:
     PelorinApp();
@@ -34,7 +38,8 @@ public:
 
     void Init();
 
-    // Entry points
+    // Entry points; the command line is set before OnCreate, which runs it.
+    void SetCommandLine(const std::string& line) { commandLine = line; }
     int OnCreate(plat::WindowHandle window);
     int OnSize();
     int OnDpiChanged();  // the window went to a display of another DPI
@@ -60,11 +65,15 @@ public:
     int OnFindNext(bool older);
     int OnFindClose();
 
-    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
+    // What the layers ask: the command line's answer instead of running (its text set for one), the
+    // screen's face, its geometry in the window and the cursor's cell.
+    CommandAnswer AnswerCommandLine(std::string& text) const;
+    const std::string& FontFace() const { return settings.fontFace; }
     const ScreenGeometry& Geometry() const { return geometry; }
     Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
     // What the layers and their read slices ask of the connection: whose socket a notice is about, and
     // the session's reads.
+    bool HoldsAttempt(int fd) const { return attempts.Holds(fd); }
     bool IsSessionSocket(int fd) const override { return telnet.Socket() != NO_SOCKET && fd == telnet.Socket(); }
     bool ReadsHeld() const override { return telnet.ReadsHeld(); }
     bool LinkHoldsBytes() const override { return telnet.Buffered(); }
@@ -259,7 +268,5 @@ extern PelorinApp* pApp;
 std::string JoinArguments(int argc, char** argv);
 // The usage text of the command line, a line ending in CR LF each, naming where the settings are read.
 std::string UsageText(const AppSettings& settings);
-// What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
-// "--version" (the version line); the text is set for those.
-enum class CommandAnswer { None, Help, Version };
+// What the command line asks to be answered instead of running; the text is set for an answer.
 CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text);

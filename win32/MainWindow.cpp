@@ -23,11 +23,6 @@ void KeyDown(WPARAM wParam, LPARAM lParam) {
     pApp->OnKeyDown(KeyIsDown(VK_SHIFT), KeyIsDown(VK_CONTROL), AltBit(lParam), static_cast<int>(wParam));
 }
 
-// A notice that a closed socket left in the queue must not change the state of the next connection.
-bool IsSessionSocket(WPARAM socket) {
-    return pApp->telnet.Socket() != NO_SOCKET && socket == static_cast<WPARAM>(pApp->telnet.Socket());
-}
-
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
@@ -128,10 +123,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (!TakeTimer(window, wParam)) pApp->OnTimer(ToHandle(window), static_cast<int>(wParam));
         return 0;
+    // A notice that a closed socket left in the queue must not change the state of the next connection.
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam)) {
+        if (pApp->IsSessionSocket(static_cast<int>(wParam))) {
             TakeSocketNotice(window, wParam, lParam);
-        } else if (LOWORD(lParam) == SN_CONNECT && pApp->attempts.Holds(static_cast<int>(wParam))) {
+        } else if (LOWORD(lParam) == SN_CONNECT && pApp->HoldsAttempt(static_cast<int>(wParam))) {
             pApp->OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));
         }
         return 0;
