@@ -63,4 +63,5 @@ foreach(dir base shell net store editor settings qt win32)
     endif()
   endforeach()
 endforeach()
-message(STATUS "core sources include no toolkit header; the store and the editor stand apart; the layers read no field of the application; the timing stands in one header")
+message(STATUS "core sources include no toolkit header; the store and the editor stand apart; "
+  "the layers read no field of the application; the timing stands in one header")

@@ -31,7 +31,11 @@ constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 // "--version" (the version line).
 enum class CommandAnswer { None, Help, Version };
 
-class PelorinApp : public LinkEvents, public EditorEvents, public SendChannel, public SendingEvents, public SessionReads {
+class PelorinApp : public LinkEvents,
+                   public EditorEvents,
+                   public SendChannel,
+                   public SendingEvents,
+                   public SessionReads {
 public:
     PelorinApp();
     virtual ~PelorinApp();

@@ -56,7 +56,8 @@ public:
     }
     void SliceLater(ReadSlices::Next next) override {
         if (next == ReadSlices::Next::Never) KillTimer(window, TIMER_READS);
-        else SetTimer(window, TIMER_READS, next == ReadSlices::Next::Soon ? USER_TIMER_MINIMUM : HELD_READS_LOOK_MS, nullptr);
+        else if (next == ReadSlices::Next::Soon) SetTimer(window, TIMER_READS, USER_TIMER_MINIMUM, nullptr);
+        else SetTimer(window, TIMER_READS, HELD_READS_LOOK_MS, nullptr);
     }
 };
 
