@@ -13,6 +13,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "base/Timers.h"
 #include "base/WideText.h"
 #else
 #include <fcntl.h>
@@ -66,8 +67,6 @@ std::string TemporaryName(const std::string& path) {
 
 namespace {
 
-constexpr int REPLACE_ATTEMPTS = 20;  // a file held open is waited for up to a second
-constexpr DWORD REPLACE_PAUSE_MS = 50;
 
 // Names are UTF-8 in the program and UTF-16 to the system (ToUtf16, ToUtf8), so that any name the
 // system can hold works, whatever the ANSI code page.
@@ -181,7 +180,7 @@ bool PutInPlace(const std::string& tmp, const std::string& target, std::string& 
     const std::wstring from = ToUtf16(tmp), to = ToUtf16(target);
     DWORD code = ERROR_SUCCESS;
     for (int attempt = 0; attempt < REPLACE_ATTEMPTS; ++attempt) {
-        if (attempt > 0) Sleep(REPLACE_PAUSE_MS);
+        if (attempt > 0) Sleep(static_cast<DWORD>(REPLACE_PAUSE_MS));
         if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
         code = GetLastError();
         if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;

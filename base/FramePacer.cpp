@@ -1,4 +1,5 @@
-// The frame pacer's slots: a paint at once after quiet, then one paint per frame while requests come.
+// The frame pacer's slots: a paint at once after quiet, then one paint per frame while requests come;
+// a window's slot timer.
 #include "base/FramePacer.h"
 
 #include <chrono>
@@ -19,6 +20,32 @@ std::int64_t FramePacer::Wait() const {
 void FramePacer::Painted() {
     waiting = false;
     lastPaint = now();
+}
+
+FrameSlots::FrameSlots(Window& w, FramePacer::Clock clock) : window(w), pacer(clock) {}
+
+// A paint at once ends the wait for a slot that another request started.
+void FrameSlots::Request() {
+    if (pacer.Request()) {
+        if (timing) window.StopSlotTimer();
+        timing = false;
+        window.Invalidate();
+    } else if (!timing) {
+        WaitForTheSlot();
+    }
+}
+
+void FrameSlots::SlotCame() {
+    if (timing) window.StopSlotTimer();
+    timing = false;
+    if (pacer.Due()) window.Invalidate();
+    else if (pacer.Wait() > 0) WaitForTheSlot();
+}
+
+// To the millisecond after the slot, never before it.
+void FrameSlots::WaitForTheSlot() {
+    timing = true;
+    window.StartSlotTimer(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
 }
 
 std::int64_t SteadyMicroseconds() {

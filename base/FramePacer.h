@@ -1,17 +1,19 @@
-// The frame pacer: turns the logic's repaint requests into at most one paint per frame slot.
+// The frame pacer: turns the logic's repaint requests into at most one paint per frame slot, and the
+// frame slots of a window, which carry its decisions out with the window's paint and timer.
 //
-// Both desktop layers keep one. The first request after a quiet spell is painted at once, so that an
-// echo shows as quickly as it comes; later requests wait for the next slot, one frame after the last
-// paint, and a paint always shows the latest screen, so the last request of a burst is never lost.
-// The clock is the layer's (or a test's) and counts microseconds.
+// Both desktop layers keep one for their window. The first request after a quiet spell is painted at
+// once, so that an echo shows as quickly as it comes; later requests wait for the next slot, one frame
+// after the last paint, and a paint always shows the latest screen, so the last request of a burst is
+// never lost. The clock is the layer's (or a test's) and counts microseconds.
 #pragma once
 
 #include <cstdint>
 
+#include "base/Timers.h"
+
 class FramePacer {
 public:
     using Clock = std::int64_t (*)();
-    static constexpr std::int64_t FRAME_US = 16667;  // 60 frames a second
 
     explicit FramePacer(Clock clock, std::int64_t frameUs = FRAME_US);
 
@@ -28,6 +30,36 @@ private:
     std::int64_t frame;
     std::int64_t lastPaint;
     bool waiting = false;
+};
+
+// A window's paints in frame slots: a request paints at once when its slot is free, else one timer
+// waits for the slot, and when it comes the paint is made (or, when a paint ran meanwhile and moved the
+// slot on, the timer waits again). The window asks for its paint event and runs the one-shot timer.
+class FrameSlots {
+public:
+    class Window {
+    public:
+        virtual void Invalidate() = 0;            // the window's paint event is to come
+        virtual void StartSlotTimer(int ms) = 0;  // SlotCame once, after ms
+        virtual void StopSlotTimer() = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    FrameSlots(Window& window, FramePacer::Clock clock);
+
+    void Request();   // the screen is to be painted again
+    void SlotCame();  // the slot's timer has run out, or a read slice found the slot come
+    bool Due() const { return pacer.Due(); }  // a paint waits and its slot has come
+    void Painted() { pacer.Painted(); }       // the window's paint event has painted the screen
+
+private:
+    void WaitForTheSlot();
+
+    Window& window;
+    FramePacer pacer;
+    bool timing = false;  // the slot's timer runs
 };
 
 // Microseconds of a monotonic clock, the layers' clock for their pacers and read slices.

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "base/Timers.h"
+
 // How the lines of a paste or a re-send are paced: by the host's answer to each, by a fixed delay, or
 // not at all.
 enum class PasteMode { Prompt, Delay, None };
 
 struct PaceTimes {
     PasteMode mode = PasteMode::Prompt;
-    int quiet = 50;   // ms without a byte after the answer
-    int wait = 1500;  // ms without any byte after a line end: a host that does not echo
-    int delay = 500;  // ms between lines in the delay mode
+    int quiet = PASTE_QUIET_DEFAULT;  // ms without a byte after the answer
+    int wait = PASTE_WAIT_DEFAULT;    // ms without any byte after a line end: a host that does not echo
+    int delay = PASTE_DELAY_DEFAULT;  // ms between lines in the delay mode
 };
 
 class Pacer {

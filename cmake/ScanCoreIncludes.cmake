@@ -1,7 +1,8 @@
 # Fails when a source file of the core includes a toolkit header, or a header of Windows' user interface
 # outside the core's few Windows-only files; when the store, the editor, the connection or the settings
-# reach into shell/ or name the application; or when the logic names the program's one application
-# object.
+# reach into shell/ or name the application; when the logic names the program's one application object;
+# when a layer reads a field of the application; or when a period, a wait or a tick is defined outside the
+# program's one header of timing.
 # Run as: cmake -DROOT=<source> -P this
 
 # The core's Windows-only files, which may include windows.h (and the sockets' headers, which include
@@ -55,4 +56,27 @@ foreach(dir store editor net settings)
     endif()
   endforeach()
 endforeach()
-message(STATUS "core sources include no toolkit header and Windows' only where they must; the parts stand apart")
+# The layers call the application's entry points and its named queries, and read none of its fields.
+foreach(dir qt win32)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    file(STRINGS ${f} _lines REGEX "pApp->[A-Za-z_][A-Za-z0-9_]*([^A-Za-z0-9_(]|$)")
+    if(_lines)
+      message(FATAL_ERROR "${f} reads a field of the application: ${_lines}")
+    endif()
+  endforeach()
+endforeach()
+# The program's timing stands in base/Timers.h alone.
+foreach(dir base shell net store editor settings qt win32)
+  file(GLOB _files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${_files})
+    if(NOT f MATCHES "/base/Timers\\.h$")
+      file(STRINGS ${f} _lines REGEX "constexpr[^=]*(_MS|_US|_PERIOD|_TICK|_WAIT|SECOND)[ \t]*=")
+      if(_lines)
+        message(FATAL_ERROR "${f} defines a time outside base/Timers.h: ${_lines}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "core sources include no toolkit header and Windows' only where they must; the parts stand "
+  "apart; the layers read no field of the application; the timing stands in one header")

@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/Timers.h"
 #include "net/SocketWatches.h"
 #include "net/Sockets.h"
-
-constexpr int ATTEMPT_TICK = 250;  // milliseconds between the starts of two attempts
 
 class ConnectAttempts {
 public:

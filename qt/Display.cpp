@@ -14,12 +14,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/Timers.h"
+
 namespace qtui {
 
 namespace {
 
 constexpr int X_TCP_BASE = 6000;
-constexpr int CONNECT_WAIT_MS = 2000;
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -61,7 +62,7 @@ bool ConnectTcp(const std::string& host, int port) {
             pollfd p{fd, POLLOUT, 0};
             int err = 0;
             socklen_t len = sizeof err;
-            ok = poll(&p, 1, CONNECT_WAIT_MS) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+            ok = poll(&p, 1, DISPLAY_WAIT_MS) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
         }
         close(fd);
     }

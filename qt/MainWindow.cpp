@@ -50,26 +50,18 @@ QImage& ScreenView::Backing() {
 
 void ScreenView::RequestFullPaint() {
     needsPaint = true;
-    if (pacer.Request()) {
-        frameSlot.stop();
-        update();
-    } else if (!frameSlot.isActive()) {
-        WaitForTheSlot();
-    }
+    frames.Request();
 }
 
-bool ScreenView::PaintDue() const { return pacer.Due(); }
+bool ScreenView::PaintDue() const { return frames.Due(); }
 
-// The paint that waits, once its slot has come; a paint that ran meanwhile may have moved the slot on.
-void ScreenView::PaintInItsSlot() {
-    if (pacer.Due()) update();
-    else if (pacer.Wait() > 0) WaitForTheSlot();
-}
+void ScreenView::PaintInItsSlot() { frames.SlotCame(); }
 
-void ScreenView::WaitForTheSlot() {
-    constexpr std::int64_t US_PER_MS = 1000;
-    frameSlot.start(static_cast<int>((pacer.Wait() + US_PER_MS - 1) / US_PER_MS));
-}
+void ScreenView::Invalidate() { update(); }
+
+void ScreenView::StartSlotTimer(int ms) { frameSlot.start(ms); }
+
+void ScreenView::StopSlotTimer() { frameSlot.stop(); }
 
 void ScreenView::ShowRegion(const QRect& area) { update(area); }
 
@@ -78,7 +70,7 @@ void ScreenView::RunPaintIfNeeded() {
     if (!needsPaint) return;
     needsPaint = false;
     pApp->OnPaint(handle);
-    pacer.Painted();
+    frames.Painted();
     reading.Painted();
 }
 

@@ -33,8 +33,9 @@ namespace qtui {
 
 // The client area. The logic draws into the backing image; a paint event runs OnPaint only when a
 // repaint was requested (or the size changed) and then shows the image. Requests are paced: at most
-// one paint per frame slot, the first after a quiet spell at once.
-class ScreenView : public QWidget {
+// one paint per frame slot, the first after a quiet spell at once; the view gives the slots its update
+// and a one-shot timer.
+class ScreenView : public QWidget, private FrameSlots::Window {
     Q_OBJECT
 public:
     ScreenView(plat::WindowHandle handle, QWidget* parent);
@@ -61,14 +62,16 @@ protected:
 
 private:
     bool FitBacking();  // true when the image was made anew
-    void WaitForTheSlot();
     void RunPaintIfNeeded();
+    void Invalidate() override;
+    void StartSlotTimer(int ms) override;
+    void StopSlotTimer() override;
 
     plat::WindowHandle handle;
     QImage backing;
     bool needsPaint = true;
-    FramePacer pacer{SteadyMicroseconds};
     QTimer frameSlot;  // the paint event of a request that waits for its slot
+    FrameSlots frames{*this, SteadyMicroseconds};
     ScreenReading reading{this};  // told after each paint, so at most once a frame
     QElapsedTimer sinceDoubleClick;  // a press soon after a double click is a triple click
 };

@@ -1,5 +1,5 @@
 // The platform seam on Qt: repaints, timers, message boxes, the end of the event loop, debug output,
-// the settings folder and socket notifications.
+// the settings folder, socket notifications and the host's data read in slices.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +31,8 @@
 #include "qt/MainWindow.h"
 #include "net/SocketEvents.h"
 #include "base/FramePacer.h"
+#include "base/ReadSlices.h"
+#include "base/Timers.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -64,9 +66,6 @@ void Retire(SocketNotifiers& notifiers) {
     Retire(notifiers.write);
 }
 
-// A read slice lasts at most this long; the events that came meanwhile are handled before the next.
-constexpr std::int64_t SLICE_US = 4000;
-
 bool Readable(int fd) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
@@ -77,51 +76,69 @@ qtui::ScreenView* View() {
     return main ? main->View() : nullptr;
 }
 
-// Whether fd is watched for reading, by a notifier that lives.
-bool ReadsWatched(int fd) {
+void EnableReads(int fd, bool on) {
     const auto found = Notifiers().find(fd);
-    return found != Notifiers().end() && found->second.read && found->second.read->isEnabled();
+    if (found != Notifiers().end() && found->second.read) found->second.read->setEnabled(on);
 }
 
-// Readability: reads, each handled whole as the notification's own, while the link holds bytes it has
-// read ahead or the socket holds data, the notifier lives, no paint is due and the slice lasts; a
-// paint that is due comes next.
-void ReadSlice(int fd) {
-    const std::int64_t end = SteadyMicroseconds() + SLICE_US;
-    do SocketReady(fd, plat::WATCH_READ);
-    while (ReadsWatched(fd) && !(View() && View()->PaintDue()) && SteadyMicroseconds() < end &&
-           (BytesWaitInLink(fd) || Readable(fd)));
-    if (View()) View()->PaintInItsSlot();
+// The read slices on Qt: the event loop hands out input between slices, which are short for it; the
+// read notifier is off while its socket is drained, and the next slice is queued behind the events that
+// came meanwhile. A paint comes from the event loop too, so a slice ends when one is due.
+class NotifierReads final : public ReadSlices::Layer {
+public:
+    const SessionReads& Session() const override { return *pApp; }
+    bool InputWaits() override { return false; }
+    bool SocketReadable(int fd) override { return Readable(fd); }
+    void Read(int fd) override { SocketReady(fd, plat::WATCH_READ); }
+    bool PaintDue() override { return View() && View()->PaintDue(); }
+    bool PaintNow() override {
+        View()->PaintInItsSlot();
+        return false;
+    }
+    void DrainStarts(int fd) override { EnableReads(fd, false); }
+    // The notifier tells no close: the socket's readiness finds it once the link is empty.
+    void DrainEnds(int fd, std::optional<int>) override { EnableReads(fd, true); }
+    void SliceLater(ReadSlices::Next next) override;
+
+private:
+    bool queued = false;   // a slice is queued
+    bool looking = false;  // the look at held reads is timed
+};
+
+ReadSlices& Slices() {
+    static NotifierReads layer;
+    static ReadSlices slices(layer, SteadyMicroseconds, SLICE_UNLOOKED_US);
+    return slices;
 }
 
-bool readOnQueued = false;
-int readOnSocket = -1;  // the socket the queued read is for: the last one asked for
-
-// Bytes the link holds while its socket is empty give no notification: they are read on from the
-// event queue, behind what came meanwhile. Asked for after a slice and a notice of room to write
-// that leave bytes in the link, and when reads are watched again, before the read that resumes them.
-void ReadOnLater(int fd) {
-    readOnSocket = fd;
-    if (readOnQueued) return;
-    readOnQueued = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            readOnQueued = false;
-            const int s = readOnSocket;
-            if (!ReadsWatched(s) || !BytesWaitInLink(s)) return;
-            ReadSlice(s);
-            if (BytesWaitInLink(s)) ReadOnLater(s);
-        },
-        Qt::QueuedConnection);
+void NotifierReads::SliceLater(ReadSlices::Next next) {
+    if (next == ReadSlices::Next::Soon && !queued) {
+        queued = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                queued = false;
+                Slices().Resume();
+            },
+            Qt::QueuedConnection);
+    } else if (next == ReadSlices::Next::WhenReadsResume && !looking) {
+        looking = true;
+        QTimer::singleShot(HELD_READS_LOOK_MS, QCoreApplication::instance(), [this] {
+            looking = false;
+            Slices().Resume();
+        });
+    }
 }
 
 QSocketNotifier* Notifier(QObject* owner, int fd, QSocketNotifier::Type type, int ready) {
     auto* notifier = new QSocketNotifier(fd, type, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, ready] {
-        if (ready == plat::WATCH_READ) ReadSlice(fd);
-        else SocketReady(fd, ready);
-        if (BytesWaitInLink(fd)) ReadOnLater(fd);
+        if (ready == plat::WATCH_READ) {
+            Slices().DataCame(fd);
+            return;
+        }
+        SocketReady(fd, ready);
+        Slices().NoticeTaken(fd);
     });
     return notifier;
 }
@@ -151,7 +168,7 @@ void ShowUsageBox(QWidget* owner, const QString& text, const QString& caption, b
                         .pixmap(side, side));
     auto* label = new QLabel(&box);
     label->setObjectName(QStringLiteral("usage_text"));
-    QFont fixed = qtui::FixedFace(pApp->settings.fontFace);
+    QFont fixed = qtui::FixedFace(pApp->FontFace());
     if (label->font().pointSizeF() > 0) fixed.setPointSizeF(label->font().pointSizeF());
     else fixed.setPixelSize(label->font().pixelSize());
     label->setFont(fixed);
@@ -402,11 +419,15 @@ int WatchSocket(WindowHandle w, int fd, int watch) {
     Retire(slot);
     if (watch & WATCH_READ) slot.read = Notifier(owner, fd, QSocketNotifier::Read, WATCH_READ);
     if (watch & WATCH_WRITE) slot.write = Notifier(owner, fd, QSocketNotifier::Write, WATCH_WRITE);
-    if (watch & WATCH_READ) ReadOnLater(fd);
+    if (watch & WATCH_READ) {
+        if (Slices().Draining(fd)) slot.read->setEnabled(false);
+        Slices().ReadsWatched(fd);
+    }
     return 1;
 }
 
 void UnwatchSocket(int fd) {
+    Slices().Forget(fd);
     auto found = Notifiers().find(fd);
     if (found == Notifiers().end()) return;
     Retire(found->second);

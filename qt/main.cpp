@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     GetVersionString(versionString);
     const std::string commandLine = JoinArguments(argc, argv);
+    pApp->SetCommandLine(commandLine);
     std::string answer;
-    if (CommandLineAnswer(commandLine, pApp->settings, answer) != CommandAnswer::None) {
+    if (pApp->AnswerCommandLine(answer) != CommandAnswer::None) {
         plat::PrintToTerminal(answer, false);
         return 0;
     }
@@ -37,7 +38,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelorin.png")));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
     pApp->Init();
-    pApp->commandLine = commandLine;
     std::unique_ptr<qtui::MainWindow> window = qtui::CreateMainWindow();
     return qtui::RunEventLoop();
 }

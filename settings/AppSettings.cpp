@@ -9,16 +9,13 @@
 #include "settings/ProfileFile.h"
 #include "base/Files.h"
 #include "base/Platform.h"
+#include "base/Timers.h"
 
 namespace {
 
 constexpr std::size_t LINE_LIMIT = 64 * 1024;  // a longer line is skipped whole
 constexpr int NTEXTBLOCKS_MIN = 5;
 constexpr int NTEXTBLOCKS_MAX = 250;
-constexpr int CONNECT_TIMEOUT_MIN = 1;
-constexpr int CONNECT_TIMEOUT_MAX = 3600;
-constexpr int KEEPALIVE_MAX = 86400;  // a day
-constexpr int PACE_MAX = 60000;       // the longest wait of the pacing, a minute
 
 enum class Section { None, Macros, Connections, Options, Certificates };
 
@@ -140,13 +137,13 @@ AppSettings::AppSettings()
       nTextblocks(250),
       confirmPaste(true),
       readNewLines(true),
-      connectTimeout(10),
+      connectTimeout(CONNECT_TIMEOUT_DEFAULT),
       keepAlive(0),
       autoReconnect(false),
       pasteMode(PasteMode::Prompt),
-      pasteQuiet(50),
-      pasteWait(1500),
-      pasteDelay(500),
+      pasteQuiet(PASTE_QUIET_DEFAULT),
+      pasteWait(PASTE_WAIT_DEFAULT),
+      pasteDelay(PASTE_DELAY_DEFAULT),
       logTimestamps(false),
       logText(false) {}
 

@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
 #include "base/Platform.h"
+#include "base/ReadSlices.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/Selection.h"
 #include "shell/Sending.h"
@@ -23,14 +24,19 @@
 // The largest paste that is sent line by line.
 constexpr std::size_t PASTE_LIMIT = 16 * 1024 * 1024;
 
-class PelorinApp : public EditorEvents, public ConnectionEvents, public SendingEvents {
+// What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
+// "--version" (the version line).
+enum class CommandAnswer { None, Help, Version };
+
+class PelorinApp : public EditorEvents, public ConnectionEvents, public SendingEvents, public SessionReads {
 public:
     PelorinApp();
     virtual ~PelorinApp();
 
     void Init();
 
-    // Entry points
+    // Entry points; the command line is set before OnCreate, which runs it.
+    void SetCommandLine(const std::string& line) { commandLine = line; }
     int OnCreate(plat::WindowHandle window);
     int OnSize();
     int OnDpiChanged();  // the window went to a display of another DPI
@@ -56,16 +62,20 @@ public:
     int OnFindNext(bool older);
     int OnFindClose();
 
-    // What the layers ask of the screen: its geometry in the window, and the cursor's cell.
+    // What the layers ask: the command line's answer instead of running (its text set for one), the
+    // screen's face, its geometry in the window and the cursor's cell.
+    CommandAnswer AnswerCommandLine(std::string& text) const;
+    const std::string& FontFace() const { return settings.fontFace; }
     const ScreenGeometry& Geometry() const { return geometry; }
     Cell CursorCell() const { return {editor.cursorRow, editor.cursorCol}; }
-    // What the layers ask of the connection: whose socket a notice is about, and the session's reads.
-    bool IsSessionSocket(int fd) const { return fd != NO_SOCKET && fd == connection.telnet.Socket(); }
+    // What the layers and their read slices ask of the connection: whose socket a notice is about, and
+    // the session's reads.
+    bool IsSessionSocket(int fd) const override { return fd != NO_SOCKET && fd == connection.telnet.Socket(); }
     bool IsAttemptSocket(int fd) const { return connection.attempts.Holds(fd); }
-    bool ReadsHeld() const { return connection.telnet.ReadsHeld(); }
-    bool LinkHoldsBytes() const { return connection.telnet.Buffered(); }
-    std::uint64_t ReceivedCount() const { return connection.telnet.ReceivedCount(); }
-    bool InErrorBox() const { return inErrorBox != 0; }
+    bool ReadsHeld() const override { return connection.telnet.ReadsHeld(); }
+    bool LinkHoldsBytes() const override { return connection.telnet.Buffered(); }
+    std::uint64_t ReceivedCount() const override { return connection.telnet.ReceivedCount(); }
+    bool InErrorBox() const override { return inErrorBox != 0; }
 
     // What the store and the editor tell: the debug log's lines and the internal-error box, what to
     // send, a repaint, the end of the selection.
@@ -193,7 +203,5 @@ extern PelorinApp* pApp;
 std::string JoinArguments(int argc, char** argv);
 // The usage text of the command line, a line ending in CR LF each, naming where the settings are read.
 std::string UsageText(const AppSettings& settings);
-// What the command line asks to be answered instead of running: "--help" or "-h" (the usage text),
-// "--version" (the version line); the text is set for those.
-enum class CommandAnswer { None, Help, Version };
+// What the command line asks to be answered instead of running; the text is set for an answer.
 CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSettings& settings, std::string& text);

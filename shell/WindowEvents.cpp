@@ -65,12 +65,16 @@ CommandAnswer CommandLineAnswer(const std::string& commandLine, const AppSetting
     return answer;
 }
 
+CommandAnswer PelorinApp::AnswerCommandLine(std::string& text) const {
+    return CommandLineAnswer(commandLine, settings, text);
+}
+
 // "--help", "-h" and "--version" are answered on the terminal where the program has one, in a box
 // where it has none (the help in a box of information, not of an error), and end the program with 0.
 int PelorinApp::OnCreate(plat::WindowHandle window) {
     hwnd = window;
     std::string text;
-    const CommandAnswer answer = CommandLineAnswer(commandLine, settings, text);
+    const CommandAnswer answer = AnswerCommandLine(text);
     if (answer != CommandAnswer::None) {
         const bool help = answer == CommandAnswer::Help;
         if (!plat::PrintToTerminal(text, false))

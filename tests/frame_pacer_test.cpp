@@ -1,5 +1,6 @@
 // The frame pacer on a fake clock: a paint at once after quiet, one paint per slot in a burst, and the
-// last screen of a burst always painted.
+// last screen of a burst always painted; and a window's frame slots, with its paint event and its
+// one-shot timer, on the same clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace {
 std::int64_t fakeNow = 0;
 std::int64_t FakeClock() { return fakeNow; }
 
-constexpr std::int64_t FRAME = FramePacer::FRAME_US;
+constexpr std::int64_t FRAME = FRAME_US;
 constexpr std::int64_t TICK = 100;  // the step of the simulated layer
 
 // A layer on the fake clock: requests come at the given times; it paints when a request may paint at
@@ -84,6 +85,82 @@ TEST(FramePacer, ABurstGetsOnePaintPerSlotAndItsLastScreenPainted) {
         }
         EXPECT_EQ(pacer.Wait(), -1);
     }
+}
+
+// A window for the frame slots: the paint event it was asked for, and its one-shot timer.
+class SlotWindow final : public FrameSlots::Window {
+public:
+    void Invalidate() override { ++invalidated; }
+    void StartSlotTimer(int ms) override {
+        ASSERT_FALSE(timerAt) << "one timer at a time";
+        timerAt = fakeNow + ms * US_PER_MS;
+        ++timersStarted;
+    }
+    void StopSlotTimer() override { timerAt = 0; }
+
+    int invalidated = 0;
+    int timersStarted = 0;
+    std::int64_t timerAt = 0;  // when the timer runs out; 0 when none runs
+};
+
+TEST(FrameSlots, AWaitingPaintHasOneTimerToTheMillisecondAfterItsSlot) {
+    fakeNow = 2000000;
+    SlotWindow window;
+    FrameSlots slots(window, FakeClock);
+    slots.Request();
+    EXPECT_EQ(window.invalidated, 1) << "at once after quiet";
+    EXPECT_EQ(window.timerAt, 0);
+    slots.Painted();
+    const std::int64_t painted = fakeNow;
+    fakeNow += 1500;
+    slots.Request();
+    slots.Request();
+    EXPECT_EQ(window.invalidated, 1);
+    EXPECT_EQ(window.timersStarted, 1);
+    EXPECT_EQ(window.timerAt, fakeNow + (FRAME - 1500 + US_PER_MS - 1) / US_PER_MS * US_PER_MS);
+    EXPECT_GE(window.timerAt, painted + FRAME) << "never before the slot";
+    fakeNow = window.timerAt;
+    slots.SlotCame();
+    EXPECT_EQ(window.invalidated, 2);
+    EXPECT_EQ(window.timerAt, 0);
+    slots.Painted();
+
+    // A request that finds its slot come before the timer does paints at once and stops the timer.
+    fakeNow += FRAME / 2;
+    slots.Request();
+    EXPECT_NE(window.timerAt, 0);
+    fakeNow += FRAME - FRAME / 2;
+    slots.Request();
+    EXPECT_EQ(window.invalidated, 3);
+    EXPECT_EQ(window.timerAt, 0);
+}
+
+// A read slice painted when the slot came, and a request after it found the timer running: the timer
+// that then runs out waits again, for the slot after that paint.
+TEST(FrameSlots, ATimerThatAPaintOvertookWaitsForTheNextSlot) {
+    fakeNow = 3000000;
+    SlotWindow window;
+    FrameSlots slots(window, FakeClock);
+    slots.Request();
+    slots.Painted();
+    fakeNow += 1000;
+    slots.Request();
+    const std::int64_t firstTimer = window.timerAt;
+    fakeNow += FRAME - 1000;
+    ASSERT_TRUE(slots.Due());
+    slots.Painted();  // the slice's paint
+    const std::int64_t painted = fakeNow;
+    fakeNow += 500;
+    slots.Request();
+    EXPECT_EQ(window.timerAt, firstTimer) << "the running timer serves it";
+    fakeNow = firstTimer;
+    slots.SlotCame();
+    EXPECT_EQ(window.invalidated, 1) << "not due yet";
+    EXPECT_GE(window.timerAt, painted + FRAME);
+    EXPECT_LT(window.timerAt, painted + FRAME + US_PER_MS);
+    fakeNow = window.timerAt;
+    slots.SlotCame();
+    EXPECT_EQ(window.invalidated, 2);
 }
 
 }  // namespace

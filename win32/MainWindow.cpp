@@ -23,11 +23,6 @@ void KeyDown(WPARAM wParam, LPARAM lParam) {
     pApp->OnKeyDown(KeyIsDown(VK_SHIFT), KeyIsDown(VK_CONTROL), AltBit(lParam), static_cast<int>(wParam));
 }
 
-// A notice that a closed socket left in the queue must not change the state of the next connection.
-bool IsSessionSocket(WPARAM socket) {
-    return pApp->IsSessionSocket(static_cast<int>(socket));
-}
-
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
@@ -82,7 +77,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PAINT:
         pApp->OnPaint(ToHandle(window));
-        Painted();
+        Painted(window);
         ScreenPainted(window);  // after the paced paint: at most once a frame
         return 0;
     case WM_SETFOCUS:
@@ -128,8 +123,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (!TakeTimer(window, wParam)) pApp->OnTimer(ToHandle(window), static_cast<int>(wParam));
         return 0;
+    // A notice that a closed socket left in the queue must not change the state of the next connection.
     case WM_SOCKET_EVENT:
-        if (IsSessionSocket(wParam)) {
+        if (pApp->IsSessionSocket(static_cast<int>(wParam))) {
             TakeSocketNotice(window, wParam, lParam);
         } else if (LOWORD(lParam) == SN_CONNECT && pApp->IsAttemptSocket(static_cast<int>(wParam))) {
             pApp->OnConnectEvent(static_cast<int>(wParam), HIWORD(lParam));

@@ -2,182 +2,113 @@
 //
 // GetMessage hands out posted messages before input, and input before WM_PAINT and WM_TIMER. A socket
 // that keeps FD_READ on posts another notice after every read that leaves data behind, so one would
-// always wait ahead of the keyboard. So on FD_READ the notice is switched off and the socket drained
-// in slices: reads, each one the notification's whole work, while no input waits and a few
-// milliseconds last, with a paint whenever its frame slot has come. Input is looked for every few
-// reads, not before each: under wine every look is a request to its server. The link reads its socket
-// in large pieces and keeps what the session has not read yet, so the drain ends only when the link
-// holds nothing and a read finds the socket empty: no byte already read waits for a notice that will
-// not come. The next slice runs from the idle main loop or from a timer, which ranks below input and
-// also fires inside the modal loops of menus, boxes, dialogs and the moving and sizing of the window.
-// Once all is read FD_READ is on again, or a close that came meanwhile is delivered then, after the
-// data before it.
+// always wait ahead of the keyboard. So the notices of the session's socket go to the read slices
+// (base/ReadSlices.h): FD_READ is off while the socket is drained, input is looked for with
+// GetQueueStatus (under wine every look is a request to its server, so seldom), a paint whose frame
+// slot has come is made at once with UpdateWindow, and the next slice runs from the idle main loop or
+// from TIMER_READS, which ranks below input and also fires inside the modal loops of menus, boxes,
+// dialogs and the moving and sizing of the window. Windows cannot tell an empty socket without a
+// request of its own (FIONREAD): a read that takes nothing tells it. Once all is read FD_READ is on
+// again, or a close that came meanwhile is delivered then, after the data before it; a socket the host
+// has closed keeps FD_READ off, as switching it on would post its close again.
 #include "win32/Win32.h"
 
 #include "base/FramePacer.h"
+#include "base/ReadSlices.h"
+#include "base/Timers.h"
 #include "shell/PelorinApp.h"
 
 namespace {
 
-constexpr std::int64_t SLICE_US = 8000;
-constexpr int READS_A_LOOK = 16;        // reads between two looks for input at most
-constexpr std::int64_t LOOK_US = 2000;  // and the longest time between them
-constexpr UINT_PTR TIMER_READS = 0x7E01;  // the next slice, below input
-constexpr UINT_PTR TIMER_FRAME = 0x7E02;  // a paint that waits for its slot
-constexpr std::int64_t US_PER_MS = 1000;
-
-struct Drain {
-    bool on = false;         // FD_READ is off and the socket is being drained
-    SOCKET socket = INVALID_SOCKET;
+// The main window's frame slots: its paint and TIMER_FRAME.
+class SlotWindow final : public FrameSlots::Window {
+public:
     HWND window = nullptr;
-    bool closeWaits = false;  // FD_CLOSE came while draining
-    int closeError = 0;
-} drain;
+    void Invalidate() override { InvalidateRect(window, nullptr, FALSE); }
+    void StartSlotTimer(int ms) override { SetTimer(window, TIMER_FRAME, static_cast<UINT>(ms), nullptr); }
+    void StopSlotTimer() override { KillTimer(window, TIMER_FRAME); }
+};
 
-bool frameTimer = false;  // TIMER_FRAME runs
-
-FramePacer& Frames() {
-    static FramePacer pacer(SteadyMicroseconds);
-    return pacer;
+FrameSlots& Frames(HWND window) {
+    static SlotWindow slotWindow;
+    static FrameSlots slots(slotWindow, SteadyMicroseconds);
+    slotWindow.window = window;
+    return slots;
 }
 
-void WaitForTheSlot(HWND window) {
-    frameTimer = true;
-    SetTimer(window, TIMER_FRAME, static_cast<UINT>((Frames().Wait() + US_PER_MS - 1) / US_PER_MS), nullptr);
-}
-
-bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
-
-void PaintIfDue(HWND window) {
-    if (!Frames().Due()) return;
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-}
-
-bool Draining(SOCKET socket) { return drain.on && drain.socket == socket; }
-
-void BeginDrain(HWND window, SOCKET socket) {
-    drain.on = true;
-    drain.socket = socket;
-    drain.window = window;
-    winui::WatchReads(socket, false);
-}
-
-// All is read: the close that waited, or else the socket's notices as before. A socket the host has
-// closed keeps FD_READ off, as switching it on would post its close again.
-void Drained() {
-    KillTimer(drain.window, TIMER_READS);
-    const Drain ended = drain;
-    drain = Drain{};
-    if (!ended.closeWaits) {
-        winui::WatchReads(ended.socket, true);
-    } else if (pApp->IsSessionSocket(static_cast<int>(ended.socket))) {
-        pApp->OnSocketEvent(SN_CLOSE, ended.closeError);
+class MessageReads final : public ReadSlices::Layer {
+public:
+    HWND window = nullptr;
+    const SessionReads& Session() const override { return *pApp; }
+    bool InputWaits() override { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
+    bool SocketReadable(int) override { return true; }
+    void Read(int) override { pApp->OnSocketEvent(SN_READ, 0); }
+    bool PaintDue() override { return Frames(window).Due(); }
+    bool PaintNow() override {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        return true;
     }
+    void DrainStarts(int socket) override { winui::WatchReads(static_cast<SOCKET>(socket), false); }
+    void DrainEnds(int socket, std::optional<int> closeError) override {
+        if (closeError) pApp->OnSocketEvent(SN_CLOSE, *closeError);
+        else winui::WatchReads(static_cast<SOCKET>(socket), true);
+    }
+    void SliceLater(ReadSlices::Next next) override {
+        if (next == ReadSlices::Next::Never) KillTimer(window, TIMER_READS);
+        else if (next == ReadSlices::Next::Soon) SetTimer(window, TIMER_READS, USER_TIMER_MINIMUM, nullptr);
+        else SetTimer(window, TIMER_READS, HELD_READS_LOOK_MS, nullptr);
+    }
+};
+
+MessageReads& Reads() {
+    static MessageReads layer;
+    return layer;
 }
 
-// A read that found the link holding nothing and took no byte from the socket found the socket
-// empty: that ends the drain.
-void Slice() {
-    const std::int64_t start = SteadyMicroseconds();
-    std::int64_t lookedAt = start;
-    int unlooked = READS_A_LOOK;  // input is looked for before the first read
-    while (drain.on) {
-        // The session reads again once its replies drain: till then only the timer looks in, also
-        // from the modal loops, and the idle loop waits for messages (ReadsWait).
-        if (pApp->ReadsHeld()) break;
-        if (pApp->InErrorBox() || !pApp->IsSessionSocket(static_cast<int>(drain.socket))) {
-            // Nothing is read any more: the notices stay off.
-            KillTimer(drain.window, TIMER_READS);
-            drain = Drain{};
-            return;
-        }
-        const std::int64_t now = SteadyMicroseconds();
-        if (unlooked >= READS_A_LOOK || now - lookedAt >= LOOK_US) {
-            if (InputWaits()) break;
-            unlooked = 0;
-            lookedAt = now;
-        }
-        const bool held = pApp->LinkHoldsBytes();
-        const std::uint64_t received = pApp->ReceivedCount();
-        pApp->OnSocketEvent(SN_READ, 0);
-        ++unlooked;
-        if (!drain.on) return;
-        if (!held && !pApp->ReadsHeld() && pApp->ReceivedCount() == received &&
-            pApp->IsSessionSocket(static_cast<int>(drain.socket))) {
-            Drained();
-            return;
-        }
-        PaintIfDue(drain.window);
-        if (SteadyMicroseconds() - start >= SLICE_US) break;
-    }
-    if (drain.on) SetTimer(drain.window, TIMER_READS, USER_TIMER_MINIMUM, nullptr);
+ReadSlices& Slices() {
+    static ReadSlices slices(Reads(), SteadyMicroseconds, SLICE_US);
+    return slices;
 }
 
 }  // namespace
 
 namespace winui {
 
-// A close waits for the drain that runs, and for one it starts while the link still holds bytes. Other
-// notices go to the session at once; one that read (a TLS link's, at room to write) may have left
-// bytes in the link, which are drained as if FD_READ had come.
+// FD_READ starts a drain, FD_CLOSE waits for one; the other notices go to the session at once.
 void TakeSocketNotice(HWND window, WPARAM socket, LPARAM notice) {
     const int event = WSAGETSELECTEVENT(notice);
     const int error = WSAGETSELECTERROR(notice);
-    const SOCKET s = static_cast<SOCKET>(socket);
-    const bool close = event == FD_CLOSE && (Draining(s) || pApp->LinkHoldsBytes());
-    if (close || (event == FD_READ && error == 0)) {
-        const bool running = Draining(s);  // a FD_READ then was posted before the notices went off
-        if (!running) BeginDrain(window, s);
-        if (close) {
-            drain.closeWaits = true;
-            drain.closeError = error;
-        }
-        if (!running) Slice();
+    const int s = static_cast<int>(socket);
+    Reads().window = window;
+    if (event == FD_READ && error == 0) {
+        Slices().DataCame(s);
         return;
     }
+    if (event == FD_CLOSE && Slices().CloseCame(s, error)) return;
     pApp->OnSocketEvent(event, error);
-    if (!drain.on && pApp->IsSessionSocket(static_cast<int>(s)) && pApp->LinkHoldsBytes()) {
-        BeginDrain(window, s);
-        Slice();
-    }
+    Slices().NoticeTaken(s);
 }
 
-bool ReadsWait() { return drain.on && !pApp->ReadsHeld(); }
+bool ReadsWait() { return Slices().ReadsWait(); }
 
-void ResumeReads() {
-    if (drain.on) Slice();
-}
+void ResumeReads() { Slices().Resume(); }
 
-void ForgetReads(SOCKET socket) {
-    if (!drain.on || drain.socket != socket) return;
-    KillTimer(drain.window, TIMER_READS);
-    drain = Drain{};
-}
+void ForgetReads(SOCKET socket) { Slices().Forget(static_cast<int>(socket)); }
 
 bool TakeTimer(HWND window, WPARAM id) {
-    if (id == TIMER_READS) {
+    if (id == static_cast<WPARAM>(TIMER_READS)) {
         ResumeReads();
         return true;
     }
-    if (id != TIMER_FRAME) return false;
-    KillTimer(window, TIMER_FRAME);
-    frameTimer = false;
-    // A paint that ran meanwhile may have moved the slot on.
-    if (Frames().Due()) InvalidateRect(window, nullptr, FALSE);
-    else if (Frames().Wait() > 0) WaitForTheSlot(window);
+    if (id != static_cast<WPARAM>(TIMER_FRAME)) return false;
+    Frames(window).SlotCame();
     return true;
 }
 
-void PaceRepaint(HWND window) {
-    if (Frames().Request()) {
-        InvalidateRect(window, nullptr, FALSE);
-        return;
-    }
-    // A drain's slice paints as soon as the slot comes; the timer paints when none runs by then.
-    if (!frameTimer) WaitForTheSlot(window);
-}
+// A drain's slice paints as soon as the slot comes; the timer paints when none runs by then.
+void PaceRepaint(HWND window) { Frames(window).Request(); }
 
-void Painted() { Frames().Painted(); }
+void Painted(HWND window) { Frames(window).Painted(); }
 
 }  // namespace winui

@@ -50,7 +50,7 @@ void Lay(HWND dialog, Usage& usage) {
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     ReleaseDC(dialog, dc);
-    usage.font = winui::MakeFixedFont(metrics.tmHeight, pApp->settings.fontFace);
+    usage.font = winui::MakeFixedFont(metrics.tmHeight, pApp->FontFace());
     SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(usage.font), FALSE);
     SetWindowTextW(text, usage.text.c_str());
 

@@ -75,7 +75,7 @@ void ForgetReads(SOCKET socket);
 bool ReadsWait();
 void ResumeReads();
 void PaceRepaint(HWND window);
-void Painted();
+void Painted(HWND window);
 
 // The box of the usage and of the help: text in the fixed font, the error icon or the information icon,
 // and OK (also Enter, Escape and the close box).

@@ -13,7 +13,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showState) {
     GetVersionString(versionString);
     winui::PrepareMainClass(instance);
     pApp->Init();
-    pApp->commandLine = winui::CommandArguments(GetCommandLineW());
+    pApp->SetCommandLine(winui::CommandArguments(GetCommandLineW()));
     if (!winui::CreateMainWindow(instance, showState)) return 0;
     return winui::RunMessageLoop(winui::BuildAccelerators());
 }

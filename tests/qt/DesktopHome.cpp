@@ -44,7 +44,7 @@ DesktopHome::~DesktopHome() {
 qtui::MainWindow& DesktopHome::Start(const std::string& commandLine) {
     GetVersionString(versionString);
     pApp->Init();
-    pApp->commandLine = commandLine;
+    pApp->SetCommandLine(commandLine);
     window = qtui::CreateMainWindow();
     return *window;
 }
