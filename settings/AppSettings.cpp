@@ -72,6 +72,8 @@ void ApplyOption(AppSettings& s, const std::string& key, const std::string& valu
         s.confirmPaste = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "ReadNewLines")) {
         s.readNewLines = atoiText(value.c_str()) != 0;
+    } else if (EqualNoCase(key, "ScrollBar")) {
+        s.scrollBar = atoiText(value.c_str()) != 0;
     } else if (EqualNoCase(key, "ConnectTimeout")) {
         s.connectTimeout = std::clamp(atoiText(value.c_str()), CONNECT_TIMEOUT_MIN, CONNECT_TIMEOUT_MAX);
     } else if (EqualNoCase(key, "KeepAlive")) {
@@ -137,6 +139,7 @@ AppSettings::AppSettings()
       nTextblocks(250),
       confirmPaste(true),
       readNewLines(true),
+      scrollBar(true),
       connectTimeout(CONNECT_TIMEOUT_DEFAULT),
       keepAlive(0),
       autoReconnect(false),

@@ -38,6 +38,9 @@ public:
     // A screen reader is told of the host's new output; [Options] ReadNewLines=0 leaves it to read the
     // screen when asked.
     bool readNewLines;
+    // A scroll bar beside the screen shows where the view stands among the stored lines; [Options]
+    // ScrollBar=0 hides it.
+    bool scrollBar;
     int connectTimeout;  // seconds each connect attempt may take: [Options] ConnectTimeout=, 10
     int keepAlive;       // seconds without sending before a keepalive: [Options] KeepAlive=, 0 is off
     bool autoReconnect;  // [Options] AutoReconnect=1: a host that ends a session is connected again
