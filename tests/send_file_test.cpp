@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "tests/support/MemoryLink.h"
@@ -121,7 +125,7 @@ TEST_F(SendFile, TheQuestionFirst) {
 // Every refusal beeps and says what it refused in the status row, asks nothing and sends nothing. A
 // file larger than the limit is refused with its size before it is read: this one, of 4 GiB and a byte
 // (a hole), reading it would take the whole memory of the Windows program; were it read, its zero bytes
-// would type nothing and say so instead.
+// would type nothing and say so instead. A pipe, a device or a folder is no plain file.
 TEST_F(SendFile, RefusalsInWords) {
     const std::string big = folder + "/big.txt";
     std::ofstream(big).close();
@@ -157,6 +161,17 @@ TEST_F(SendFile, RefusalsInWords) {
         EXPECT_TRUE(fake::Rec().boxes.empty());
         EXPECT_FALSE(fake::App().sending.Active());
     }
+    // A pipe with no writer (on POSIX) or a device (NUL on Windows) is refused at once, never waited on.
+#ifdef _WIN32
+    const std::string device = "NUL", deviceName = "NUL";
+#else
+    const std::string device = folder + "/pipe.txt", deviceName = "pipe.txt";
+    ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+#endif
+    fake::Rec().sendFileAnswers.push_back(device);
+    fake::App().OnCommand(CMD_SEND_FILE);
+    EXPECT_EQ(fake::App().StatusText(), "Send file refused: " + deviceName + ": not a plain file");
+    EXPECT_EQ(peer.Take(), "");
     // A file gone before it is read says so in the system's words.
     Choose("missing.txt");
     EXPECT_EQ(fake::App().StatusText().rfind("Send file refused: missing.txt: ", 0), 0u) << fake::App().StatusText();
