@@ -439,9 +439,10 @@ def check_send_file(d, session, path, typed_path, shot_prefix):
     d.type(typed_path)
     d.keys("Return")
     # The question has the dialog's caption: it is the next window of that name.
-    wait_for("the question", lambda: [w for w in d.xdotool("search", "--onlyvisible", "--name", "^pelorin - send file$")
-                                      if w != dialog])
-    question = [w for w in d.xdotool("search", "--onlyvisible", "--name", "^pelorin - send file$") if w != dialog][0]
+    def others():
+        return [w for w in shown_windows(d, "^pelorin - send file$") if w != dialog]
+    wait_for("the question", others)
+    question = others()[0]
     d.xdotool("windowfocus", "--sync", question)
     d.screenshot(shot_prefix + "-question.png", question)
     d.keys("Return")
@@ -504,11 +505,16 @@ def check_menu_log(d, session, host, path, typed_path):
     return mark
 
 
-def visible(d, title):
-    """Whether a window with this title is shown now, without waiting for one."""
+def shown_windows(d, title):
+    """The windows with this title shown now, without waiting for one."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=d.env, timeout=WAIT,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    return found.returncode == 0 and found.stdout.split() != []
+    return found.stdout.split() if found.returncode == 0 else []
+
+
+def visible(d, title):
+    """Whether a window with this title is shown now, without waiting for one."""
+    return shown_windows(d, title) != []
 
 
 def check_after_the_host_closed(d, session):
