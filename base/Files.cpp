@@ -414,3 +414,43 @@ bool ReplaceWholeFile(const std::string& path, const std::string& text, FileLink
     if (!ok) RemoveName(tmp);
     return ok;
 }
+
+bool ReadFileWithin(const std::string& path, long long limit, std::string& text, long long& size,
+                    std::string& reason) {
+    text.clear();
+    reason.clear();
+    size = -1;
+    std::FILE* f = OpenFileAs(path, FileMode::Read, FileLinks::Follow, reason);
+    if (!f) return false;
+    FileStamp stamp;
+    if (!StampOf(f, stamp)) {
+        std::fclose(f);
+        reason = "its size is not known";
+        return false;
+    }
+    size = stamp.size;
+    if (size > limit) {
+        std::fclose(f);
+        return false;
+    }
+    text.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    std::size_t n = 0;
+    errno = 0;
+    while (static_cast<long long>(text.size()) <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        reason = errno != 0 ? Words(errno) : "cannot be read";
+        text.clear();
+        return false;
+    }
+    if (static_cast<long long>(text.size()) > limit) {
+        size = static_cast<long long>(text.size());
+        text.clear();
+        return false;
+    }
+    size = static_cast<long long>(text.size());
+    return true;
+}

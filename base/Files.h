@@ -41,3 +41,11 @@ bool StampOf(std::FILE* file, FileStamp& stamp);
 // device, a pipe or a socket at path (or where the link leads) is refused as "not a plain file". On any
 // failure the old file stays as it was, the temporary file is removed and the reason given.
 bool ReplaceWholeFile(const std::string& path, const std::string& text, FileLinks links, std::string& reason);
+
+// A file read whole, within a bound.
+// Reads the plain file at path (a link followed to it) whole into text when it holds at most limit
+// bytes. Its size is taken from the opened file before anything is read: a larger file is refused
+// unread, and one that grows past the limit while it is read is refused too; both return false with size
+// above the limit and reason empty. Every other refusal returns false with its words in reason.
+bool ReadFileWithin(const std::string& path, long long limit, std::string& text, long long& size,
+                    std::string& reason);

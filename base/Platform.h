@@ -71,6 +71,10 @@ bool ChooseLogFile(WindowHandle owner, std::string& path);
 // first and, after OK, the file chosen and whether its type was "Text with line numbers". Replacing a
 // file that exists is asked about. Returns false for Cancel and the close box.
 bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered);
+// Send file: the modal open dialog that chooses a file to send to the host. path holds what it offers
+// first (empty for none) and, after OK, the file chosen, which exists. Returns false for Cancel and the
+// close box.
+bool ChooseFileToSend(WindowHandle owner, std::string& path);
 
 // Services
 void DebugOutput(const std::string& text);  // the debugger-output fallback of the log

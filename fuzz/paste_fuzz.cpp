@@ -1,4 +1,5 @@
-// Fuzz target for pasted text: any text pasted on the bottom line to a host in memory, through the
+// Fuzz target for pasted text: any text pasted on the bottom line (or sent as a file by File > Send
+// file..., on the same road) to a host in memory, through the
 // rule of typed characters and the pacer, while the host echoes, answers, stops reading, reads again,
 // keys are typed, the clock moves, sending is stopped or the host closes. What the host gets must be
 // the text's typed characters (tabs, printable ASCII, one carriage return for each line end, no other
@@ -8,7 +9,8 @@
 // host did not get, and keys typed afterwards refused with a beep.
 //
 // Input: byte 0 has the pace mode in bits 0 and 1 (prompt, delay, none, prompt), bit 2 asks before a
-// paste of several lines and bit 3 answers Cancel; bytes 1 to 3 are PasteQuiet / 2, (PasteWait - 1)
+// paste of several lines and bit 3 answers Cancel, bit 4 sends the text as a file instead (its last line
+// given its Enter; an empty file, or one with nothing to type, refused with a beep); bytes 1 to 3 are PasteQuiet / 2, (PasteWait - 1)
 // / 8 and PasteDelay / 4; bytes 4 and 5 the text's length (little-endian), then the text; then
 // steps, each an opcode byte:
 //   op % 8 == 0  the host echoes what it got since its last echo, each carriage return as CR LF
@@ -21,8 +23,9 @@
 //   op % 8 == 7  the host closes the connection
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.pasteWait = data[2] * 8 + 1;
     s.pasteDelay = data[3] * 4;
     const bool cancel = (data[0] & 8) != 0;
+    const bool asFile = (data[0] & 16) != 0;
     const std::size_t length = std::min<std::size_t>(data[4] | (data[5] << 8), size - 6);
     const std::string text(reinterpret_cast<const char*>(data + 6), length);
     fake::App().connection.hostName = "myhost";
@@ -155,13 +159,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.peer.Connect(fake::App().connection);
     fake::Rec().now = 1000;
 
-    const std::string typed = Typed(text);
+    std::string typed = Typed(text);
+    const bool refused = asFile && (text.empty() || (typed.find_first_not_of('\r') == std::string::npos &&
+                                                     text.find_first_not_of("\r\n") != std::string::npos));
+    if (asFile && !refused && typed.back() != '\r') typed += '\r';
     run.lines = Lines(typed);
-    const bool asks = s.confirmPaste && typed.find('\r') != std::string::npos;
+    const bool asks = !refused && s.confirmPaste && typed.find('\r') != std::string::npos;
     if (asks && cancel) fake::Rec().boxAnswers.push_back(plat::BOX_CANCEL);
-    fake::Rec().clipboard = text;
-    fake::App().OnCommand(CMD_PASTE);
-    const bool taken = !typed.empty() && !(asks && cancel);
+    if (asFile) {
+        const std::string path = fuzzsupport::Get().dir + "/sent.txt";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+            Fail("cannot write the file to send");
+        fake::Rec().sendFileAnswers.push_back(path);
+        const int beeps = Beeps();
+        fake::App().OnCommand(CMD_SEND_FILE);
+        if (refused != (Beeps() == beeps + 1)) Fail("a file with nothing to type is refused with a beep, and no other");
+    } else {
+        fake::Rec().clipboard = text;
+        fake::App().OnCommand(CMD_PASTE);
+    }
+    const bool taken = !refused && !typed.empty() && !(asks && cancel);
     run.paced = run.pacing = taken && run.lines.size() > 1 && s.pasteMode != PasteMode::None;
     if (asks != (fake::Rec().boxes.size() == 1)) Fail("a paste of several lines asks first, and no other");
     run.Look();

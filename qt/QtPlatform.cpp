@@ -354,6 +354,17 @@ bool ChooseHistoryFile(WindowHandle owner, std::string& path, bool& numbered) {
     return true;
 }
 
+// Send file: an open dialog of files that exist, text files offered first.
+bool ChooseFileToSend(WindowHandle owner, std::string& path) {
+    QFileDialog dialog(Owner(owner), QStringLiteral("pelorin - send file"), QFile::decodeName(path.c_str()));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return true;
+}
+
 void PostQuit(int exitCode) {
     postedQuit = exitCode;
     if (loopRunning) QCoreApplication::exit(exitCode);

@@ -17,6 +17,7 @@ constexpr Command COMMANDS[] = {
     {CMD_LOG_FILE, MENU_FILE, "&Log to file...", {}, WHEN_ALWAYS},
     {CMD_STOP_LOG, MENU_FILE, "S&top logging", {}, WHEN_LOGGING},
     {CMD_SAVE_HISTORY, MENU_FILE, "Save &history...", {}, WHEN_ALWAYS},
+    {CMD_SEND_FILE, MENU_FILE, "Send &file...", {}, WHEN_SENDABLE},
     {CMD_EXIT, MENU_FILE, "E&xit", {}, WHEN_ALWAYS},
     {CMD_COPY, MENU_EDIT, "&Copy", {{'C', CTRL_SHIFT}, {VK_INSERT, KEY_CTRL}}, WHEN_SELECTED},
     {CMD_PASTE, MENU_EDIT, "&Paste", {{'V', CTRL_SHIFT}, {VK_INSERT, KEY_SHIFT}}, WHEN_ALWAYS},
@@ -101,6 +102,7 @@ bool PelorinApp::CommandEnabled(int id) const {
     case WHEN_LOGGING: return sessionLog.On();
     case WHEN_SENDING: return sending.pacer.Active();
     case WHEN_LINES: return const_cast<PelorinApp*>(this)->LinesSelected();
+    case WHEN_SENDABLE: return connection.CanSend() && !sending.Active();
     }
     return false;
 }

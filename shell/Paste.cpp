@@ -1,5 +1,6 @@
-// Pasted text: taken code point by code point through the one rule of typed characters, then typed to
-// the host from the bottom line, or into an earlier line locally.
+// Pasted text and a file sent as its paste: taken code point by code point through the one rule of
+// typed characters, then typed to the host from the bottom line (a paste also into an earlier line
+// locally), on the one road both take.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "editor/TypedCharacter.h"
 #include "base/DebugLog.h"
+#include "base/Files.h"
 #include "shell/PelorinApp.h"
 
 namespace {
@@ -57,15 +59,69 @@ std::vector<std::string> Lines(const std::string& typed) {
     return lines;
 }
 
-std::string TooLarge(const char* what, std::size_t size, std::size_t limit) {
-    return std::string("Paste refused: ") + what + " is too large (" + std::to_string(size) + " bytes; the limit is " +
+// The words of what is sent: how its refusals begin, and its question's verb, what it names after the
+// count of lines, and its caption.
+struct PasteWords {
+    std::string refused;  // "Paste refused: "
+    std::string verb;     // "Paste"
+    std::string of;       // "" or " of NAME"
+    std::string caption;  // "pelorin - paste"
+};
+
+const PasteWords PASTE_WORDS{"Paste refused: ", "Paste", "", "pelorin - paste"};
+
+std::string TooLarge(const PasteWords& words, const std::string& what, long long size, long long limit) {
+    return words.refused + what + " is too large (" + std::to_string(size) + " bytes; the limit is " +
            std::to_string(limit) + " bytes)";
+}
+
+// The one road of a paste's typed characters and of a file's to the host: the connection asked for
+// first, before any box; several lines paced by the host, one line (or every line when pacing is off)
+// taken or refused whole; the limits; the question of a text with a line end. What is sent leaves the
+// cursor on the bottom line.
+void SendTyped(PelorinApp& app, const std::string& typed, const PasteWords& words) {
+    if (!app.sending.ConnectionToSendTo()) return;
+    std::vector<std::string> lines = Lines(typed);
+    const bool paced = lines.size() > 1 && app.settings.pasteMode != PasteMode::None;
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    constexpr auto PACED_LIMIT = static_cast<long long>(PASTE_LIMIT);
+    constexpr auto LINE_LIMIT = static_cast<long long>(OUT_LIMIT);
+    const auto size = static_cast<long long>(typed.size());
+    if (paced && size > PACED_LIMIT) return void(app.sending.Refuse(TooLarge(words, "the text", size, PACED_LIMIT)));
+    if (paced && longest > OUT_LIMIT)
+        return void(app.sending.Refuse(TooLarge(words, "a line", static_cast<long long>(longest), LINE_LIMIT)));
+    if (!paced && size > LINE_LIMIT) return void(app.sending.Refuse(TooLarge(words, "the text", size, LINE_LIMIT)));
+    if (typed.find(ENTER) != std::string::npos && app.settings.confirmPaste) {
+        const std::string count = lines.size() == 1 ? "1 line" : std::to_string(lines.size()) + " lines";
+        const std::string to = app.connection.link.host.empty() ? "the host" : HostPort(app.connection.link);
+        const std::string question = words.verb + " " + count + words.of + " to " + to + "?";
+        if (plat::ShowMessageBox(app.hwnd, question, words.caption, plat::BOX_CONFIRM) != plat::BOX_OK) return;
+    }
+    app.EndSelection();
+    if (paced) {
+        if (!app.sending.SendLines(std::move(lines))) return;
+    } else if (app.sending.SendText(typed.data(), static_cast<int>(typed.size()))) {
+        app.editor.CountEchoes(typed.data(), static_cast<int>(typed.size()));
+    } else {
+        return;
+    }
+    if (!app.editor.fg_cobl) app.editor.gobtm();
+}
+
+// The file's name without its folder.
+std::string NameOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-// On the bottom line the text goes to the host as typing would: several lines paced by the host, one
-// line (or every line when pacing is off) taken or refused whole. On an earlier line it is typed into
+// On the bottom line the text goes to the host as typing would. On an earlier line it is typed into
 // the line, up to its first line end, and nothing is sent before Enter.
 void PelorinApp::Paste(const std::string& text) {
     const std::string typed = TypedCharacters(text);
@@ -77,25 +133,31 @@ void PelorinApp::Paste(const std::string& text) {
         }
         return;
     }
-    if (!sending.ConnectionToSendTo()) return;  // before any box: nothing is asked that cannot go
-    std::vector<std::string> lines = Lines(typed);
-    const bool paced = lines.size() > 1 && settings.pasteMode != PasteMode::None;
-    std::size_t longest = 0;
-    for (const std::string& line : lines) longest = std::max(longest, line.size());
-    if (paced && typed.size() > PASTE_LIMIT)
-        return void(sending.Refuse(TooLarge("the text", typed.size(), PASTE_LIMIT)));
-    if (paced && longest > OUT_LIMIT) return void(sending.Refuse(TooLarge("a line", longest, OUT_LIMIT)));
-    if (!paced && typed.size() > OUT_LIMIT) return void(sending.Refuse(TooLarge("the text", typed.size(), OUT_LIMIT)));
-    if (typed.find(ENTER) != std::string::npos && settings.confirmPaste) {
-        const std::string count = lines.size() == 1 ? "1 line" : std::to_string(lines.size()) + " lines";
-        const std::string to = connection.link.host.empty() ? "the host" : HostPort(connection.link);
-        const std::string question = "Paste " + count + " to " + to + "?";
-        if (plat::ShowMessageBox(hwnd, question, "pelorin - paste", plat::BOX_CONFIRM) != plat::BOX_OK) return;
+    SendTyped(*this, typed, PASTE_WORDS);
+}
+
+// The file goes as a paste of its text would from the bottom line, from any line, and its last line
+// gets its Enter too. Its size is looked at before it is read: one larger than a paced paste may be is
+// never read whole. A file that holds nothing to type is refused in words, where a paste of its text
+// would do nothing.
+void PelorinApp::SendFile() {
+    if (!sending.ConnectionToSendTo()) return;  // before the dialog: nothing is chosen that cannot go
+    std::string path;
+    if (!plat::ChooseFileToSend(hwnd, path)) return;
+    const std::string name = NameOf(path);
+    const PasteWords words{"Send file refused: ", "Send", " of " + name, "pelorin - send file"};
+    std::string text, reason;
+    long long size = 0;
+    constexpr auto LIMIT = static_cast<long long>(PASTE_LIMIT);
+    if (!ReadFileWithin(path, LIMIT, text, size, reason)) {
+        if (!reason.empty()) return void(sending.Refuse(words.refused + name + ": " + reason));
+        return void(sending.Refuse(TooLarge(words, name, size, LIMIT)));
     }
-    EndSelection();
-    if (paced) {
-        sending.SendLines(std::move(lines));
-    } else if (sending.SendText(typed.data(), static_cast<int>(typed.size()))) {
-        editor.CountEchoes(typed.data(), static_cast<int>(typed.size()));
-    }
+    if (text.empty()) return void(sending.Refuse(words.refused + name + " is empty"));
+    std::string typed = TypedCharacters(text);
+    if (typed.find_first_not_of(ENTER) == std::string::npos && text.find_first_not_of("\r\n") != std::string::npos)
+        return void(sending.Refuse(words.refused + name + " holds no character that can be typed"));
+    if (typed.back() != ENTER) typed += ENTER;
+    LogPrintf("Send file %s: %s bytes", path.c_str(), std::to_string(text.size()).c_str());
+    SendTyped(*this, typed, words);
 }

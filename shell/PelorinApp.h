@@ -122,6 +122,8 @@ public:
     void EndSelection();
     void CopySelection();
     void Paste(const std::string& text);
+    // File > Send file...: a file chosen and sent as a paste of its text, each line with its Enter.
+    void SendFile();
     // Find
     void OpenFind();
     void FindAndGo(const LineNumber from, bool older);

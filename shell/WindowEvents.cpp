@@ -219,6 +219,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_SEND_LINES: SendSelectedLines(); break;
     case CMD_SELECT_OLDER: SelectLines(true); break;
     case CMD_SELECT_NEWER: SelectLines(false); break;
+    case CMD_SEND_FILE: SendFile(); break;
     default: break;
     }
     return 0;

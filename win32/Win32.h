@@ -85,4 +85,8 @@ void ShowUsageBox(HWND owner, const std::string& text, const std::string& captio
 // would give a proportional one for it.
 HFONT MakeFixedFont(int heightPx, const std::string& face);
 
+// The common Open dialog of a file that exists, offering path first; after OK, path is the file chosen
+// (in UTF-8). The current folder stays as it is.
+bool OpenDialog(HWND owner, std::string& path, const wchar_t* filter, const wchar_t* title);
+
 }  // namespace winui

@@ -1,6 +1,6 @@
 """What the end-to-end tests of the two desktop programs share: a recording relay to the demo host, an
 Xvfb display of their own with its keyboard, mouse and clipboard, and the checks of selecting, copying,
-pasting and finding and of the session log that both programs pass.
+pasting and finding, of Send file and of the session log that both programs pass.
 """
 
 import os
@@ -229,10 +229,11 @@ class Desktop:
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         return out.stdout.decode(errors="replace") if out.returncode == 0 else ""
 
-    def screenshot(self, name):
+    def screenshot(self, name, window_id=None):
+        """The main window, or the window given, into the screenshot folder when there is one."""
         if self.shots:
-            subprocess.run(["import", "-window", self.main, os.path.join(self.shots, name)], env=self.env,
-                           check=True, timeout=WAIT)
+            subprocess.run(["import", "-window", window_id or self.main, os.path.join(self.shots, name)],
+                           env=self.env, check=True, timeout=WAIT)
 
     def colours(self, window_id):
         """The colour histogram of the window, as counts by hexadecimal RGB."""
@@ -422,6 +423,41 @@ def check_pacing(d, session):
     command(d, session, "busy 0")
 
 
+def check_send_file(d, session, path, typed_path, shot_prefix):
+    """File > Send file... (Alt+F, F) sends a file named in the open dialog after its question, to a host
+    that works 300 ms after each line: every line arrives once, in order, each line end (CR LF, LF or CR)
+    one Enter and the last line, which has none, given its own; the status row and the title tell the
+    progress meanwhile. Screenshots of the question and of the window while the lines go."""
+    rows = ["%d file row %d" % (3000 + n, n) for n in range(1, 13)]
+    ends = ["\r\n", "\n", "\r"]
+    with open(path, "wb") as f:
+        f.write("".join(row + ends[n % 3] for n, row in enumerate(rows[:-1])).encode() + rows[-1].encode())
+    command(d, session, "busy 300")
+    mark = len(d.relay.sent(session))
+    d.keys("alt+f", "f")
+    dialog = d.window("^pelorin - send file$")
+    d.type(typed_path)
+    d.keys("Return")
+    # The question has the dialog's caption: it is the next window of that name.
+    def others():
+        return [w for w in shown_windows(d, "^pelorin - send file$") if w != dialog]
+    wait_for("the question", others)
+    question = others()[0]
+    d.xdotool("windowfocus", "--sync", question)
+    d.screenshot(shot_prefix + "-question.png", question)
+    d.keys("Return")
+    d.focus_main()
+    wait_for("the third line", lambda: d.relay.sent(session)[mark:].count(b"\r") >= 3)
+    assert " - sending " in d.title(), d.title()
+    d.screenshot(shot_prefix + ".png")
+    expected = "".join(row + "\r" for row in rows).encode()
+    wait_for("the file's lines", lambda: len(d.relay.sent(session)) - mark >= len(expected), 60)
+    assert d.relay.sent(session)[mark:] == expected, d.relay.sent(session)[mark:]
+    wait_for("the end of the sending", lambda: " - sending " not in d.title())
+    host_said(d, session, (rows[-1] + "\r\n> ").encode())
+    command(d, session, "busy 0")
+
+
 def telnet_data(stream):
     """The data bytes of a host's telnet stream as the program's filter leaves them: every command taken
     out, option negotiation, subnegotiation (up to its SE) and a doubled IAC included."""
@@ -469,11 +505,16 @@ def check_menu_log(d, session, host, path, typed_path):
     return mark
 
 
-def visible(d, title):
-    """Whether a window with this title is shown now, without waiting for one."""
+def shown_windows(d, title):
+    """The windows with this title shown now, without waiting for one."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=d.env, timeout=WAIT,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    return found.returncode == 0 and found.stdout.split() != []
+    return found.stdout.split() if found.returncode == 0 else []
+
+
+def visible(d, title):
+    """Whether a window with this title is shown now, without waiting for one."""
+    return shown_windows(d, title) != []
 
 
 def check_after_the_host_closed(d, session):

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
-find, the session log from the command line and from the File menu, the connect dialog saving the
+find, Send file, the session log from the command line and from the File menu, the connect dialog saving the
 default connection, and a paste after the host closed the session.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
 The program runs in a private folder of the current folder, with a home and a configuration folder of
-its own there. Every wait is bounded. A screenshot of the window with its find field open goes to the
-screenshot folder when one is given.
+its own there. Every wait is bounded. Screenshots of the window with its find field open, and of Send
+file's question and its sending, go to the screenshot folder when one is given.
 """
 
 import os
@@ -32,6 +32,8 @@ def run(d, program_path):
     desktop.wait_for("the option replies", lambda: desktop.TTYPE_IS_DUMB in d.relay.sent(0))
     desktop.check_editing(d, 0, "qt-find.png")
     desktop.check_pacing(d, 0)
+    sent = os.path.join(run_dir, "notes.txt")
+    desktop.check_send_file(d, 0, sent, sent, "qt-send-file")
     # The command line's log held everything the host sent until the File menu's log took over.
     second = os.path.join(run_dir, "second.log")
     mark = desktop.check_menu_log(d, 0, "127.0.0.1", second, second)

@@ -74,9 +74,11 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
               (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Log to file...", CMD_LOG_FILE},
-                     {"S&top logging", CMD_STOP_LOG}, {"Save &history...", CMD_SAVE_HISTORY}, {"E&xit", CMD_EXIT}}));
+                     {"S&top logging", CMD_STOP_LOG}, {"Save &history...", CMD_SAVE_HISTORY},
+                     {"Send &file...", CMD_SEND_FILE}, {"E&xit", CMD_EXIT}}));
     EXPECT_TRUE(Offered(window, CMD_LOG_FILE));
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG)) << "no log yet";
+    EXPECT_FALSE(Offered(window, CMD_SEND_FILE)) << "no connection yet";
     // The keys are the actions' shortcuts, which the menu shows beside the caption.
     EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND},
                                               {"Send selected &lines", CMD_SEND_LINES},
@@ -94,6 +96,7 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(CMD_ABOUT, 104);
     EXPECT_EQ(CMD_LOG_FILE, 32793);
     EXPECT_EQ(CMD_STOP_LOG, 32794);
+    EXPECT_EQ(CMD_SEND_FILE, 32802);
 }
 
 TEST(MainWindow, MacroNamedOnTheCommandLineStartsTheMacroTimer) {

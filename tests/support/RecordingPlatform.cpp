@@ -199,6 +199,18 @@ bool ChooseLogFile(WindowHandle, std::string& path) {
     return true;
 }
 
+// Send file
+bool ChooseFileToSend(WindowHandle, std::string& path) {
+    fake::Recorder& r = fake::Rec();
+    Call("ChooseFileToSend " + path);
+    if (r.sendFileAnswers.empty()) return false;
+    const std::string answer = r.sendFileAnswers.front();
+    r.sendFileAnswers.pop_front();
+    if (answer.empty()) return false;
+    path = answer;
+    return true;
+}
+
 ClientArea GetClientArea(WindowHandle) { return fake::Rec().client; }
 
 void SizeClientArea(WindowHandle, int width, int height) {

@@ -86,6 +86,8 @@ struct Recorder {
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
     std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
     Connection* lookupsTo = nullptr;  // the connection the lookup's answers go to; the application's when none
+    // Send file
+    std::deque<std::string> sendFileAnswers;  // files the next send-file dialogs choose, "" Cancel; Cancel when empty
 };
 
 Recorder& Rec();

@@ -52,6 +52,7 @@ TEST(WinMenus, TheMenuBarHoldsTheTablesItemsInOrder) {
                                                      {L"&Log to file...", 32793},
                                                      {L"S&top logging", 32794},
                                                      {L"Save &history...", 32799},
+                                                     {L"Send &file...", 32802},
                                                      {L"E&xit", 105}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 1)), (Items{{L"&Copy\tCtrl+Shift+C", 32790},
                                                     {L"&Paste\tCtrl+Shift+V", 32791},
