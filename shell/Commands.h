@@ -29,6 +29,8 @@ constexpr int CMD_SEND_LINES = 32796;
 constexpr int CMD_SELECT_OLDER = 32797;  // Shift+Up: keys alone
 constexpr int CMD_SELECT_NEWER = 32798;  // Shift+Down
 constexpr int CMD_SAVE_HISTORY = 32799;
+// Edit > Options...
+constexpr int CMD_OPTIONS = 32800;
 
 // The menus of the menu bar, left to right.
 enum CommandMenu { MENU_NONE = -1, MENU_FILE, MENU_EDIT, MENU_HELP, MENU_COUNT };

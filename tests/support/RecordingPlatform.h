@@ -45,6 +45,13 @@ struct HistoryFileAnswer {
     bool numbered = false;
 };
 
+// The options dialog: one answer is one press of OK (fields set first) or of Cancel. An OK whose fields
+// the check refuses keeps the dialog open for the next answer, as the dialog stays open.
+struct OptionsAnswer {
+    int result = 2;  // 1 OK, 2 Cancel
+    std::map<int, std::string> set;  // plat::OptionField to the text typed or chosen
+};
+
 struct Recorder {
     std::vector<std::string> calls;       // every seam call, as a line of text
     std::deque<int> boxAnswers;           // answers of the next message boxes; OK when empty
@@ -86,6 +93,10 @@ struct Recorder {
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
     std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
     Connection* lookupsTo = nullptr;  // the connection the lookup's answers go to; the application's when none
+    // The options dialog
+    std::deque<OptionsAnswer> optionsAnswers;        // Cancel when none is left
+    std::vector<plat::OptionTexts> optionsDialogs;   // the fields each dialog opened with
+    std::vector<plat::OptionProblem> optionProblems; // what each refused OK said, and its field
 };
 
 Recorder& Rec();
