@@ -1,4 +1,5 @@
-// The file dialogs on Win32: the seam's ChooseLogFile and ChooseHistoryFile, both the common Save As dialog.
+// The file dialogs on Win32: the seam's ChooseLogFile and ChooseHistoryFile, both the common Save As dialog,
+// and the common Open dialog.
 #include "win32/Win32.h"
 #include "base/SystemLibrary.h"
 
@@ -39,6 +40,27 @@ bool SaveDialog(plat::WindowHandle owner, std::string& path, const wchar_t* filt
 }
 
 }  // namespace
+
+// The Open dialog offering path first; after OK, path is the file chosen, which exists. The current
+// folder stays as it is.
+bool winui::OpenDialog(HWND owner, std::string& path, const wchar_t* filter, const wchar_t* title) {
+    wchar_t file[PATH_CHARS] = L"";
+    lstrcpynW(file, ToUtf16(path).c_str(), PATH_CHARS);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = PATH_CHARS;
+    dialog.lpstrTitle = title;
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    using GetOpenFileName = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const auto getOpenFileName = winui::SystemFunction<GetOpenFileName>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (!getOpenFileName || !getOpenFileName(&dialog)) return false;
+    path = ToUtf8(file);
+    return true;
+}
 
 // No question about a file that exists: the log appends to it.
 bool plat::ChooseLogFile(WindowHandle owner, std::string& path) {
