@@ -60,6 +60,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
         grids[static_cast<std::size_t>(g)] = new QGridLayout(groups[static_cast<std::size_t>(g)]);
         grids[static_cast<std::size_t>(g)]->setColumnStretch(1, 1);
     }
+    // A row is its label, then the field with what stands beside it (a unit, the chooser) on the left.
     QList<QWidget*> tabOrder;
     for (const OptionSpec& spec : OptionSpecs()) {
         QGroupBox* group = groups[spec.group];
@@ -68,38 +69,42 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
         QWidget* field = nullptr;
         if (spec.kind == OptionKind::Check) {
             field = new QCheckBox(Text(spec.label), group);
-            grid->addWidget(field, row, 0, 1, 3);
+            grid->addWidget(field, row, 0, 1, 2);
         } else {
             auto* label = new QLabel(Text(spec.label), group);
             grid->addWidget(label, row, 0);
+            auto* line = new QHBoxLayout;
             if (spec.kind == OptionKind::Number) {
                 auto* edit = new QLineEdit(group);
                 edit->setMaxLength(NUMBER_CHARS);
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-                edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+                edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
                 field = edit;
-                grid->addWidget(field, row, 1);
-                grid->addWidget(new QLabel(UnitText(spec), group), row, 2);
+                line->addWidget(field);
+                line->addWidget(new QLabel(UnitText(spec), group));
+                line->addStretch(1);
             } else if (spec.kind == OptionKind::File) {
                 field = new QLineEdit(group);
-                grid->addWidget(field, row, 1);
+                line->addWidget(field, 1);
                 browse = new QPushButton(Text(OPTIONS_BROWSE_TEXT), group);
                 browse->setObjectName(QStringLiteral("Browse"));
                 browse->setAutoDefault(false);
-                grid->addWidget(browse, row, 2);
+                line->addWidget(browse);
                 connect(browse, &QPushButton::clicked, this, [this] { BrowseCaFile(); });
             } else {
                 auto* combo = new QComboBox(group);
                 if (spec.kind == OptionKind::Face) {
                     combo->addItems(FixedFaces());
-                    grid->addWidget(combo, row, 1, 1, 2);
+                    line->addWidget(combo, 1);
                 } else {
                     for (const char* word : spec.choices)
                         if (word) combo->addItem(Text(word));
-                    grid->addWidget(combo, row, 1);
+                    line->addWidget(combo);
+                    line->addStretch(1);
                 }
                 field = combo;
             }
+            grid->addLayout(line, row, 1);
             label->setBuddy(field);
         }
         field->setObjectName(Text(spec.key));

@@ -221,6 +221,9 @@ void PelorinApp::ApplyOptions(const AppSettings& chosen) {
     settings.logTimestamps = chosen.logTimestamps;
     settings.logText = chosen.logText;
     settings.readNewLines = chosen.readNewLines;
-    if (faceChanged) minCellHeightPx = 0;  // the smallest cell is the face's
+    if (faceChanged) {
+        minCellHeightPx = 0;          // the smallest cell is the face's
+        geometry.cellHeightPx = 0;    // and the screen's font is made again, in whatever cell fits
+    }
     if (fontChanged) FontChanged();
 }

@@ -3,6 +3,7 @@
 // alone written, Cancel, and a settings file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -190,16 +191,25 @@ TEST_F(OptionsCommand, AFileThatCannotBeWrittenIsToldInABox) {
     EXPECT_EQ(home.ReadFile(home.SettingsPath()), before);
 }
 
-// A new face measures the smallest cell again and sizes the window to it, as a new font size does.
-TEST_F(OptionsCommand, ANewFaceIsMadeAndTheWindowSizedToIt) {
+// A new face of the same cell: the screen's font is made again in it (the one before released), and
+// the window is sized to it as a new font size sizes it.
+TEST_F(OptionsCommand, ANewFaceIsMadeAgainEvenInTheSameCell) {
     Start("");
+    app.OnSize();
+    const plat::FontHandle before = app.font;
+    const int cell = app.geometry.cellHeightPx;
+    ASSERT_NE(before, 0);
     Ok({{plat::OPTION_FONT_FACE, "DejaVu Sans Mono"}});
     fake::Rec().draws.clear();
     app.OnCommand(CMD_OPTIONS);
     EXPECT_EQ(app.FontFace(), "DejaVu Sans Mono");
-    bool madeInFace = false;
-    for (const std::string& d : fake::Rec().draws) madeInFace |= d.find("DejaVu Sans Mono") != std::string::npos;
-    EXPECT_TRUE(madeInFace);
+    EXPECT_EQ(app.geometry.cellHeightPx, cell);
+    EXPECT_NE(app.font, before);
+    EXPECT_EQ(fake::Rec().fontHeights.count(before), 0u);
+    EXPECT_EQ(fake::Rec().fontHeights.count(app.font), 1u);
+    EXPECT_NE(std::find(fake::Rec().draws.begin(), fake::Rec().draws.end(),
+                        "CreateFixedFont " + std::to_string(cell) + " DejaVu Sans Mono"),
+              fake::Rec().draws.end());
     EXPECT_NE(home.ReadFile(home.SettingsPath()).find("FontFace=DejaVu Sans Mono"), std::string::npos);
 }
 
