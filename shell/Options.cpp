@@ -107,8 +107,6 @@ const char* const OPTIONS_CA_FILE_TITLE = "pelorin - trusted authorities";
 
 const std::vector<OptionSpec>& OptionSpecs() { return SPECS; }
 
-const OptionSpec& OptionSpecOf(int field) { return SPECS.at(static_cast<std::size_t>(field)); }
-
 OptionTexts OptionsInForce(const AppSettings& s) {
     OptionTexts t;
     t[plat::OPTION_FONT_FACE] = s.fontFace;

@@ -38,7 +38,6 @@ struct OptionSpec {
 
 // Every field, in plat::OptionField order.
 const std::vector<OptionSpec>& OptionSpecs();
-const OptionSpec& OptionSpecOf(int field);
 
 extern const char* const OPTIONS_CAPTION;       // "pelorin - options"
 extern const char* const OPTIONS_BROWSE_TEXT;   // the CA file's chooser: "Brow&se..."
