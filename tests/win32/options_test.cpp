@@ -227,22 +227,21 @@ TEST_F(WinOptionsDialog, TheCaFileIsChosenInTheOpenDialog) {
     EXPECT_EQ(fields[plat::OPTION_CA_FILE], path);
 }
 
-// Edit > Options... opens with the values in force. A paste wait of 0 keeps it open with the box's
-// sentence and the field selected; a good one closes it: the window follows the font at once and the
-// changed keys alone are written. Escape then changes nothing.
+// Edit > Options... opens with the values in force. A connect timeout of 0 keeps it open with the box's
+// sentence and the field selected; a good one closes it, in force at once and saved as the only key
+// written. Escape then changes nothing. (The connect timeout, as no other test that may read the shared
+// settings folder meanwhile depends on it.)
 TEST(WinOptionsCommand, ARefusedFieldStaysSelectedThenOkAppliesAndSaves) {
     SettingsGuard settings;
     WinHome home;
     HWND window = home.Start();
-    RECT before;
-    GetClientRect(window, &before);
     auto options = [&] { SendMessageW(window, WM_COMMAND, CMD_OPTIONS, 0); };
     std::wstring said, title;
     bool openAfter = false, selected = false;
     EXPECT_TRUE(WithModal(options, [&](HWND dialog) {
+        EXPECT_EQ(TextA(GetDlgItem(dialog, IDC_OPTION_CONNECT_TIMEOUT)), "10");
         EXPECT_EQ(TextA(GetDlgItem(dialog, IDC_OPTION_PASTE_WAIT)), "1500");
-        EXPECT_EQ(TextA(GetDlgItem(dialog, IDC_OPTION_FONT_SIZE)), "12");
-        SetDlgItemTextA(dialog, IDC_OPTION_PASTE_WAIT, "0");
+        SetDlgItemTextA(dialog, IDC_OPTION_CONNECT_TIMEOUT, "0");
         EXPECT_TRUE(WithModal([&] { SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); },
                               [&](HWND box) {
                                   said = BoxText(box);
@@ -250,31 +249,27 @@ TEST(WinOptionsCommand, ARefusedFieldStaysSelectedThenOkAppliesAndSaves) {
                                   PostMessageW(box, WM_COMMAND, IDOK, 0);
                               }));
         openAfter = IsWindow(dialog) && IsWindowVisible(dialog);
-        HWND field = GetDlgItem(dialog, IDC_OPTION_PASTE_WAIT);
+        HWND field = GetDlgItem(dialog, IDC_OPTION_CONNECT_TIMEOUT);
         DWORD from = 0, to = 0;
         SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
         selected = GetFocus() == field && from == 0 && to == 1;
-        SetDlgItemTextA(dialog, IDC_OPTION_PASTE_WAIT, "2000");
-        SetDlgItemTextA(dialog, IDC_OPTION_FONT_SIZE, "16");
+        SetDlgItemTextA(dialog, IDC_OPTION_CONNECT_TIMEOUT, "30");
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     }));
-    EXPECT_EQ(said, L"Paste wait must be a number from 1 to 60000 ms");
+    EXPECT_EQ(said, L"Connect timeout must be a number from 1 to 3600 seconds");
     EXPECT_EQ(title, L"pelorin - options");
     EXPECT_TRUE(openAfter);
     EXPECT_TRUE(selected);
-    EXPECT_EQ(pApp->settings.pasteWait, 2000);
-    EXPECT_EQ(pApp->settings.fontSize, 16);
-    RECT after;
-    GetClientRect(window, &after);
-    EXPECT_GT(after.bottom, before.bottom);
-    EXPECT_EQ(settings.Text(), "[Options]\r\nFontSize=16\r\nPasteWait=2000\r\n");
+    EXPECT_EQ(pApp->settings.connectTimeout, 30);
+    EXPECT_EQ(settings.Text(), "[Options]\r\nConnectTimeout=30\r\n");
 
     EXPECT_TRUE(WithModal(options, [&](HWND dialog) {
-        SetDlgItemTextA(dialog, IDC_OPTION_PASTE_WAIT, "3000");
-        PostMessageW(GetDlgItem(dialog, IDC_OPTION_PASTE_WAIT), WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_EQ(TextA(GetDlgItem(dialog, IDC_OPTION_CONNECT_TIMEOUT)), "30");
+        SetDlgItemTextA(dialog, IDC_OPTION_CONNECT_TIMEOUT, "40");
+        PostMessageW(GetDlgItem(dialog, IDC_OPTION_CONNECT_TIMEOUT), WM_KEYDOWN, VK_ESCAPE, 0);
     }));
-    EXPECT_EQ(pApp->settings.pasteWait, 2000);
-    EXPECT_EQ(settings.Text(), "[Options]\r\nFontSize=16\r\nPasteWait=2000\r\n");
+    EXPECT_EQ(pApp->settings.connectTimeout, 30);
+    EXPECT_EQ(settings.Text(), "[Options]\r\nConnectTimeout=30\r\n");
 }
 
 }  // namespace
