@@ -5,7 +5,9 @@
 // points of PelorinApp and through SocketReady (net/SocketEvents.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -140,5 +142,40 @@ void FillRect(DeviceHandle d, int left, int top, int right, int bottom, Colour b
 PenHandle CreatePen(Colour colour, int width);
 // Covers the start point, not the end point.
 void DrawLine(DeviceHandle d, PenHandle p, int x0, int y0, int x1, int y1);
+
+// The options dialog
+// The modal options dialog ("pelorin - options"). Its fields by OptionField, in the dialog's order (its
+// groups' and its Tab order), each as a text: a number as typed, a check box "1" or "0", a choice its
+// word, a face or a file its name. fields holds what it opens with and, after OK, what the user left.
+// OK first asks check: for a field it cannot take (its index, never OPTION_NONE) the dialog stays open,
+// shows the sentence in a box titled as the dialog and selects that field. Returns 1 for OK, 2 for
+// Cancel, Escape and the close box.
+enum OptionField {
+    OPTION_FONT_FACE,
+    OPTION_FONT_SIZE,
+    OPTION_TEXTBLOCKS,
+    OPTION_SCROLL_BAR,
+    OPTION_CONNECT_TIMEOUT,
+    OPTION_KEEPALIVE,
+    OPTION_AUTO_RECONNECT,
+    OPTION_CA_FILE,
+    OPTION_CONFIRM_PASTE,
+    OPTION_PASTE_MODE,
+    OPTION_PASTE_QUIET,
+    OPTION_PASTE_WAIT,
+    OPTION_PASTE_DELAY,
+    OPTION_LOG_TIMESTAMPS,
+    OPTION_LOG_MODE,
+    OPTION_READ_NEW_LINES,
+    OPTION_COUNT,
+    OPTION_NONE = -1,
+};
+using OptionTexts = std::array<std::string, OPTION_COUNT>;
+struct OptionProblem {
+    int field = OPTION_NONE;
+    std::string text;  // the box's sentence
+};
+using OptionsCheck = std::function<OptionProblem(const OptionTexts& fields)>;
+int RunOptionsDialog(WindowHandle owner, OptionTexts& fields, const OptionsCheck& check);
 
 }  // namespace plat

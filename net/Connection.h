@@ -79,9 +79,11 @@ public:
     // Keepalive: TCP probes and IAC NOP after KeepAlive seconds without sending.
     void StartKeepAlive();
     void StopKeepAlive();
+    void ChangeKeepAlive(int seconds);  // a new KeepAlive in force, on a connection that is up too
     // Reconnect: the host ended a session the user did not end, or a reconnect failed.
     void ScheduleReconnect();
     void StopReconnect();
+    void ChangeAutoReconnect(bool on);  // a new AutoReconnect in force; off ends a wait under way
     void HoldForReplies();  // no room for another read's replies: reads wait until they drain
     void RepliesDrained();  // the link may have taken bytes while reads were held
     void RepliesUnread();   // nothing drained for the whole wait: the connection is closed

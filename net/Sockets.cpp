@@ -175,13 +175,14 @@ int OpenSocket(const SocketAddress& address) {
 bool SetKeepAlive(int s, int idleSeconds) {
 #ifdef _WIN32
     tcp_keepalive values{};
-    values.onoff = 1;
+    values.onoff = idleSeconds > 0 ? 1 : 0;
     values.keepalivetime = static_cast<ULONG>(idleSeconds) * 1000;
     values.keepaliveinterval = static_cast<ULONG>(idleSeconds) * 1000;
     DWORD returned = 0;
     return WSAIoctl(N(s), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr) == 0;
 #else
-    const int on = 1;
+    const int on = idleSeconds > 0 ? 1 : 0;
+    if (!on) return setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
     return setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
            setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) == 0 &&
            setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &idleSeconds, sizeof idleSeconds) == 0;

@@ -44,7 +44,7 @@ int OpenSocket(const SocketAddress& address);
 bool MakeNonBlocking(int s);
 void CloseSocket(int s);
 int ConnectSocket(int s, const SocketAddress& address);  // 0, or -1 (see ConnectPending)
-// TCP keepalive on s: probes after idleSeconds without traffic, then every idleSeconds.
+// TCP keepalive on s: probes after idleSeconds without traffic, then every idleSeconds; 0 turns them off.
 bool SetKeepAlive(int s, int idleSeconds);
 int SendSocket(int s, const void* data, int n);   // a host gone away fails the call, never the program
 int RecvSocket(int s, void* buffer, int n);

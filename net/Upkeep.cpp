@@ -16,10 +16,19 @@ void Connection::StopKeepAlive() {
     if (settings.keepAlive > 0) plat::StopTimer(window, TIMER_KEEPALIVE);
 }
 
+// The quiet seconds count from now; the system's probes follow the new time, and stop with 0.
+void Connection::ChangeKeepAlive(int seconds) {
+    StopKeepAlive();
+    settings.keepAlive = seconds;
+    if (connected != 1) return;
+    if (seconds == 0) telnet.KeepAlive(0);
+    StartKeepAlive();
+}
+
 // Each second: what was sent resets the count; KeepAlive quiet seconds send IAC NOP, which the host
 // ignores but which shows a connection that is gone. It waits, like typed bytes, within their bound.
 void Connection::KeepAliveTick() {
-    if (!connected) return;  // a tick left in the queue after the end
+    if (!connected || settings.keepAlive <= 0) return;  // a tick left in the queue after the end, or after 0
     if (telnet.SentCount() != keepAliveSent) {
         keepAliveSent = telnet.SentCount();
         keepAliveIdle = 0;
@@ -46,6 +55,12 @@ void Connection::StopReconnect() {
     if (reconnectLeft > 0) plat::StopTimer(window, TIMER_RECONNECT);
     reconnectLeft = 0;
     reconnectDelay = 0;
+}
+
+// Turned off while a reconnect waits: the wait ends as File > Disconnect ends it.
+void Connection::ChangeAutoReconnect(bool on) {
+    settings.autoReconnect = on;
+    if (!on && reconnectLeft > 0) Disconnect();
 }
 
 void Connection::ReconnectTick() {

@@ -18,6 +18,28 @@
 #define IDC_USAGE_ICON 1020      // its icon
 #define IDC_USAGE_TEXT 1021      // its text, in the fixed font
 
+// The options dialog: a control for each field, numbered 1030 and on in the order of the fields
+// (plat::OptionField), and the CA file's chooser.
+#define IDD_OPTIONS 133
+#define IDC_OPTION_FIRST 1030
+#define IDC_OPTION_FONT_FACE 1030
+#define IDC_OPTION_FONT_SIZE 1031
+#define IDC_OPTION_TEXTBLOCKS 1032
+#define IDC_OPTION_SCROLL_BAR 1033
+#define IDC_OPTION_CONNECT_TIMEOUT 1034
+#define IDC_OPTION_KEEPALIVE 1035
+#define IDC_OPTION_AUTO_RECONNECT 1036
+#define IDC_OPTION_CA_FILE 1037
+#define IDC_OPTION_CONFIRM_PASTE 1038
+#define IDC_OPTION_PASTE_MODE 1039
+#define IDC_OPTION_PASTE_QUIET 1040
+#define IDC_OPTION_PASTE_WAIT 1041
+#define IDC_OPTION_PASTE_DELAY 1042
+#define IDC_OPTION_LOG_TIMESTAMPS 1043
+#define IDC_OPTION_LOG_MODE 1044
+#define IDC_OPTION_READ_NEW_LINES 1045
+#define IDC_OPTION_BROWSE 1046
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

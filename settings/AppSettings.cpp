@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::size_t LINE_LIMIT = 64 * 1024;  // a longer line is skipped whole
-constexpr int NTEXTBLOCKS_MIN = 5;
-constexpr int NTEXTBLOCKS_MAX = 250;
 
 enum class Section { None, Macros, Connections, Options, Certificates };
 

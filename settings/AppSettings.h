@@ -7,6 +7,10 @@
 
 #include "base/Pacer.h"  // PasteMode
 
+// The bounds of NTextblocks=, the store's size in textblocks.
+constexpr int NTEXTBLOCKS_MIN = 5;
+constexpr int NTEXTBLOCKS_MAX = 250;
+
 struct ConnectionInfo {
     std::string host;
     int port = 0;  // 0: none given

@@ -103,15 +103,26 @@ std::string WithKey(const std::string& text, const std::string& header, const st
 
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
-    if (path.empty()) return false;
     std::string reason;
+    return WriteProfileStrings(path, section, {{key, value}}, reason);
+}
+
+bool WriteProfileStrings(const std::string& path, const std::string& section, const std::vector<ProfileEntry>& entries,
+                         std::string& reason) {
+    reason.clear();
+    if (path.empty()) {
+        reason = "no settings folder";
+        return false;
+    }
     FileContents old;
     bool saved = ReadFileContents(path, old, reason);
     if (saved && old.readOnly) {
         LogPrintf("Settings not saved: %s is read-only", path.c_str());
+        reason = "read-only";
         return false;
     }
-    const std::string text = WithKey(old.text, "[" + section + "]", key, value);
+    std::string text = old.text;
+    for (const ProfileEntry& entry : entries) text = WithKey(text, "[" + section + "]", entry.key, entry.value);
     saved = saved && ReplaceWholeFile(path, text, FileLinks::Follow, reason);
     if (!saved) LogPrintf("Settings not saved: %s (%s)", path.c_str(), reason.c_str());
     return saved;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Sets key=value in section [section] of the file at path. The section and the key are found the way
 // ReadSettings finds them (case-insensitive; a line that begins with a bracket ends a section). The
@@ -12,3 +13,13 @@
 // Returns true when the new file is in place.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
+
+// Several keys of one section set at once, in one replace of the file: a key=value each, as
+// WriteProfileString sets one. True when the new file is in place; false, the file as it was, with
+// the reason in words ("read-only", or the file opener's) otherwise. The debug log says so too.
+struct ProfileEntry {
+    std::string key;
+    std::string value;
+};
+bool WriteProfileStrings(const std::string& path, const std::string& section, const std::vector<ProfileEntry>& entries,
+                         std::string& reason);

@@ -24,6 +24,7 @@ constexpr Command COMMANDS[] = {
     {CMD_FIND, MENU_EDIT, "&Find...", {{'F', CTRL_SHIFT}}, WHEN_ALWAYS},
     {CMD_SEND_LINES, MENU_EDIT, "Send selected &lines", {{VK_RETURN, CTRL_SHIFT}}, WHEN_LINES},
     {CMD_STOP_SENDING, MENU_EDIT, "Stop &sending", {{'X', CTRL_SHIFT}}, WHEN_SENDING},
+    {CMD_OPTIONS, MENU_EDIT, "&Options...", {}, WHEN_ALWAYS},
     {CMD_ABOUT, MENU_HELP, "&About ...", {{'?', KEY_CHAR | KEY_ALT}, {'/', KEY_CHAR | KEY_ALT}}, WHEN_ALWAYS},
     {CMD_OLDEST_LINE, MENU_NONE, nullptr, {{VK_HOME, KEY_CTRL}}, WHEN_ALWAYS},
     {CMD_BOTTOM_LINE, MENU_NONE, nullptr, {{VK_END, KEY_CTRL}}, WHEN_ALWAYS},

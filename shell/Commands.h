@@ -29,6 +29,8 @@ constexpr int CMD_SEND_LINES = 32796;
 constexpr int CMD_SELECT_OLDER = 32797;  // Shift+Up: keys alone
 constexpr int CMD_SELECT_NEWER = 32798;  // Shift+Down
 constexpr int CMD_SAVE_HISTORY = 32799;
+// Edit > Options...
+constexpr int CMD_OPTIONS = 32800;
 // Send file.
 constexpr int CMD_SEND_FILE = 32802;
 

@@ -12,6 +12,7 @@
 #include "net/Connection.h"
 #include "settings/AppSettings.h"
 #include "shell/Commands.h"
+#include "shell/Options.h"
 #include "base/Platform.h"
 #include "base/ReadSlices.h"
 #include "shell/ScreenGeometry.h"
@@ -112,6 +113,13 @@ public:
     void SizeWindow();
     void FitToWindow();
     void Zoom(int points);
+    FontSizes ZoomSizes();  // the font sizes the zoom keys allow at the display's DPI
+    void FontChanged();     // the window sized to the font in force, the cell fitted to it
+
+    // Edit > Options...: the dialog opened with the settings in force; its OK applies what it changed
+    // (ApplyOptions) and saves the changed keys, a file that cannot be written told in a box.
+    void OpenOptions();
+    void ApplyOptions(const AppSettings& chosen);
 
     // Selection, copy and paste
     bool SpotAt(int x, int y, TextSpot& spot);

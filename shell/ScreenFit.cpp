@@ -97,8 +97,8 @@ plat::FontHandle PelorinApp::UseCellHeight(plat::DeviceHandle d, int heightPx) {
 }
 
 // The smallest cell a window may have: 6 pixels wide and 12 high at least at 96 dots per inch, as many
-// more as the display has more. The face does not change while the program runs, and the display's DPI
-// only with OnDpiChanged, so it is measured once for each.
+// more as the display has more. The face changes only with the options, and the display's DPI only
+// with OnDpiChanged, so it is measured once for each.
 int PelorinApp::MinimumCellHeight(plat::DeviceHandle d) {
     if (minCellHeightPx != 0) return minCellHeightPx;
     const int dpi = plat::DisplayDpiY(d);
@@ -166,13 +166,25 @@ void PelorinApp::FitToWindow() {
 // Zoom steps the font size by a point, within the sizes whose cell is at least the smallest, saves it
 // and sizes the window to it.
 void PelorinApp::Zoom(int points) {
+    const FontSizes sizes = ZoomSizes();
+    const int size = std::clamp(points, sizes.smallest, sizes.largest);
+    if (size == settings.fontSize) return;
+    settings.SetFontSize(size);
+    FontChanged();
+}
+
+// The sizes from the smallest whose cell is at least the smallest cell, at the display's DPI and in the
+// face, to MAX_FONT_SIZE.
+FontSizes PelorinApp::ZoomSizes() {
     plat::DeviceHandle d = plat::GetDevice(hwnd);
     int smallest = 1;
     while (smallest < MAX_FONT_SIZE && FontSizeHeight(d, smallest) < MinimumCellHeight(d)) ++smallest;
     plat::ReleaseDevice(hwnd, d);
-    const int size = std::clamp(points, smallest, MAX_FONT_SIZE);
-    if (size == settings.fontSize) return;
-    settings.SetFontSize(size);
+    return {smallest, MAX_FONT_SIZE};
+}
+
+// The font size or the face in force changed: the window is sized to it, the cell fitted to the window.
+void PelorinApp::FontChanged() {
     SizeWindow();
     FitToWindow();
     Repaint();

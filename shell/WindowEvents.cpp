@@ -217,6 +217,7 @@ int PelorinApp::OnCommand(int commandId) {
     case CMD_STOP_SENDING: sending.StopSending(); break;
     case CMD_SAVE_HISTORY: SaveHistory(); break;
     case CMD_SEND_LINES: SendSelectedLines(); break;
+    case CMD_OPTIONS: OpenOptions(); break;
     case CMD_SELECT_OLDER: SelectLines(true); break;
     case CMD_SELECT_NEWER: SelectLines(false); break;
     case CMD_SEND_FILE: SendFile(); break;

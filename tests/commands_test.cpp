@@ -68,6 +68,7 @@ TEST(CommandTable, MenuItemTextsCarryTheFirstKeyUnlessItIsACharacter) {
         {CMD_CONNECT, "&Connect..."},
         {CMD_SEND_LINES, "Send selected &lines\tCtrl+Shift+Enter"},
         {CMD_STOP_SENDING, "Stop &sending\tCtrl+Shift+X"},
+        {CMD_OPTIONS, "&Options..."},
     };
     for (const auto& [id, text] : cases) EXPECT_EQ(MenuItemText(*FindCommand(id)), text);
     const std::pair<CommandKey, std::string> keys[] = {

@@ -80,6 +80,43 @@ TEST_F(Upkeep, NoKeepAliveByDefault) {
     EXPECT_FALSE(Running(TIMER_KEEPALIVE));
 }
 
+// The options change the keepalive of a connection that is up: the timer and the socket's probes
+// start with the new time, and stop with 0, after which a quiet second sends nothing.
+TEST_F(Upkeep, AKeepAliveChangedWhileConnectedFollowsAtOnce) {
+    Connect();
+    connection.ChangeKeepAlive(1);
+    ASSERT_TRUE(Running(TIMER_KEEPALIVE));
+    Tick(TIMER_KEEPALIVE);
+    EXPECT_EQ(ReadBytes(host, 2), "\xff\xf1");
+    connection.ChangeKeepAlive(0);
+    EXPECT_FALSE(Running(TIMER_KEEPALIVE));
+#ifndef _WIN32
+    int on = 1;
+    socklen_t len = sizeof on;
+    getsockopt(connection.telnet.Socket(), SOL_SOCKET, SO_KEEPALIVE, &on, &len);
+    EXPECT_EQ(on, 0);
+#endif
+    Tick(TIMER_KEEPALIVE);  // one left in the queue
+    Send("k");
+    EXPECT_EQ(ReadBytes(host, 1), "k");
+    EXPECT_EQ(ReadWaiting(host), "");
+}
+
+// AutoReconnect turned off while a reconnect waits ends the wait as File > Disconnect does.
+TEST_F(Upkeep, AutoReconnectTurnedOffEndsTheWait) {
+    settings.autoReconnect = true;
+    Connect();
+    CloseSocket(host);
+    host = NO_SOCKET;
+    ASSERT_TRUE(fake::PumpSocketsUntil([this] { return connection.connected == 0; }));
+    ASSERT_TRUE(Running(TIMER_RECONNECT));
+    connection.ChangeAutoReconnect(false);
+    EXPECT_FALSE(settings.autoReconnect);
+    EXPECT_FALSE(Running(TIMER_RECONNECT));
+    EXPECT_EQ(connection.link.state, LinkState::None);
+    EXPECT_EQ(Title(), "pelorin");
+}
+
 // A reset, then a close: each time a wait shown in the title, then the same host and port again, told
 // as a connection made again. A reconnect that fails waits twice as long; Disconnect ends it all.
 TEST_F(Upkeep, AutoReconnectAfterTheHostEndsTheSession) {

@@ -1,5 +1,5 @@
 // The file dialogs on Win32: the seam's ChooseLogFile and ChooseHistoryFile, both the common Save As
-// dialog, and ChooseFileToSend, the common Open dialog.
+// dialog, and the common Open dialog, for ChooseFileToSend and the options' CA file.
 #include "win32/Win32.h"
 #include "base/SystemLibrary.h"
 
@@ -41,6 +41,8 @@ bool SaveDialog(plat::WindowHandle owner, std::string& path, const wchar_t* filt
 
 }  // namespace
 
+// The Open dialog offering path first; after OK, path is the file chosen, which exists. The current
+// folder stays as it is.
 bool winui::OpenDialog(HWND owner, std::string& path, const wchar_t* filter, const wchar_t* title) {
     wchar_t file[PATH_CHARS] = L"";
     lstrcpynW(file, ToUtf16(path).c_str(), PATH_CHARS);

@@ -81,12 +81,12 @@ void Painted(HWND window);
 // and OK (also Enter, Escape and the close box).
 void ShowUsageBox(HWND owner, const std::string& text, const std::string& caption, bool error);
 
+// The common Open dialog offering path first (UTF-8); after OK, path is the file chosen, which exists.
+// False for Cancel and the close box.
+bool OpenDialog(HWND owner, std::string& path, const wchar_t* filter, const wchar_t* title);
+
 // A font of the given cell height in the face, or in a fixed-pitch face that exists when the mapper
 // would give a proportional one for it.
 HFONT MakeFixedFont(int heightPx, const std::string& face);
-
-// The common Open dialog of a file that exists, offering path first; after OK, path is the file chosen
-// (in UTF-8). The current folder stays as it is.
-bool OpenDialog(HWND owner, std::string& path, const wchar_t* filter, const wchar_t* title);
 
 }  // namespace winui

@@ -541,3 +541,29 @@ def check_connect_dialog(d, session, settings, line_end):
         wait_for("connection %d" % (session + i), lambda: TTYPE_IS_DUMB in d.relay.sent(session + i))
         expected = b"[Connections]%sDefault=%s|%d%s" % (line_end, host.encode(), d.relay.port, line_end)
         wait_for("the saved connection to %s" % host, lambda: settings() == expected)
+
+
+def check_options_dialog(d, settings, line_end, shot_name):
+    """Edit > Options... by the keyboard alone: Alt+W reaches the paste wait, whose text is selected; 0 is
+    refused in a box and the dialog stays open; 2000 is taken and saved as the only key written."""
+    before = settings()
+    d.keys("alt+e")
+    d.keys("o")
+    dialog = d.window("pelorin - options")
+    d.screenshot(shot_name, dialog)
+    d.keys("alt+w")
+    d.type("0")
+    d.keys("Return")
+    time.sleep(1)  # the box; Return closes it, and the dialog is still there
+    d.keys("Return")
+    time.sleep(1)
+    d.window("pelorin - options")
+    d.keys("alt+w")
+    d.type("2000")
+    d.keys("Return")
+    saved = b"PasteWait=2000" + line_end
+    header = b"[Options]" + line_end
+    # Only the one line is written: into the [Options] the file has, or a new one at its end.
+    wait_for("the saved paste wait", lambda: settings().replace(saved, b"", 1) in (before, before + header)
+             and saved in settings())
+    d.focus_main()

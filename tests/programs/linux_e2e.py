@@ -40,8 +40,9 @@ def run(d, program_path):
     first = os.path.join(run_dir, "first.log")
     desktop.check_log(first, "127.0.0.1", d.relay.port, desktop.telnet_data(d.relay.received(0)[:mark]))
     settings = os.path.join(d.home, "config", "pelorin.ini")
-    desktop.check_connect_dialog(d, 1, lambda: open(settings, "rb").read() if os.path.exists(settings) else b"",
-                                 b"\n")
+    read_settings = lambda: open(settings, "rb").read() if os.path.exists(settings) else b""
+    desktop.check_connect_dialog(d, 1, read_settings, b"\n")
+    desktop.check_options_dialog(d, read_settings, b"\n", "qt-options.png")
     desktop.check_after_the_host_closed(d, 2)
     d.quit(program)
 

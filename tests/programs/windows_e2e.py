@@ -117,6 +117,7 @@ class Test(desktop.Desktop):
         desktop.check_menu_log(self, 2, "localhost", second, "Z:" + second.replace("/", "\\"))
 
         self.zoom_and_full_screen()
+        desktop.check_options_dialog(self, self.settings, b"\r\n", "windows-options.png")
         desktop.check_after_the_host_closed(self, 2)
         self.quit(program)
         with open(os.path.join(self.run_dir, "pelorin.log"), "rb") as f:

@@ -82,7 +82,8 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     // The keys are the actions' shortcuts, which the menu shows beside the caption.
     EXPECT_EQ(MenuItems(menus[1]->menu()), (Items{{"&Copy", CMD_COPY}, {"&Paste", CMD_PASTE}, {"&Find...", CMD_FIND},
                                               {"Send selected &lines", CMD_SEND_LINES},
-                                              {"Stop &sending", CMD_STOP_SENDING}}));
+                                              {"Stop &sending", CMD_STOP_SENDING},
+                                              {"&Options...", CMD_OPTIONS}}));
     using Keys = QList<QKeySequence>;
     EXPECT_EQ(window.ActionFor(CMD_COPY)->shortcuts(), Keys({QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     EXPECT_EQ(window.ActionFor(CMD_PASTE)->shortcuts(),

@@ -350,4 +350,25 @@ void DrawLine(DeviceHandle, PenHandle p, int x0, int y0, int x1, int y1) {
                                 Num(y1));
 }
 
+// The options dialog
+int RunOptionsDialog(WindowHandle, OptionTexts& fields, const OptionsCheck& check) {
+    fake::Recorder& r = fake::Rec();
+    r.optionsDialogs.push_back(fields);
+    Call("RunOptionsDialog");
+    OptionTexts shown = fields;
+    while (!r.optionsAnswers.empty()) {
+        const fake::OptionsAnswer answer = r.optionsAnswers.front();
+        r.optionsAnswers.pop_front();
+        if (answer.result != 1) return 2;
+        for (const auto& [field, text] : answer.set) shown[static_cast<std::size_t>(field)] = text;
+        const OptionProblem problem = check(shown);
+        if (problem.field == OPTION_NONE) {
+            fields = shown;
+            return 1;
+        }
+        r.optionProblems.push_back(problem);
+    }
+    return 2;
+}
+
 }  // namespace plat

@@ -45,6 +45,13 @@ struct HistoryFileAnswer {
     bool numbered = false;
 };
 
+// The options dialog: one answer is one press of OK (fields set first) or of Cancel. An OK whose fields
+// the check refuses keeps the dialog open for the next answer, as the dialog stays open.
+struct OptionsAnswer {
+    int result = 2;  // 1 OK, 2 Cancel
+    std::map<int, std::string> set;  // plat::OptionField to the text typed or chosen
+};
+
 struct Recorder {
     std::vector<std::string> calls;       // every seam call, as a line of text
     std::deque<int> boxAnswers;           // answers of the next message boxes; OK when empty
@@ -88,6 +95,10 @@ struct Recorder {
     Connection* lookupsTo = nullptr;  // the connection the lookup's answers go to; the application's when none
     // Send file
     std::deque<std::string> sendFileAnswers;  // files the next send-file dialogs choose, "" Cancel; Cancel when empty
+    // The options dialog
+    std::deque<OptionsAnswer> optionsAnswers;        // Cancel when none is left
+    std::vector<plat::OptionTexts> optionsDialogs;   // the fields each dialog opened with
+    std::vector<plat::OptionProblem> optionProblems; // what each refused OK said, and its field
 };
 
 Recorder& Rec();

@@ -58,7 +58,8 @@ TEST(WinMenus, TheMenuBarHoldsTheTablesItemsInOrder) {
                                                     {L"&Paste\tCtrl+Shift+V", 32791},
                                                     {L"&Find...\tCtrl+Shift+F", 32792},
                                                     {L"Send selected &lines\tCtrl+Shift+Enter", 32796},
-                                                    {L"Stop &sending\tCtrl+Shift+X", 32795}}));
+                                                    {L"Stop &sending\tCtrl+Shift+X", 32795},
+                                                    {L"&Options...", 32800}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 2)), (Items{{L"&About ...", 104}}));
 
     Items fromTable[MENU_COUNT];
