@@ -8,21 +8,6 @@ namespace {
 constexpr int WHEEL_STEP = 120;      // the wheel delta of one notch
 constexpr int LINES_PER_STEP = 3;
 
-// The cursor's place in the history: its line and whether it is on the bottom line.
-struct Place {
-    LineNumber line;
-    bool bottom;
-};
-
-Place PlaceOf(const PelorinApp& app) {
-    Place p{};
-    cpyln(app.editor.editLine.number, p.line);
-    p.bottom = app.editor.fg_cobl != 0;
-    return p;
-}
-
-bool Same(const Place& a, const Place& b) { return a.bottom == b.bottom && cmpln(a.line, b.line) == 0; }
-
 }  // namespace
 
 // Each notch is three presses of Up (away from the user) or Down (towards); touchpads' smaller deltas
@@ -36,19 +21,23 @@ int PelorinApp::OnWheel(int delta) {
     return 0;
 }
 
-// Up until the cursor no longer moves: the state is that of as many presses.
-void PelorinApp::GoOldestLine() {
-    for (;;) {
-        const Place before = PlaceOf(*this);
-        OnKeyDown(0, 0, 0, VK_UP);
-        if (Same(before, PlaceOf(*this))) return;
-    }
+// A move through the history ends a selection of whole lines, as Up and Down do; the move's own
+// repaint shows it, or one of its own when the cursor stays.
+bool PelorinApp::EndLinesByMove() {
+    if (movingLines != 0 || !linesSelected) return false;
+    linesSelected = false;
+    return true;
 }
 
+// In one step, as Up pressed until the cursor no longer moves.
+void PelorinApp::GoOldestLine() {
+    const bool ended = EndLinesByMove();
+    if (!editor.gofirst() && ended) Repaint();
+}
+
+// In one step, as Down pressed until the cursor is on the bottom line.
 void PelorinApp::GoBottomLine() {
-    while (!editor.fg_cobl) {
-        const Place before = PlaceOf(*this);
-        OnKeyDown(0, 0, 0, VK_DOWN);
-        if (Same(before, PlaceOf(*this))) return;
-    }
+    if (editor.fg_cobl) return;
+    const bool ended = EndLinesByMove();
+    if (!editor.golast() && ended) Repaint();
 }

@@ -141,6 +141,7 @@ public:
     // History keys beyond the key map
     void GoOldestLine();
     void GoBottomLine();
+    bool EndLinesByMove();  // a selection of whole lines ended by a move; true when there was one
 
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
