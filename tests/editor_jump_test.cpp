@@ -3,6 +3,7 @@
 // composition's repaint request however far they go.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -25,8 +26,8 @@ void Put(std::string& s, const T& value) {
 std::string Whole(const LoneEditor& t) {
     const Editor& e = t.editor;
     const TextStore& s = t.store;
-    const auto rec = [&](const std::uint8_t* p) { return p == nullptr ? -1L : static_cast<long>(p - s.textblocks); };
-    const auto idx = [&](const IndexEntry* p) { return p == nullptr ? -1L : static_cast<long>(p - s.indexArea); };
+    const auto rec = [&](const std::uint8_t* p) { return p == nullptr ? std::int64_t{-1} : static_cast<std::int64_t>(p - s.textblocks); };
+    const auto idx = [&](const IndexEntry* p) { return p == nullptr ? std::int64_t{-1} : static_cast<std::int64_t>(p - s.indexArea); };
     std::string w;
     w.append(e.screen, sizeof e.screen);
     w.append(e.composed, sizeof e.composed);
@@ -34,10 +35,10 @@ std::string Whole(const LoneEditor& t) {
     Put(w, e.hostLine);
     Put(w, e.topLine);
     Put(w, e.pgLimit);
-    for (long v : {long{e.cursorCol}, long{e.cursorRow}, long{e.hostCol}, long{e.editRow}, long{e.editCol},
-                   long{e.fg_insert}, long{e.programMode}, long{e.fg_cobl}, long{e.fg_blos}, long{e.fg_dnds},
-                   long{e.pgCount}, long{e.echoPending}, long{e.leftMargin}, long{e.fg_lazy},
-                   static_cast<long>(e.editRowPtr - e.screen), idx(e.scrPos.idx), rec(e.scrPos.rec),
+    for (std::int64_t v : {std::int64_t{e.cursorCol}, std::int64_t{e.cursorRow}, std::int64_t{e.hostCol}, std::int64_t{e.editRow}, std::int64_t{e.editCol},
+                   std::int64_t{e.fg_insert}, std::int64_t{e.programMode}, std::int64_t{e.fg_cobl}, std::int64_t{e.fg_blos}, std::int64_t{e.fg_dnds},
+                   std::int64_t{e.pgCount}, std::int64_t{e.echoPending}, std::int64_t{e.leftMargin}, std::int64_t{e.fg_lazy},
+                   static_cast<std::int64_t>(e.editRowPtr - e.screen), idx(e.scrPos.idx), rec(e.scrPos.rec),
                    idx(e.pgEditPos.idx), rec(e.pgEditPos.rec), idx(e.pgTopPos.idx), rec(e.pgTopPos.rec)})
         Put(w, v);
     Put(w, e.bottomShown.valid);
@@ -51,8 +52,8 @@ std::string Whole(const LoneEditor& t) {
     w.append(reinterpret_cast<const char*>(s.textblocks), static_cast<std::size_t>(s.nTextblocks) * TB_SIZE);
     Put(w, s.indexArea);
     Put(w, s.blockOwner);
-    for (long v : {idx(s.termIndex), long{s.editBlockCount}, long{s.termBlockCount}, long{s.termLineCount},
-                   long{s.editLineCount}, long{s.fg_fewlines}, long{s.lineEdits}})
+    for (std::int64_t v : {idx(s.termIndex), std::int64_t{s.editBlockCount}, std::int64_t{s.termBlockCount}, std::int64_t{s.termLineCount},
+                   std::int64_t{s.editLineCount}, std::int64_t{s.fg_fewlines}, std::int64_t{s.lineEdits}})
         Put(w, v);
     w += t.events.log + '|' + t.events.sent + '|' + std::to_string(t.events.selectionEnds) + '|' +
          std::to_string(t.events.errors.size());
