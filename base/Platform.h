@@ -137,4 +137,16 @@ PenHandle CreatePen(Colour colour, int width);
 // Covers the start point, not the end point.
 void DrawLine(DeviceHandle d, PenHandle p, int x0, int y0, int x1, int y1);
 
+// The scroll bar over the history, at the screen's right: hidden, or over `lines` stored lines with
+// `page` of them shown from the place `top` on (the oldest line's place is 0). The client area is the
+// screen's without it. The user's scrolls come back as OnScrollBar.
+struct ScrollBarState {
+    bool shown;
+    int lines;
+    int page;
+    int top;
+    bool operator==(const ScrollBarState&) const = default;
+};
+void SetScrollBar(WindowHandle w, const ScrollBarState& state);
+
 }  // namespace plat

@@ -1,4 +1,5 @@
-// Quick ways through the history beyond the key map: the mouse wheel, and the oldest and the bottom line.
+// Quick ways through the history beyond the key map: the mouse wheel, the oldest and the bottom line,
+// and the scroll bar.
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "store/LineRecord.h"
@@ -40,4 +41,32 @@ void PelorinApp::GoBottomLine() {
     if (editor.fg_cobl) return;
     const bool ended = EndLinesByMove();
     if (!editor.golast() && ended) Repaint();
+}
+
+// The track pages as Page Up and Page Down do; the thumb and the arrows put the view's top on a line,
+// the cursor keeping its row (the bottom end is the bottom line). The bar is told where the view went
+// at once, so that it shows that rather than its own step.
+int PelorinApp::OnScrollBar(int kind, int line) {
+    if (kind == SCROLL_PAGE_UP || kind == SCROLL_PAGE_DOWN) {
+        OnKeyDown(0, 0, 0, kind == SCROLL_PAGE_UP ? VK_PRIOR : VK_NEXT);
+    } else if (kind == SCROLL_BOTTOM) {
+        GoBottomLine();
+    } else if (kind >= SCROLL_TO && kind <= SCROLL_TOP) {
+        int place = line;
+        if (kind == SCROLL_TOP) place = 0;
+        else if (kind == SCROLL_LINE_UP) place = editor.topplace() - 1;
+        else if (kind == SCROLL_LINE_DOWN) place = editor.topplace() + 1;
+        const bool ended = EndLinesByMove();
+        if (!editor.goview(place) && ended) Repaint();
+    }
+    scrollBar.Follow(hwnd, editor);
+    return 0;
+}
+
+void PelorinApp::ShowScrollBar(bool shown) {
+    settings.scrollBar = shown;
+    scrollBar.Show(shown);
+    scrollBar.Follow(hwnd, editor);
+    FitToWindow();
+    Repaint();
 }

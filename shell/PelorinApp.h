@@ -15,6 +15,7 @@
 #include "base/Platform.h"
 #include "base/ReadSlices.h"
 #include "shell/ScreenGeometry.h"
+#include "shell/ScrollBar.h"
 #include "shell/Selection.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
@@ -61,6 +62,9 @@ public:
     int OnFindText(const std::string& text);
     int OnFindNext(bool older);
     int OnFindClose();
+    // The scroll bar: the user's scroll of a kind; line is the place of the thumb's top line for
+    // SCROLL_TO (the oldest stored line's is 0).
+    int OnScrollBar(int kind, int line);
 
     // What the layers ask: the command line's answer instead of running (its text set for one), the
     // screen's face, its geometry in the window and the cursor's cell.
@@ -143,6 +147,9 @@ public:
     void GoBottomLine();
     bool EndLinesByMove();  // a selection of whole lines ended by a move; true when there was one
 
+    // The scroll bar shown or hidden at once (ScrollBar= of the settings), the screen fitted again
+    void ShowScrollBar(bool shown);
+
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
     void StartSessionLog(const std::string& path);  // a file chosen, or named on the command line
@@ -160,6 +167,7 @@ public:
     Connection connection{*this, settings, hwnd, inErrorBox};
     Sending sending{editor, connection, *this, settings, hwnd};
     ScreenGeometry geometry;
+    ScrollBar scrollBar;
 
     // Start-up and the window
     std::string commandLine;

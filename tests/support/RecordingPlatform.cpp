@@ -338,4 +338,10 @@ void DrawLine(DeviceHandle, PenHandle p, int x0, int y0, int x1, int y1) {
                                 Num(y1));
 }
 
+// The scroll bar
+void SetScrollBar(WindowHandle, const ScrollBarState& state) {
+    fake::Rec().scrollBar = state;
+    ++fake::Rec().scrollBarTold;
+}
+
 }  // namespace plat

@@ -86,6 +86,10 @@ struct Recorder {
     std::vector<std::string> logFileDialogs; // the file each log-file dialog offered
     std::deque<HistoryFileAnswer> historyFileAnswers;  // answers of the next history dialogs; Cancel when empty
     Connection* lookupsTo = nullptr;  // the connection the lookup's answers go to; the application's when none
+    // The scroll bar as last told, and how often it was told (apart from the calls, which the traces
+    // keep: the bar is told at paints).
+    plat::ScrollBarState scrollBar{false, 0, 0, 0};
+    int scrollBarTold = 0;
 };
 
 Recorder& Rec();
