@@ -47,17 +47,22 @@ void PelorinApp::GoBottomLine() {
 // the cursor keeping its row (the bottom end is the bottom line). The bar is told where the view went
 // at once, so that it shows that rather than its own step.
 int PelorinApp::OnScrollBar(int kind, int line) {
-    if (kind == SCROLL_PAGE_UP || kind == SCROLL_PAGE_DOWN) {
-        OnKeyDown(0, 0, 0, kind == SCROLL_PAGE_UP ? VK_PRIOR : VK_NEXT);
-    } else if (kind == SCROLL_BOTTOM) {
-        GoBottomLine();
-    } else if (kind >= SCROLL_TO && kind <= SCROLL_TOP) {
-        int place = line;
-        if (kind == SCROLL_TOP) place = 0;
-        else if (kind == SCROLL_LINE_UP) place = editor.topplace() - 1;
-        else if (kind == SCROLL_LINE_DOWN) place = editor.topplace() + 1;
+    int place = line;
+    switch (kind) {
+    case SCROLL_PAGE_UP: OnKeyDown(0, 0, 0, VK_PRIOR); break;
+    case SCROLL_PAGE_DOWN: OnKeyDown(0, 0, 0, VK_NEXT); break;
+    case SCROLL_BOTTOM: GoBottomLine(); break;
+    case SCROLL_TOP: place = 0; [[fallthrough]];
+    case SCROLL_TO:
+    case SCROLL_LINE_UP:
+    case SCROLL_LINE_DOWN: {
+        if (kind == SCROLL_LINE_UP) place = editor.topplace() - 1;
+        if (kind == SCROLL_LINE_DOWN) place = editor.topplace() + 1;
         const bool ended = EndLinesByMove();
         if (!editor.goview(place) && ended) Repaint();
+        break;
+    }
+    default: return 0;
     }
     scrollBar.Follow(hwnd, editor);
     return 0;
