@@ -116,7 +116,7 @@ public:
     bool golast();                           // onto the bottom line (Down until it gets there)
     bool goview(int place);                  // the view's top onto the line at place, the cursor's row kept
     int topplace();                          // the top line's place among the stored lines
-    void lineat(int place, LinePos& pos);
+    void lineat(int place, LinePos& pos);    // the stored line at place (the last for a place past it)
 
     // Sending: each byte taken for the host but a carriage return comes back as an echo, which the
     // bottom line waits for before it shows the host's other output where the cursor is.

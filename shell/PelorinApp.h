@@ -1,6 +1,6 @@
 // The application object: the entry points the platform calls and the queries the layers make, the
 // settings, the parts of the program (the text store, the editor, the connection, the sending, the
-// screen's geometry) and the wiring between them; and what is still its own: the selection, find, the
+// screen's geometry, the scroll bar) and the wiring between them; and what is still its own: the selection, find, the
 // session log, the history, the font fitted to the window, the title and the status row.
 #pragma once
 

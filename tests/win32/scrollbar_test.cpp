@@ -1,12 +1,11 @@
 // The Windows window's scroll bar: the window's own standard vertical bar (what screen readers know),
-// following the view; its messages move the view; hidden by the setting or at once, and the window
-// sized around the client area with it.
+// following the view; its messages move the view; hidden and shown at once, and the window sized
+// around the client area with it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "shell/PelorinApp.h"
-#include "tests/support/WholeFile.h"
 #include "tests/win32/WinHome.h"
 
 namespace {
@@ -75,17 +74,18 @@ TEST(WinScrollBar, TheWindowsOwnBarFollowsTheViewAndItsMessagesMoveIt) {
 }
 
 // The client area is the screen's without the bar: the window sized for a client area adds the bar.
-TEST(WinScrollBar, HiddenByTheSettingShownAtOnceAndTheWindowSizedWithIt) {
-    SettingsGuard settings;
-    ASSERT_TRUE(WriteWholeFile(settings.Path(), "[Options]\r\nScrollBar=0\r\n"));
+// (The setting's ScrollBar=0 takes the same way at start-up, through the same seam call; the core's
+// tests read it from the file, which the tests here share with each other.)
+TEST(WinScrollBar, HiddenAndShownAtOnceAndTheWindowSizedWithIt) {
     WinHome home;
     HWND window = home.Start();
-    EXPECT_FALSE(HasBar(window));
     const auto clientWidth = [&] {
         RECT r{};
         GetClientRect(window, &r);
         return static_cast<int>(r.right);
     };
+    pApp->ShowScrollBar(false);
+    EXPECT_FALSE(HasBar(window));
     plat::SizeClientArea(winui::ToHandle(window), 700, 500);
     EXPECT_EQ(clientWidth(), 700);
     pApp->ShowScrollBar(true);
