@@ -178,4 +178,16 @@ struct OptionProblem {
 using OptionsCheck = std::function<OptionProblem(const OptionTexts& fields)>;
 int RunOptionsDialog(WindowHandle owner, OptionTexts& fields, const OptionsCheck& check);
 
+// The scroll bar over the history, at the screen's right: hidden, or over `lines` stored lines with
+// `page` of them shown from the place `top` on (the oldest line's place is 0). The client area is the
+// screen's without it. The user's scrolls come back as OnScrollBar.
+struct ScrollBarState {
+    bool shown;
+    int lines;
+    int page;
+    int top;
+    bool operator==(const ScrollBarState&) const = default;
+};
+void SetScrollBar(WindowHandle w, const ScrollBarState& state);
+
 }  // namespace plat

@@ -109,6 +109,15 @@ public:
     void loadln(const std::uint8_t* record);
     void loadln(const std::uint8_t* record, LineBuffer& line);  // the record expanded into the line
 
+    // Moves in one step, each as the presses of Up or Down it stands for; true when the cursor or the
+    // view moved (one repaint asked for), false when the presses would have left all as it was.
+    bool goln(const std::uint8_t* target);  // onto a stored line other than the bottom line
+    bool gofirst();                          // onto the oldest line (Up until it stops)
+    bool golast();                           // onto the bottom line (Down until it gets there)
+    bool goview(int place);                  // the view's top onto the line at place, the cursor's row kept
+    int topplace();                          // the top line's place among the stored lines
+    void lineat(int place, LinePos& pos);    // the stored line at place (the last for a place past it)
+
     // Sending: each byte taken for the host but a carriage return comes back as an echo, which the
     // bottom line waits for before it shows the host's other output where the cursor is.
     void CountEchoes(const char* text, int n);
@@ -152,6 +161,10 @@ public:
     RowSource composedFrom[SCR_ROWS] = {};    // what each of those rows was expanded from; no record for others
 
 private:
+    template <typename Move>
+    bool inonestep(Move move);
+    bool onstored(LinePos& pos, bool older);
+    bool stepln(const std::uint8_t* target);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     EditorEvents& events;

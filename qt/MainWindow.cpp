@@ -9,6 +9,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -139,17 +142,29 @@ void ScreenView::keyPressEvent(QKeyEvent* event) {
 // Tab is a key of the terminal, not a move to another control.
 bool ScreenView::focusNextPrevChild(bool) { return false; }
 
-MainWindow::MainWindow() : handle{this}, view(new ScreenView(&handle, this)), findBar(new FindBar(this)) {
+MainWindow::MainWindow()
+    : handle{this}, view(new ScreenView(&handle, this)), findBar(new FindBar(this)),
+      scrollBar(new QScrollBar(Qt::Vertical, this)) {
     current = this;
     InstallScreenAccessible();
     setWindowTitle(QString::fromLatin1(::windowTitle));
-    // The screen above the find field, which takes its room from the screen while it is shown.
+    // The screen with the scroll bar at its right, above the find field, which takes its room from the
+    // screen while it is shown. The bar never takes the keyboard's focus from the screen.
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(view, 1);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(view, 1);
+    row->addWidget(scrollBar);
+    column->addLayout(row, 1);
     column->addWidget(findBar);
+    scrollBar->setFocusPolicy(Qt::NoFocus);
+    scrollBar->setAccessibleName(QStringLiteral("History"));
+    scrollBar->hide();
+    connect(scrollBar, &QAbstractSlider::actionTriggered, this, &MainWindow::ScrollAction);
     setCentralWidget(central);
     view->setFocus();
     BuildMenus();
@@ -245,9 +260,39 @@ void MainWindow::SizeView(int width, int height) {
         restoreView = QSize(width, height);
         return;
     }
+    if (!scrollBar->isHidden()) width += scrollBar->sizeHint().width();
     QSize size(width, height + menuBar()->sizeHint().height());
     if (QScreen* s = screen()) size = size.boundedTo(s->availableSize());
     resize(size);
+}
+
+QScrollBar* MainWindow::ScrollBarWidget() const { return scrollBar; }
+
+void MainWindow::SetScrollState(const plat::ScrollBarState& state) {
+    scrollState = state;
+    if (scrollBar->isHidden() == state.shown) scrollBar->setVisible(state.shown);
+    if (!state.shown) return;
+    const QSignalBlocker quiet(scrollBar);
+    scrollBar->setRange(0, std::max(0, state.lines - state.page));
+    scrollBar->setPageStep(state.page);
+    scrollBar->setSingleStep(1);
+    scrollBar->setValue(state.top);
+}
+
+// The user's scroll goes to the logic; the slider's own step after this is replaced by what the view
+// did, which the next paint tells, or by the state told last when the view stayed.
+void MainWindow::ScrollAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: pApp->OnScrollBar(SCROLL_LINE_DOWN, 0); break;
+    case QAbstractSlider::SliderSingleStepSub: pApp->OnScrollBar(SCROLL_LINE_UP, 0); break;
+    case QAbstractSlider::SliderPageStepAdd: pApp->OnScrollBar(SCROLL_PAGE_DOWN, 0); break;
+    case QAbstractSlider::SliderPageStepSub: pApp->OnScrollBar(SCROLL_PAGE_UP, 0); break;
+    case QAbstractSlider::SliderToMinimum: pApp->OnScrollBar(SCROLL_TOP, 0); break;
+    case QAbstractSlider::SliderToMaximum: pApp->OnScrollBar(SCROLL_BOTTOM, 0); break;
+    case QAbstractSlider::SliderMove: pApp->OnScrollBar(SCROLL_TO, scrollBar->sliderPosition()); break;
+    default: return;
+    }
+    QTimer::singleShot(0, this, [this] { SetScrollState(scrollState); });
 }
 
 void MainWindow::ToggleFullScreen() {

@@ -15,6 +15,7 @@
 #include "base/Platform.h"
 
 class QAction;
+class QScrollBar;
 namespace qtui {
 class FindBar;
 }
@@ -93,6 +94,9 @@ public:
     void SizeView(int width, int height);
     bool Zoomed() const;  // maximised or full screen
     void ToggleFullScreen();
+    // The scroll bar at the view's right, as the logic tells it; hidden, it leaves the view its room.
+    void SetScrollState(const plat::ScrollBarState& state);
+    QScrollBar* ScrollBarWidget() const;
 
     void StartTimer(int id, int periodMs);
     void StopTimer(int id);
@@ -111,10 +115,13 @@ private:
     void AddCommand(QMenu* menu, const Command& command);
     bool RunKeyCommand(const CommandKey& key);
     void RunCommand(int command);
+    void ScrollAction(int action);
 
     plat::Window handle;
     ScreenView* view;
     FindBar* findBar;
+    QScrollBar* scrollBar;
+    plat::ScrollBarState scrollState{false, 0, 0, 0};
     std::map<int, QTimer*> timers;
     std::map<int, QAction*> actions;
     QSize restoreView;  // the view's size for the next return to the normal state, when one was asked for

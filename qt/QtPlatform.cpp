@@ -450,4 +450,9 @@ void PostLookupDone(WindowHandle) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { pApp->OnLookupDone(); }, Qt::QueuedConnection);
 }
 
+// The scroll bar
+void SetScrollBar(WindowHandle w, const ScrollBarState& state) {
+    if (w && w->main) w->main->SetScrollState(state);
+}
+
 }  // namespace plat

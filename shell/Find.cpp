@@ -104,18 +104,13 @@ bool PelorinApp::FindLine(const LineNumber from, bool older, LineNumber found, i
     }
 }
 
-// Up or Down presses to the line, then Left or Right presses to the column: the state is exactly what
-// those keys leave.
+// To the line in one step, as Up or Down pressed until the cursor is on it, then Left or Right presses
+// to the column: the state is exactly what those keys leave.
 void PelorinApp::GoToLine(const LineNumber target, int col) {
-    const bool up = cmpln(target, editor.editLine.number) < 0;
-    int presses = 0;
-    LinePos pos{};
-    editor.findln(editor.editLine.number, pos.idx, pos.rec);
-    while (isline(pos.rec) && cmpln(pos.rec, target) != 0) {
-        if (!(up ? store.prevln(pos.idx, pos.rec) : store.nextln(pos.idx, pos.rec))) break;
-        ++presses;
+    if (cmpln(target, editor.editLine.number) != 0) {
+        const bool ended = EndLinesByMove();
+        if (!editor.goln(target) && ended) Repaint();
     }
-    for (int i = 0; i < presses; ++i) OnKeyDown(0, 0, 0, up ? VK_UP : VK_DOWN);
     while (!editor.fg_cobl && editor.editCol < col) {
         const int before = editor.editCol;
         OnKeyDown(0, 0, 0, VK_RIGHT);

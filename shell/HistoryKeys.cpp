@@ -1,4 +1,5 @@
-// Quick ways through the history beyond the key map: the mouse wheel, and the oldest and the bottom line.
+// Quick ways through the history beyond the key map: the mouse wheel, the oldest and the bottom line,
+// and the scroll bar.
 #include "editor/InputCodes.h"
 #include "shell/PelorinApp.h"
 #include "store/LineRecord.h"
@@ -7,21 +8,6 @@ namespace {
 
 constexpr int WHEEL_STEP = 120;      // the wheel delta of one notch
 constexpr int LINES_PER_STEP = 3;
-
-// The cursor's place in the history: its line and whether it is on the bottom line.
-struct Place {
-    LineNumber line;
-    bool bottom;
-};
-
-Place PlaceOf(const PelorinApp& app) {
-    Place p{};
-    cpyln(app.editor.editLine.number, p.line);
-    p.bottom = app.editor.fg_cobl != 0;
-    return p;
-}
-
-bool Same(const Place& a, const Place& b) { return a.bottom == b.bottom && cmpln(a.line, b.line) == 0; }
 
 }  // namespace
 
@@ -36,19 +22,56 @@ int PelorinApp::OnWheel(int delta) {
     return 0;
 }
 
-// Up until the cursor no longer moves: the state is that of as many presses.
-void PelorinApp::GoOldestLine() {
-    for (;;) {
-        const Place before = PlaceOf(*this);
-        OnKeyDown(0, 0, 0, VK_UP);
-        if (Same(before, PlaceOf(*this))) return;
-    }
+// A move through the history ends a selection of whole lines, as Up and Down do; the move's own
+// repaint shows it, or one of its own when the cursor stays.
+bool PelorinApp::EndLinesByMove() {
+    if (movingLines != 0 || !linesSelected) return false;
+    linesSelected = false;
+    return true;
 }
 
+// In one step, as Up pressed until the cursor no longer moves.
+void PelorinApp::GoOldestLine() {
+    const bool ended = EndLinesByMove();
+    if (!editor.gofirst() && ended) Repaint();
+}
+
+// In one step, as Down pressed until the cursor is on the bottom line.
 void PelorinApp::GoBottomLine() {
-    while (!editor.fg_cobl) {
-        const Place before = PlaceOf(*this);
-        OnKeyDown(0, 0, 0, VK_DOWN);
-        if (Same(before, PlaceOf(*this))) return;
+    if (editor.fg_cobl) return;
+    const bool ended = EndLinesByMove();
+    if (!editor.golast() && ended) Repaint();
+}
+
+// The track pages as Page Up and Page Down do; the thumb and the arrows put the view's top on a line,
+// the cursor keeping its row (the bottom end is the bottom line). The bar is told where the view went
+// at once, so that it shows that rather than its own step.
+int PelorinApp::OnScrollBar(int kind, int line) {
+    int place = line;
+    switch (kind) {
+    case SCROLL_PAGE_UP: OnKeyDown(0, 0, 0, VK_PRIOR); break;
+    case SCROLL_PAGE_DOWN: OnKeyDown(0, 0, 0, VK_NEXT); break;
+    case SCROLL_BOTTOM: GoBottomLine(); break;
+    case SCROLL_TOP: place = 0; [[fallthrough]];
+    case SCROLL_TO:
+    case SCROLL_LINE_UP:
+    case SCROLL_LINE_DOWN: {
+        if (kind == SCROLL_LINE_UP) place = editor.topplace() - 1;
+        if (kind == SCROLL_LINE_DOWN) place = editor.topplace() + 1;
+        const bool ended = EndLinesByMove();
+        if (!editor.goview(place) && ended) Repaint();
+        break;
     }
+    default: return 0;
+    }
+    scrollBar.Follow(hwnd, editor);
+    return 0;
+}
+
+void PelorinApp::ShowScrollBar(bool shown) {
+    settings.scrollBar = shown;
+    scrollBar.Show(shown);
+    scrollBar.Follow(hwnd, editor);
+    FitToWindow();
+    Repaint();
 }

@@ -197,16 +197,16 @@ void PelorinApp::OpenOptions() {
 }
 
 // Every option the dialog sets takes the chosen value here. The font and the window follow as the zoom
-// keys make them; the keepalive and the reconnect of the connection in force follow at once; the next
-// paste, connect attempt, TLS connection and session log read theirs when they begin; the screen reader's
-// announcements follow from the next paint; NTextblocks sizes the store from the next start.
+// keys make them and the scroll bar shows or hides at once; the keepalive and the reconnect of the
+// connection in force follow at once; the next paste, connect attempt, TLS connection and session log
+// read theirs when they begin; the screen reader's announcements follow from the next paint;
+// NTextblocks sizes the store from the next start.
 void PelorinApp::ApplyOptions(const AppSettings& chosen) {
     const bool faceChanged = chosen.fontFace != settings.fontFace;
     const bool fontChanged = faceChanged || chosen.fontSize != settings.fontSize;
     settings.fontFace = chosen.fontFace;
     settings.fontSize = chosen.fontSize;
     settings.nTextblocks = chosen.nTextblocks;
-    settings.scrollBar = chosen.scrollBar;
     settings.connectTimeout = chosen.connectTimeout;
     if (chosen.keepAlive != settings.keepAlive) connection.ChangeKeepAlive(chosen.keepAlive);
     if (chosen.autoReconnect != settings.autoReconnect) connection.ChangeAutoReconnect(chosen.autoReconnect);
@@ -224,4 +224,5 @@ void PelorinApp::ApplyOptions(const AppSettings& chosen) {
         geometry.cellHeightPx = 0;    // and the screen's font is made again, in whatever cell fits
     }
     if (fontChanged) FontChanged();
+    if (chosen.scrollBar != settings.scrollBar) ShowScrollBar(chosen.scrollBar);
 }

@@ -111,6 +111,7 @@ int PelorinApp::OnPaint(plat::WindowHandle window) {
     DrawFrame(*this, d);
     plat::SelectFont(d, previousFont);
     plat::EndPaint(window, d);
+    scrollBar.Follow(window, editor);  // every move of the view asks for a paint
     return 0;
 }
 

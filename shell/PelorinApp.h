@@ -1,6 +1,6 @@
 // The application object: the entry points the platform calls and the queries the layers make, the
 // settings, the parts of the program (the text store, the editor, the connection, the sending, the
-// screen's geometry) and the wiring between them; and what is still its own: the selection, find, the
+// screen's geometry, the scroll bar) and the wiring between them; and what is still its own: the selection, find, the
 // session log, the history, the font fitted to the window, the title and the status row.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "base/Platform.h"
 #include "base/ReadSlices.h"
 #include "shell/ScreenGeometry.h"
+#include "shell/ScrollBar.h"
 #include "shell/Selection.h"
 #include "shell/Sending.h"
 #include "shell/SessionLog.h"
@@ -62,6 +63,9 @@ public:
     int OnFindText(const std::string& text);
     int OnFindNext(bool older);
     int OnFindClose();
+    // The scroll bar: the user's scroll of a kind; line is the place of the thumb's top line for
+    // SCROLL_TO (the oldest stored line's is 0).
+    int OnScrollBar(int kind, int line);
 
     // What the layers ask: the command line's answer instead of running (its text set for one), the
     // screen's face, its geometry in the window and the cursor's cell.
@@ -151,6 +155,10 @@ public:
     // History keys beyond the key map
     void GoOldestLine();
     void GoBottomLine();
+    bool EndLinesByMove();  // a selection of whole lines ended by a move; true when there was one
+
+    // The scroll bar shown or hidden at once (ScrollBar= of the settings), the screen fitted again
+    void ShowScrollBar(bool shown);
 
     // Session log
     void ChooseSessionLog();                        // File > Log to file...
@@ -169,6 +177,7 @@ public:
     Connection connection{*this, settings, hwnd, inErrorBox};
     Sending sending{editor, connection, *this, settings, hwnd};
     ScreenGeometry geometry;
+    ScrollBar scrollBar;
 
     // Start-up and the window
     std::string commandLine;

@@ -126,6 +126,8 @@ int PelorinApp::OnCreate(plat::WindowHandle window) {
     if (!sending.macroText.empty()) plat::StartTimer(window, TIMER_MACRO, MACRO_PERIOD);
     plat::StartTimer(window, TIMER_BLINK, BLINK_PERIOD);
     startFontSize = settings.fontSize;
+    scrollBar.Show(settings.scrollBar);
+    scrollBar.Follow(window, editor);  // before the window is sized: the fit leaves its room
     SizeWindow();
     connection.SetLink(LinkState::None);
     if (!logPath.empty()) StartSessionLog(logPath);  // begins with the connection

@@ -48,6 +48,10 @@ public:
     int findge(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     // The line a screen ending on the given line starts with: 23 lines back, or the oldest.
     void findtsc(const std::uint8_t* number, int mode, IndexEntry*& cursor, std::uint8_t*& record);
+    // Places among the mode's lines, the oldest at 0: the place of the line found for number, and the
+    // line at a place (the last line for a place past it; 0 when the mode has no line).
+    int lineplace(const std::uint8_t* number, int mode);
+    int lineat(int place, int mode, IndexEntry*& cursor, std::uint8_t*& record);
     // The debug dump
     void DebugDump(const char* message);
     void autodump(const char* message);  // the dump after a recycle or split

@@ -1,5 +1,5 @@
-// The wheel and the jump keys leave the state exactly as the same number of Up and Down presses; Home
-// and End move within an earlier line.
+// The wheel and the jump keys leave the state exactly as the same number of Up and Down presses (the
+// jumps in one step, with one repaint request); Home and End move within an earlier line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,16 +70,17 @@ TEST(HistoryKeys, WheelAndJumpsEqualUpAndDownPresses) {
     struct Case {
         const char* what;
         std::function<void()> quick, presses;
+        int repaints;  // of a jump in one step; -1: the quick way's seam calls are the presses' own
     };
     const Case cases[] = {
-            {"a notch up", [] { fake::App().OnWheel(120); }, [] { Press(VK_UP, 3); }},
+            {"a notch up", [] { fake::App().OnWheel(120); }, [] { Press(VK_UP, 3); }, -1},
             {"a touchpad's small deltas",
              [] {
                  for (int i = 0; i < 4; ++i) fake::App().OnWheel(30);
              },
-             [] { Press(VK_UP, 3); }},
-            {"a part of a notch", [] { fake::App().OnWheel(119); }, [] {}},
-            {"three notches at once", [] { fake::App().OnWheel(360); }, [] { Press(VK_UP, 9); }},
+             [] { Press(VK_UP, 3); }, -1},
+            {"a part of a notch", [] { fake::App().OnWheel(119); }, [] {}, -1},
+            {"three notches at once", [] { fake::App().OnWheel(360); }, [] { Press(VK_UP, 9); }, -1},
             {"up and back",
              [] {
                  fake::App().OnWheel(240);
@@ -88,30 +89,40 @@ TEST(HistoryKeys, WheelAndJumpsEqualUpAndDownPresses) {
              [] {
                  Press(VK_UP, 6);
                  Press(VK_DOWN, 3);
-             }},
-            {"down on the bottom line", [] { fake::App().OnWheel(-120); }, [] { Press(VK_DOWN, 3); }},
-            {"to the oldest line", [] { fake::App().OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }},
+             }, -1},
+            {"down on the bottom line", [] { fake::App().OnWheel(-120); }, [] { Press(VK_DOWN, 3); }, -1},
+            {"to the oldest line", [] { fake::App().OnCommand(CMD_OLDEST_LINE); }, [] { Press(VK_UP, 200); }, 1},
             {"back to the bottom line",
              [] {
                  Press(VK_UP, 40);
+                 fake::Rec().calls.clear();
                  fake::App().OnCommand(CMD_BOTTOM_LINE);
              },
              [] {
                  Press(VK_UP, 40);
+                 fake::Rec().calls.clear();
                  Press(VK_DOWN, 200);
-             }},
+             }, 1},
             {"the oldest line from the oldest line",
              [] {
                  Press(VK_UP, 200);
+                 fake::Rec().calls.clear();
                  fake::App().OnCommand(CMD_OLDEST_LINE);
              },
-             [] { Press(VK_UP, 200); }},
-            {"the bottom line from the bottom line", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, [] {}},
+             [] { Press(VK_UP, 200); }, 0},
+            {"the bottom line from the bottom line", [] { fake::App().OnCommand(CMD_BOTTOM_LINE); }, [] {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const State quick = After(c.quick);
-        const State presses = After(c.presses);
+        State quick = After(c.quick);
+        State presses = After(c.presses);
+        if (c.repaints >= 0) {
+            // The keys' own traces (the last key's byte, its key-down handled) are not the place's.
+            EXPECT_EQ(quick.calls, std::vector<std::string>(static_cast<std::size_t>(c.repaints), "RequestRepaint"));
+            quick.calls = presses.calls;
+            quick.inputChar = presses.inputChar;
+            quick.keyDownHandled = presses.keyDownHandled;
+        }
         EXPECT_TRUE(quick == presses);
         EXPECT_EQ(quick.calls, presses.calls);
         EXPECT_EQ(quick.editCol, presses.editCol);

@@ -135,6 +135,7 @@ TEST_F(OptionsCommand, OkAppliesWhatChangedAndWritesOnlyThoseKeys) {
     EXPECT_EQ(app.settings.pasteMode, PasteMode::Delay);
     EXPECT_TRUE(app.settings.logText);
     EXPECT_FALSE(app.settings.scrollBar);
+    EXPECT_FALSE(fake::Rec().scrollBar.shown) << "the scroll bar hidden at once";
     EXPECT_EQ(app.settings.nTextblocks, 100);
     EXPECT_EQ(app.store.nTextblocks, 250);  // from the next start
     // The font and the window as the zoom keys make them: 14 points are 19 pixels at 96 DPI.

@@ -8,7 +8,7 @@
 cmake_minimum_required(VERSION 3.20)
 set(_allowed KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL WS2_32.DLL MSVCRT.DLL)
 set(_run_time_only GetDpiForWindow GetDpiForMonitor AdjustWindowRectExForDpi SetDefaultDllDirectories
-  SHGetFolderPathW GetSaveFileNameW GetOpenFileNameW)
+  SHGetFolderPathW GetSaveFileNameW GetOpenFileNameW GetSystemMetricsForDpi)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE _headers RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)

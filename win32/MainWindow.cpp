@@ -114,6 +114,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return brush;
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: pApp->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_VSCROLL: Scrolled(window, LOWORD(wParam)); return 0;
     case WM_GETMINMAXINFO: KeepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_DPICHANGED_MESSAGE:
         // The smallest cell first, so that the new size is not held to the old display's minimum.

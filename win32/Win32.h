@@ -48,6 +48,10 @@ void KeepMinimumSize(HWND window, MINMAXINFO* limits);
 // The window on a display of another DPI takes the size Windows suggests for it, made from the old
 // one; a full-screen window keeps its monitor.
 void MoveToDpi(HWND window, const RECT& suggested);
+// The scroll bar: a scroll of the bar (WM_VSCROLL's request) to the logic, and the bar's width beside
+// the client area at a DPI (0 while it is hidden).
+void Scrolled(HWND window, int request);
+int ScrollBarWidth(HWND window, int dpi);
 // The message table: each message the logic knows to its entry point, the rest to the default handling.
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -39,10 +39,13 @@ struct FullScreen {
     WINDOWPLACEMENT placement{};
 } fullScreen;
 
-// The size of the main window in its normal state, with its frame and menu bar, around a client area,
-// at the DPI of its display.
+// The size of the main window in its normal state, with its frame, menu bar and scroll bar, around a
+// client area, at the DPI of its display.
 SIZE WindowSizeFor(HWND window, int width, int height) {
-    return winui::WindowSizeForDpi(width, height, winui::WINDOW_STYLE, winui::WindowDpi(window));
+    const int dpi = winui::WindowDpi(window);
+    SIZE size = winui::WindowSizeForDpi(width, height, winui::WINDOW_STYLE, dpi);
+    size.cx += winui::ScrollBarWidth(window, dpi);
+    return size;
 }
 
 // The work area of the window's monitor: the screen but the taskbar.

@@ -1,6 +1,6 @@
 """What the end-to-end tests of the two desktop programs share: a recording relay to the demo host, an
 Xvfb display of their own with its keyboard, mouse and clipboard, and the checks of selecting, copying,
-pasting and finding, of Send file and of the session log that both programs pass.
+pasting and finding, of the scroll bar, of Send file and of the session log that both programs pass.
 """
 
 import os
@@ -567,3 +567,68 @@ def check_options_dialog(d, settings, line_end, shot_name):
     wait_for("the saved paste wait", lambda: settings().replace(saved, b"", 1) in (before, before + header)
              and saved in settings())
     d.focus_main()
+
+
+def column_colours(d, x):
+    """The colour of each pixel of the main window's column x, top to bottom, as hexadecimal RGB."""
+    shot = os.path.join(d.home, "column.png")
+    subprocess.run(["import", "-window", d.main, shot], env=d.env, check=True, timeout=WAIT)
+    out = subprocess.run(["convert", shot, "-crop", "1x100000+%d+0" % x, "+repage", "txt:-"], check=True,
+                         timeout=WAIT, stdout=subprocess.PIPE, text=True).stdout
+    colours = []
+    for line in out.splitlines()[1:]:
+        colours.append(line.split("#")[1][:6].lower() if "#" in line else "")
+    return colours
+
+
+def thumb_span(colours):
+    """The rows of the scroll bar's thumb in a column through the bar: the longest run of one colour that
+    is not the track's (the column's commonest), nor the screen's black, nor at the window's top (the
+    title or the menu bar)."""
+    counts = {}
+    for c in colours:
+        counts[c] = counts.get(c, 0) + 1
+    track = max((c for c in counts if c != "000000"), key=lambda c: counts[c])
+    best, start = (0, 0), 0
+    for y in range(1, len(colours) + 1):
+        if y < len(colours) and colours[y] == colours[start]:
+            continue
+        if start > 0 and colours[start] not in (track, "000000") and y - start > best[1] - best[0]:
+            best = (start, y)
+        start = y
+    return best
+
+
+def check_scroll_bar(d, session, bar_x, shot_name):
+    """The scroll bar at the screen's right (its middle bar_x pixels left of the window's right edge),
+    over the stored lines: a click on its track above the thumb pages up as Page Up does; its thumb
+    dragged to the middle of the track shows lines from the middle of the history, and the cursor, which
+    keeps its row, is on the line stored there: Enter sends it again."""
+    command(d, session, "many 300")
+    width, height = d.size()
+    x = width - bar_x
+    top, bottom = thumb_span(column_colours(d, x))
+    assert bottom - top >= 4 and bottom > height * 3 // 4, "no thumb at the bar's bottom: %r" % ((top, bottom),)
+
+    # The track above the thumb: a page up, the thumb higher; Ctrl+End takes it back.
+    d.click(x, top - 20)
+    wait_for("the thumb a page higher", lambda: thumb_span(column_colours(d, x))[0] < top)
+    d.keys("ctrl+End")
+    wait_for("the thumb back at the bottom", lambda: thumb_span(column_colours(d, x)) == (top, bottom))
+
+    # The thumb dragged to the middle: the cursor stays on the bottom row, on a line of the middle.
+    at = (top + bottom) // 2
+    d.xdotool("mousemove", "--window", d.main, str(x), str(at), "mousedown", "1")
+    for y in range(at, height // 2, -30):
+        d.xdotool("mousemove", "--window", d.main, str(x), str(y))
+    d.xdotool("mousemove", "--window", d.main, str(x), str(height // 2), "mouseup", "1")
+    wait_for("the thumb in the middle", lambda: thumb_span(column_colours(d, x))[0] < height * 2 // 3)
+    d.screenshot(shot_name)
+    mark = len(d.relay.sent(session))
+    since = len(d.relay.received(session))
+    d.keys("Return")
+    wait_for("a line sent again", lambda: d.relay.sent(session)[mark:].endswith(b"\r"))
+    sent = d.relay.sent(session)[mark:].decode(errors="replace")
+    found = re.fullmatch(r"line ([0-9]+) of 300\r", sent)
+    assert found and 50 < int(found.group(1)) < 250, "the line under the cursor after the drag: %r" % sent
+    host_said(d, session, b"\r\n> ", since)

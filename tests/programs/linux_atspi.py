@@ -3,7 +3,8 @@
 session, the program on an Xvfb display against the demo host, read with pyatspi. The screen is a
 terminal whose text holds the host's greeting; a later host line arrives as inserted text carrying only
 what is new; the caret is the cursor's cell and follows it into the history; the status row is a label
-with its text, the find field is named by its label, and menu items carry no key text in their names.
+with its text, the scroll bar named History follows the view, the find field is named by its label, and
+menu items carry no key text in their names.
 
 Usage: linux_atspi.py PELORIN DEMOHOST
 """
@@ -121,6 +122,16 @@ def run(d, program_path):
     text = terminal.queryText()
     line = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
     assert line.startswith("line 3 of 3"), repr(line)
+    d.keys("ctrl+End")
+
+    # The scroll bar, named History: its value the top line's place, at its end with the bottom line,
+    # 0 with the oldest line on top.
+    desktop.command(d, 0, "many 40")
+    reader.wait_for("the scroll bar", lambda: [n for n in reader.find(pyatspi.ROLE_SCROLL_BAR) if n.name == "History"])
+    bar = [n for n in reader.find(pyatspi.ROLE_SCROLL_BAR) if n.name == "History"][0]
+    reader.wait_for("the bar at its end", lambda: 0 < bar.queryValue().currentValue == bar.queryValue().maximumValue)
+    d.keys("ctrl+Home")
+    reader.wait_for("the bar at the oldest line", lambda: bar.queryValue().currentValue == 0)
     d.keys("ctrl+End")
 
     labels = [n.name for n in reader.find(pyatspi.ROLE_LABEL)]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
-find, Send file, the session log from the command line and from the File menu, the connect dialog saving the
+the scroll bar, find, Send file, the session log from the command line and from the File menu, the connect dialog saving the
 default connection, and a paste after the host closed the session.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
@@ -30,6 +30,7 @@ def run(d, program_path):
                       stdout=out, stderr=subprocess.STDOUT)
     d.focus_main()
     desktop.wait_for("the option replies", lambda: desktop.TTYPE_IS_DUMB in d.relay.sent(0))
+    desktop.check_scroll_bar(d, 0, 8, "qt-scroll-bar.png")  # the bar is a QScrollBar at the window's right edge
     desktop.check_editing(d, 0, "qt-find.png")
     desktop.check_pacing(d, 0)
     sent = os.path.join(run_dir, "notes.txt")

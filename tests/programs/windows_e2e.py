@@ -6,8 +6,8 @@ Usage: windows_e2e.py PELORIN_EXE DEMOHOST WINE_RUN [SCREENSHOT_FOLDER]
 The program runs in a wine prefix of its own (its own application-data folder) made in a private
 folder of the current folder, on an Xvfb display of its own, with a recording relay between it and the
 demo host, so that what it sends is seen byte for byte. Every wait is bounded. Screenshots of the
-refused, connected, find and full-screen windows and of Send file's question and its sending go to
-the screenshot folder when one is given. The
+refused, connected, scroll bar, find and full-screen windows and of Send file's question and its
+sending go to the screenshot folder when one is given. The
 session log is started on the command line and from the File menu, and its files are read back.
 """
 
@@ -98,6 +98,7 @@ class Test(desktop.Desktop):
         assert self.title() == "pelorin - 127.0.0.1:%d" % self.relay.port, self.title()
         self.screenshot("windows-connected.png")
 
+        desktop.check_scroll_bar(self, 0, 8, "windows-scroll-bar.png")  # the window's own, at its right edge
         desktop.check_editing(self, 0, "windows-find.png")
         desktop.check_pacing(self, 0)
         sent = os.path.join(self.run_dir, "notes.txt")

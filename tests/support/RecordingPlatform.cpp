@@ -371,4 +371,10 @@ int RunOptionsDialog(WindowHandle, OptionTexts& fields, const OptionsCheck& chec
     return 2;
 }
 
+// The scroll bar
+void SetScrollBar(WindowHandle, const ScrollBarState& state) {
+    fake::Rec().scrollBar = state;
+    ++fake::Rec().scrollBarTold;
+}
+
 }  // namespace plat

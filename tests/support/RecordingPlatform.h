@@ -99,6 +99,10 @@ struct Recorder {
     std::deque<OptionsAnswer> optionsAnswers;        // Cancel when none is left
     std::vector<plat::OptionTexts> optionsDialogs;   // the fields each dialog opened with
     std::vector<plat::OptionProblem> optionProblems; // what each refused OK said, and its field
+    // The scroll bar as last told, and how often it was told (apart from the calls, which the traces
+    // keep: the bar is told at paints).
+    plat::ScrollBarState scrollBar{false, 0, 0, 0};
+    int scrollBarTold = 0;
 };
 
 Recorder& Rec();
