@@ -82,6 +82,9 @@ public:
     // Reconnect: the host ended a session the user did not end, or a reconnect failed.
     void ScheduleReconnect();
     void StopReconnect();
+    // File > Reconnect: connects to this connection now, a connection left over ended first; during a
+    // reconnect's wait the wait ends at once, as its last second would.
+    void ConnectAgain(const ConnectionInfo& to);
     void HoldForReplies();  // no room for another read's replies: reads wait until they drain
     void RepliesDrained();  // the link may have taken bytes while reads were held
     void RepliesUnread();   // nothing drained for the whole wait: the connection is closed

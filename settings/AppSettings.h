@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "base/Pacer.h"  // PasteMode
-
-struct ConnectionInfo {
-    std::string host;
-    int port = 0;  // 0: none given
-    bool tls = false;  // [Connections] DefaultTLS=1, beside Default=
-};
+#include "settings/ConnectionInfo.h"
+#include "settings/RecentConnections.h"
 
 class AppSettings {
 public:
@@ -57,6 +53,10 @@ public:
     std::string PinnedCertificate(const std::string& key) const;  // empty when none is stored
     void PinCertificate(const std::string& key, const std::string& fingerprint);  // stores and writes it
     bool defaultTlsKey = false;  // the file holds DefaultTLS: it is kept up to date
+    // The connections made most recently, [Connections] Recent1= to Recent10=, the latest first. A
+    // connection made is remembered, and the lines it changes are written to the file.
+    RecentConnections recent;
+    void RememberConnection(const ConnectionInfo& connection);
     // What the last reading of the file has to say, such as a line skipped for its length: the file is
     // read before the command line turns the debug log on, which then writes these.
     std::vector<std::string> notes;

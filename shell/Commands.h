@@ -29,6 +29,8 @@ constexpr int CMD_SEND_LINES = 32796;
 constexpr int CMD_SELECT_OLDER = 32797;  // Shift+Up: keys alone
 constexpr int CMD_SELECT_NEWER = 32798;  // Shift+Down
 constexpr int CMD_SAVE_HISTORY = 32799;
+// File > Reconnect: the last connection again.
+constexpr int CMD_RECONNECT = 32801;
 
 // The menus of the menu bar, left to right.
 enum CommandMenu { MENU_NONE = -1, MENU_FILE, MENU_EDIT, MENU_HELP, MENU_COUNT };
@@ -42,6 +44,8 @@ enum CommandCondition {
     WHEN_LOGGING,   // a session log is open
     WHEN_SENDING,   // lines are being sent
     WHEN_LINES,     // whole stored lines are selected
+    // No connection is up or under way (a reconnect may wait), and a connection was made before.
+    WHEN_RECONNECT,
 };
 
 // A key of a command: a Windows virtual-key code with modifiers, or with KEY_CHAR a typed character

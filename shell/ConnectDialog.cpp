@@ -6,7 +6,13 @@
 #include "net/Connection.h"
 
 namespace {
+
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+plat::ConnectChoice Choice(const ConnectionInfo& c) {
+    return {RecentText(c), c.host, std::to_string(c.port), c.tls};
+}
+
 }  // namespace
 
 const char* const SECURE_TEXT = "&Secure (TLS)";
@@ -26,12 +32,24 @@ ConnectProblem ConnectFieldsProblem(const std::string& host, const std::string& 
     return {ConnectField::Port, PORT_RANGE_TEXT};
 }
 
+std::vector<plat::ConnectChoice> ConnectChoices(const AppSettings& settings) {
+    ConnectionInfo first = settings.GetDefaultConnection();
+    if (first.port == 0) first.port = DefaultPort(first.tls);
+    std::vector<plat::ConnectChoice> choices;
+    if (!Blank(first.host)) choices.push_back(Choice(first));
+    for (const ConnectionInfo& c : settings.recent.List())
+        if (choices.empty() || c.port != first.port || LowerCase(c.host) != LowerCase(first.host))
+            choices.push_back(Choice(c));
+    return choices;
+}
+
 int ConnectDialogProc(plat::WindowHandle owner, AppSettings& settings, Connection& connection) {
-    ConnectionInfo start = settings.GetDefaultConnection();
-    std::string host = start.host;
-    std::string port = std::to_string(start.port == 0 ? DefaultPort(start.tls) : start.port);
-    bool tls = start.tls;
-    int result = plat::RunConnectDialog(owner, host, port, tls);
+    const std::vector<plat::ConnectChoice> choices = ConnectChoices(settings);
+    const ConnectionInfo none = settings.GetDefaultConnection();  // an empty host, its port or the default
+    std::string host = choices.empty() ? none.host : choices[0].host;
+    std::string port = choices.empty() ? std::to_string(none.port == 0 ? DefaultPort(none.tls) : none.port) : choices[0].port;
+    bool tls = choices.empty() ? none.tls : choices[0].secure;
+    int result = plat::RunConnectDialog(owner, host, port, tls, choices);
     if (result != 1) return result;
     if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
     int typed = 0;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,12 @@ T* Control(QWidget* dialog, const char* name) {
     return control;
 }
 
+// The host field's line: the editable combo box's.
+QLineEdit* HostEdit(QWidget* dialog) {
+    auto* combo = Control<QComboBox>(dialog, "1000");
+    return combo ? combo->lineEdit() : nullptr;
+}
+
 QLabel* LabelWith(QWidget* dialog, const char* text) {
     for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->text() == QString::fromLatin1(text)) return label;
@@ -47,12 +54,13 @@ TEST(ConnectDialog, ControlsTextsAndLayout) {
     EXPECT_TRUE(portLabel->alignment() & Qt::AlignRight);
     EXPECT_TRUE(intro->alignment() & Qt::AlignLeft);
 
-    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* host = Control<QComboBox>(&dialog, "1000");
     auto* port = Control<QLineEdit>(&dialog, "1001");
     auto* ok = Control<QPushButton>(&dialog, "1");
     auto* cancel = Control<QPushButton>(&dialog, "2");
     ASSERT_TRUE(host && port && ok && cancel);
-    EXPECT_EQ(host->maxLength(), 255);
+    EXPECT_TRUE(host->isEditable());
+    EXPECT_EQ(host->lineEdit()->maxLength(), 255);
     EXPECT_EQ(port->maxLength(), 255);
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_EQ(cancel->text(), "Cancel");
@@ -76,7 +84,7 @@ TEST(ConnectDialog, ControlsTextsAndLayout) {
 
 TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
     qtui::ConnectDialog dialog(nullptr);
-    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* host = HostEdit(&dialog);
     auto* port = Control<QLineEdit>(&dialog, "1001");
     QTest::keyClicks(port, "2a3-b 4");
     EXPECT_EQ(port->text(), "234");
@@ -91,9 +99,9 @@ TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortSecureOkCancel) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QWidget* order[] = {Control<QLineEdit>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
+    QWidget* order[] = {Control<QComboBox>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
                         Control<QCheckBox>(&dialog, "1002"), Control<QPushButton>(&dialog, "1"),
-                        Control<QPushButton>(&dialog, "2"), Control<QLineEdit>(&dialog, "1000")};
+                        Control<QPushButton>(&dialog, "2"), Control<QComboBox>(&dialog, "1000")};
     EXPECT_EQ(QApplication::focusWidget(), order[0]);
     for (int i = 1; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -111,7 +119,7 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
         {"OK", [](QWidget* d) { Control<QPushButton>(d, "1")->click(); }, 1},
         {"Enter", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1001"), Qt::Key_Return); }, 1},
         {"Cancel", [](QWidget* d) { Control<QPushButton>(d, "2")->click(); }, 2},
-        {"Escape", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1000"), Qt::Key_Escape); }, 2},
+        {"Escape", [](QWidget* d) { QTest::keyClick(HostEdit(d), Qt::Key_Escape); }, 2},
         {"close box", [](QWidget* d) { d->close(); }, 0},
     };
     for (const Case& c : cases) {
@@ -119,11 +127,11 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
         std::string port = "23";
         bool secure = false;
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                                [&](QWidget* dialog) {
-                                   EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "oldhost") << c.name;
+                                   EXPECT_EQ(HostEdit(dialog)->text(), "oldhost") << c.name;
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23") << c.name;
-                                   Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                                   HostEdit(dialog)->setText("newhost");
                                    Control<QLineEdit>(dialog, "1001")->setText("2323");
                                    c.end(dialog);
                                });
@@ -148,7 +156,7 @@ TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
         std::string port = c.port;
         bool secure = false;
         int result = -1;
-        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                   [&](QWidget* dialog) {
                       QCheckBox* box = Control<QCheckBox>(dialog, "1002");
                       EXPECT_FALSE(box->isChecked());
@@ -173,9 +181,9 @@ TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     bool secure = false;
     for (const char* typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                                [&](QWidget* dialog) {
-                                   QLineEdit* field = Control<QLineEdit>(dialog, "1000");
+                                   QLineEdit* field = HostEdit(dialog);
                                    QTest::keyClicks(field, QString::fromLatin1(typed));
                                    QTest::keyClick(field, Qt::Key_Return);
                                });
@@ -210,9 +218,9 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
         QString said, title;
         bool openAfter = false;
         bool selected = false;
-        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                   [&](QWidget* dialog) {
-                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(c.host));
+                      HostEdit(dialog)->setText(QString::fromLatin1(c.host));
                       // As typed or pasted: the field's check of typed digits is not what refuses it.
                       Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(c.port));
                       WithModal([&] { Control<QPushButton>(dialog, "1")->click(); },
@@ -223,9 +231,12 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
                                     box->close();
                                 });
                       openAfter = dialog->isVisible();
-                      QLineEdit* field = Control<QLineEdit>(dialog, c.field);
-                      selected = dialog->focusWidget() == field && field->selectedText() == field->text();
-                      Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                      // The host field's combo box has the focus for its line.
+                      const bool onHost = std::string(c.field) == "1000";
+                      QLineEdit* field = onHost ? HostEdit(dialog) : Control<QLineEdit>(dialog, c.field);
+                      QWidget* focused = onHost ? static_cast<QWidget*>(Control<QComboBox>(dialog, "1000")) : field;
+                      selected = dialog->focusWidget() == focused && field->selectedText() == field->text();
+                      HostEdit(dialog)->setText("newhost");
                       Control<QLineEdit>(dialog, "1001")->setText("2323");
                       Control<QPushButton>(dialog, "1")->click();
                   });
@@ -241,7 +252,7 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
 
 // Fills the open connect dialog and presses OK.
 void Answer(QWidget* dialog, const char* host, const char* port) {
-    Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+    HostEdit(dialog)->setText(QString::fromLatin1(host));
     Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(port));
     Control<QPushButton>(dialog, "1")->click();
 }
@@ -252,7 +263,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
     QAction* connect = window.ActionFor(CMD_CONNECT);
     WithModal([&] { connect->trigger(); },
               [&](QWidget* dialog) {
-                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "");
+                  EXPECT_EQ(HostEdit(dialog)->text(), "");
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Answer(dialog, "127.0.0.1", "");
               });
@@ -262,7 +273,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
 
     WithModal([&] { connect->trigger(); },
               [&](QWidget* dialog) {
-                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "127.0.0.1");
+                  EXPECT_EQ(HostEdit(dialog)->text(), "127.0.0.1");
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Control<QPushButton>(dialog, "2")->click();
               });
@@ -301,7 +312,7 @@ TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
         const char* host = round % 2 ? "127.0.0.1" : "";
         WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
                   [&](QWidget* dialog) {
-                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+                      HostEdit(dialog)->setText(QString::fromLatin1(host));
                       Control<QLineEdit>(dialog, "1001")->setText("0");
                       WithModal([&] { Control<QPushButton>(dialog, "1")->click(); }, [](QWidget* box) { box->close(); });
                       Control<QPushButton>(dialog, "2")->click();

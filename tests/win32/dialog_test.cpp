@@ -55,7 +55,7 @@ Corners ClientRectOf(HWND dialog, HWND control) {
 int RunDialog(HWND owner, std::string& host, std::string& port, const std::function<void(HWND)>& act) {
     int result = -1;
     bool secure = false;
-    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure); }, act);
+    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure, {}); }, act);
     EXPECT_TRUE(shown);
     return result;
 }
