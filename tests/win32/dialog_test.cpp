@@ -29,6 +29,9 @@ std::string FieldA(HWND dialog, int id) {
     return text;
 }
 
+// The host field's line: the edit control of its combo box, which has the focus for it.
+HWND HostEdit(HWND dialog) { return FindWindowExW(GetDlgItem(dialog, 1000), nullptr, L"Edit", nullptr); }
+
 using Corners = std::array<LONG, 4>;  // left, top, right, bottom
 
 Corners Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -82,7 +85,8 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
     const Control controls[] = {
         {"intro", L"Static", NO_ID, L"Enter telnet server to which I should connect.", 7, 7, 173, 14, SS_LEFT},
         {"host label", L"Static", NO_ID, L"Hostname:", 11, 31, 65, 8, SS_RIGHT},
-        {"host", L"Edit", 1000, L"oldhost", 82, 30, 87, 12, WS_TABSTOP | ES_AUTOHSCROLL},
+        // The drop-down combo box's height is its list's, dropped: the field's own follows its font.
+        {"host", L"ComboBox", 1000, L"oldhost", 82, 30, 87, 100, WS_TABSTOP | CBS_AUTOHSCROLL},
         {"port label", L"Static", NO_ID, L"Port:", 35, 45, 41, 9, SS_RIGHT},
         {"port", L"Edit", 1001, L"23", PORT_FIELD.x, PORT_FIELD.y, PORT_FIELD.w, PORT_FIELD.h,
          WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
@@ -118,8 +122,16 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
             EXPECT_EQ(ClassOf(child), c.cls) << c.name;
             EXPECT_EQ(GetDlgCtrlID(child), c.id) << c.name;
             EXPECT_EQ(WindowText(child), c.text) << c.name;
-            EXPECT_EQ(ClientRectOf(dialog, child), Mapped(dialog, c.x, c.y, c.w, c.h)) << c.name;
             const LONG style = GetWindowLongW(child, GWL_STYLE);
+            if (ClassOf(child) == L"ComboBox") {
+                EXPECT_EQ(style & 3, CBS_DROPDOWN) << c.name;
+                const Corners field = ClientRectOf(dialog, child);
+                const Corners mapped = Mapped(dialog, c.x, c.y, c.w, c.h);
+                EXPECT_EQ(Corners({field[0], field[1], field[2]}), Corners({mapped[0], mapped[1], mapped[2]})) << c.name;
+                EXPECT_LT(field[3], Mapped(dialog, PORT_FIELD.x, PORT_FIELD.y, PORT_FIELD.w, PORT_FIELD.h)[1]) << c.name;
+            } else {
+                EXPECT_EQ(ClientRectOf(dialog, child), Mapped(dialog, c.x, c.y, c.w, c.h)) << c.name;
+            }
             if (c.id == NO_ID) {
                 EXPECT_EQ(style & SS_TYPEMASK, c.style) << c.name;
                 EXPECT_EQ(style & WS_TABSTOP, 0) << c.name;
@@ -141,7 +153,7 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         // again.
         HWND expected[] = {GetDlgItem(dialog, 1000), GetDlgItem(dialog, 1001), GetDlgItem(dialog, IDC_SECURE),
                            GetDlgItem(dialog, IDOK), GetDlgItem(dialog, IDCANCEL), GetDlgItem(dialog, 1000)};
-        EXPECT_EQ(GetFocus(), expected[0]);
+        EXPECT_EQ(GetFocus(), HostEdit(dialog));
         for (int i = 1; i < 6; ++i)
             EXPECT_EQ(GetNextDlgTabItem(dialog, expected[i - 1], FALSE), expected[i]) << "tab " << i;
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
@@ -271,7 +283,7 @@ TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
     for (const std::string typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = RunDialog(window, host, port, [&](HWND dialog) {
             HWND focus = GetFocus();
-            EXPECT_EQ(focus, GetDlgItem(dialog, 1000));
+            EXPECT_EQ(focus, HostEdit(dialog));
             for (char c : typed) SendMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         });
@@ -313,9 +325,11 @@ TEST_F(WinConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
                                       PostMessageW(box, WM_COMMAND, IDOK, 0);
                                   }));
             openAfter = IsWindow(dialog) && IsWindowVisible(dialog);
-            HWND field = GetDlgItem(dialog, c.field);
+            // The host's combo box answers for its edit control.
+            HWND field = c.field == 1000 ? HostEdit(dialog) : GetDlgItem(dialog, c.field);
             DWORD from = 0, to = 0;
-            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            SendMessageW(GetDlgItem(dialog, c.field), c.field == 1000 ? CB_GETEDITSEL : EM_GETSEL,
+                         reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
             selected = GetFocus() == field && from == 0 && to == static_cast<DWORD>(GetWindowTextLengthW(field));
             SetDlgItemTextA(dialog, 1000, "newhost");
             SetDlgItemTextA(dialog, 1001, "2323");
