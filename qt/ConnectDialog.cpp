@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +67,7 @@ std::string FieldText(const QLineEdit* field) {
 }
 
 // The host field: typed as a line, or chosen from the list. Nothing typed goes into the list, and
-// nothing typed is completed from it.
+// nothing typed is completed from it; Enter in it reaches the dialog, which takes it as OK.
 QComboBox* HostField(QWidget* parent, const QRect& where) {
     auto* field = new QComboBox(parent);
     field->setObjectName(QStringLiteral("1000"));
@@ -88,8 +87,6 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
     Label(this, "Enter telnet server to which I should connect.", Qt::AlignLeft, du.Rect(7, 7, 173, 14));
     Label(this, "Hostname:", Qt::AlignRight, du.Rect(11, 31, 65, 8));
     host = HostField(this, du.Rect(82, 30, 87, 12));
-    host->installEventFilter(this);
-    host->lineEdit()->installEventFilter(this);
     // Choosing a connection fills the fields; the check box first, as its port follows it.
     connect(host, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= static_cast<int>(choices.size())) return;
@@ -123,10 +120,11 @@ void ConnectDialog::SetChoices(const std::vector<plat::ConnectChoice>& list) {
     choices = list;
     host->clear();
     for (const plat::ConnectChoice& choice : choices) host->addItem(QString::fromStdString(choice.text));
-    host->setCurrentIndex(-1);
 }
 
+// The current connection of the list first, as it puts its own text into the field.
 void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText, bool tls) {
+    host->setCurrentIndex(ChoiceOfFields(choices, hostText, portText, tls));
     host->setEditText(QString::fromStdString(hostText));
     secure->setChecked(tls);
     port->setText(QString::fromStdString(portText));
@@ -151,19 +149,6 @@ void ConnectDialog::Accept() {
     QLineEdit* field = problem.field == ConnectField::Host ? host->lineEdit() : port;
     field->setFocus();
     field->selectAll();
-}
-
-// Enter in the host field is OK, as in the other fields, while its list is closed: the combo box
-// would take it for itself.
-bool ConnectDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == host || watched == host->lineEdit())) {
-            Accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // Escape, like Cancel.

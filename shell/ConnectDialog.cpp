@@ -43,6 +43,13 @@ std::vector<plat::ConnectChoice> ConnectChoices(const AppSettings& settings) {
     return choices;
 }
 
+int ChoiceOfFields(const std::vector<plat::ConnectChoice>& choices, const std::string& host, const std::string& port,
+                   bool secure) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].host == host && choices[i].port == port && choices[i].secure == secure) return static_cast<int>(i);
+    return -1;
+}
+
 int ConnectDialogProc(plat::WindowHandle owner, AppSettings& settings, Connection& connection) {
     const std::vector<plat::ConnectChoice> choices = ConnectChoices(settings);
     const ConnectionInfo none = settings.GetDefaultConnection();  // an empty host, its port or the default

@@ -12,6 +12,10 @@ class Connection;
 // What the host field lists: the default connection first, then the recent connections (the default
 // once).
 std::vector<plat::ConnectChoice> ConnectChoices(const AppSettings& settings);
+// The list's connection that the fields hold, the current one as the dialog opens (the arrow keys go
+// on from it); -1 for none.
+int ChoiceOfFields(const std::vector<plat::ConnectChoice>& choices, const std::string& host, const std::string& port,
+                   bool secure);
 // Runs the connect dialog modally: fields from the first of its list (an empty host and 23 without
 // one), and on OK the chosen host, port and TLS given to the connection (to connect to next) and saved
 // as the default connection. A port typed after the host ("[::1]:2323", "name:2323") wins over the

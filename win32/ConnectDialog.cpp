@@ -126,6 +126,9 @@ INT_PTR CALLBACK ConnectDialogBoxProc(HWND dialog, UINT message, WPARAM wParam, 
         auto* fields = reinterpret_cast<Fields*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         FillList(dialog, fields->choices);
+        // The current connection of the list first, as it puts its own text into the field.
+        const int current = ChoiceOfFields(fields->choices, fields->host, fields->port, fields->secure);
+        SendDlgItemMessageW(dialog, IDC_HOST, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
         SetDlgItemTextW(dialog, IDC_HOST, ToUtf16(fields->host).c_str());
         SetDlgItemTextW(dialog, IDC_PORT, ToUtf16(fields->port).c_str());
         CheckDlgButton(dialog, IDC_SECURE, fields->secure ? BST_CHECKED : BST_UNCHECKED);

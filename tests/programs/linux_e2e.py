@@ -2,13 +2,14 @@
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
 find, the session log from the command line and from the File menu, the connect dialog saving the
-default connection, and a paste after the host closed the session.
+default connection and the recent ones, a paste after the host closed the session, Reconnect, and a
+connection chosen from the connect dialog's list.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
 The program runs in a private folder of the current folder, with a home and a configuration folder of
-its own there. Every wait is bounded. A screenshot of the window with its find field open goes to the
-screenshot folder when one is given.
+its own there. Every wait is bounded. Screenshots of the window with its find field open and of the
+connect dialog with its list open go to the screenshot folder when one is given.
 """
 
 import os
@@ -38,9 +39,10 @@ def run(d, program_path):
     first = os.path.join(run_dir, "first.log")
     desktop.check_log(first, "127.0.0.1", d.relay.port, desktop.telnet_data(d.relay.received(0)[:mark]))
     settings = os.path.join(d.home, "config", "pelorin.ini")
-    desktop.check_connect_dialog(d, 1, lambda: open(settings, "rb").read() if os.path.exists(settings) else b"",
-                                 b"\n")
+    read_settings = lambda: open(settings, "rb").read() if os.path.exists(settings) else b""
+    desktop.check_connect_dialog(d, 1, read_settings, b"\n")
     desktop.check_after_the_host_closed(d, 2)
+    desktop.check_recent_and_reconnect(d, 3, read_settings, b"\n", "qt-recent.png")
     d.quit(program)
 
 

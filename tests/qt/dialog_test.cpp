@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -174,6 +175,76 @@ TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
     }
 }
 
+// The host field lists the connections it is given. Choosing one, from the open list or with the
+// arrow keys on the closed field, fills the host, the port and the check box; Enter in the host field
+// is OK then, and what is typed there replaces the host as ever.
+TEST(ConnectDialog, TheHostFieldListsTheConnectionsAndChoosingOneFillsTheFields) {
+    const std::vector<plat::ConnectChoice> choices = {{"myhost:2323", "myhost", "2323", false},
+                                                      {"[::1]:992 (TLS)", "::1", "992", true}};
+    struct Case {
+        const char* what;
+        std::function<void(QComboBox*)> choose;  // the second connection
+        const char* typed;                      // then typed into the host field
+        const char* host;
+    };
+    const Case cases[] = {
+        {"from the open list",
+         [](QComboBox* combo) {
+             combo->showPopup();
+             combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+             QTest::keyClick(combo->view(), Qt::Key_Return);
+         },
+         "", "::1"},
+        {"with the arrow keys",
+         [](QComboBox* combo) {
+             QTest::keyClick(combo, Qt::Key_Down);
+             QTest::keyClick(combo, Qt::Key_Down);
+         },
+         "", "::1"},
+        {"and then typed over",
+         [](QComboBox* combo) {
+             QTest::keyClick(combo, Qt::Key_Down);
+             QTest::keyClick(combo, Qt::Key_Down);
+         },
+         "[::1]:2323", "[::1]:2323"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string host = "myhost";
+        std::string port = "2323";
+        bool secure = false;
+        int result = -1;
+        QStringList items;
+        std::string chosenHost, chosenPort;
+        bool chosenSecure = false;
+        const bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, choices); },
+                                     [&](QWidget* dialog) {
+                                         auto* combo = Control<QComboBox>(dialog, "1000");
+                                         for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+                                         EXPECT_EQ(HostEdit(dialog)->text(), "myhost");
+                                         combo->setFocus();
+                                         c.choose(combo);
+                                         chosenHost = HostEdit(dialog)->text().toStdString();
+                                         chosenPort = Control<QLineEdit>(dialog, "1001")->text().toStdString();
+                                         chosenSecure = Control<QCheckBox>(dialog, "1002")->isChecked();
+                                         if (*c.typed) {
+                                             HostEdit(dialog)->selectAll();
+                                             QTest::keyClicks(HostEdit(dialog), QString::fromLatin1(c.typed));
+                                         }
+                                         QTest::keyClick(combo, Qt::Key_Return);
+                                     });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(items, (QStringList{"myhost:2323", "[::1]:992 (TLS)"}));
+        EXPECT_EQ(chosenHost, "::1");
+        EXPECT_EQ(chosenPort, "992");
+        EXPECT_TRUE(chosenSecure);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, "992");
+        EXPECT_TRUE(secure);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     std::string host = "127.0.0.1";
@@ -300,6 +371,39 @@ TEST(ConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     ResetSocket(host);
     ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 0; }));
     EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + typed + " (reset)");
+    CloseSocket(listener);
+}
+
+// A connection made from the command line is offered by the dialog afterwards; File > Reconnect is
+// offered once it has ended and connects to it again.
+TEST(ReconnectCommand, TheCommandLinesConnectionIsOfferedAndReconnectConnectsToIt) {
+    DesktopHome home;
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string made = "127.0.0.1:" + std::to_string(port);
+    qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    int peer = AcceptConnection(listener);
+    EXPECT_FALSE(Offered(window, CMD_RECONNECT));
+    WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
+              [&](QWidget* dialog) {
+                  auto* combo = Control<QComboBox>(dialog, "1000");
+                  ASSERT_EQ(combo->count(), 1);
+                  EXPECT_EQ(combo->itemText(0).toStdString(), made);
+                  EXPECT_EQ(HostEdit(dialog)->text(), "127.0.0.1");
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text().toStdString(), std::to_string(port));
+                  Control<QPushButton>(dialog, "2")->click();
+              });
+    window.ActionFor(CMD_DISCONNECT)->trigger();
+    CloseSocket(peer);
+    ASSERT_TRUE(Offered(window, CMD_RECONNECT));
+    window.ActionFor(CMD_RECONNECT)->trigger();
+    EXPECT_FALSE(Offered(window, CMD_RECONNECT));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    peer = AcceptConnection(listener);
+    EXPECT_NE(peer, NO_SOCKET);
+    EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + made);
+    CloseSocket(peer);
     CloseSocket(listener);
 }
 
