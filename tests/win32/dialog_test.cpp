@@ -277,6 +277,67 @@ TEST_F(WinConnectDialog, FieldsGiveAtMost255CharactersAndThePortTakesDigitsOnly)
     EXPECT_EQ(port, "234");
 }
 
+// The host field lists the connections it is given. Choosing one, from the open list or with the
+// arrow keys on the closed field, fills the host, the port and the check box; Enter in the host field
+// is OK then, and what is typed there replaces the host as ever.
+TEST_F(WinConnectDialog, TheHostFieldListsTheConnectionsAndChoosingOneFillsTheFields) {
+    const std::vector<plat::ConnectChoice> choices = {{"myhost:2323", "myhost", "2323", false},
+                                                      {"[::1]:992 (TLS)", "::1", "992", true}};
+    struct Case {
+        const char* what;
+        bool dropped;       // chosen from the open list, else on the closed field
+        const char* typed;  // then typed into the host field
+        const char* host;
+    };
+    const Case cases[] = {{"from the open list", true, "", "::1"},
+                          {"with the arrow keys", false, "", "::1"},
+                          {"and then typed over", false, "[::1]:2323", "[::1]:2323"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = "myhost";
+        port = "2323";
+        bool secure = false;
+        int result = -1;
+        std::vector<std::wstring> items;
+        std::string chosenHost, chosenPort;
+        bool chosenSecure = false;
+        const bool shown = WithModal(
+            [&] { result = plat::RunConnectDialog(winui::ToHandle(window), host, port, secure, choices); },
+            [&](HWND dialog) {
+                HWND combo = GetDlgItem(dialog, 1000);
+                for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+                    wchar_t text[256] = L"";
+                    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    items.push_back(text);
+                }
+                EXPECT_EQ(FieldA(dialog, 1000), "myhost");
+                EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the list opens on the fields' own";
+                // The open list takes the keys in the combo box; the closed field's arrows are its edit's.
+                if (c.dropped) SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+                SendMessageW(c.dropped ? combo : HostEdit(dialog), WM_KEYDOWN, VK_DOWN, 1);
+                if (c.dropped) SendMessageW(combo, WM_KEYDOWN, VK_RETURN, 1);  // the list closes on it
+                PumpUntil([&] { return FieldA(dialog, 1001) == "992"; }, 2000);
+                chosenHost = FieldA(dialog, 1000);
+                chosenPort = FieldA(dialog, 1001);
+                chosenSecure = IsDlgButtonChecked(dialog, IDC_SECURE) == BST_CHECKED;
+                if (*c.typed) {
+                    SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+                    for (const char* t = c.typed; *t; ++t) SendMessageW(HostEdit(dialog), WM_CHAR, static_cast<WPARAM>(*t), 1);
+                }
+                PostMessageW(HostEdit(dialog), WM_KEYDOWN, VK_RETURN, 1);  // through the dialog's loop
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(items, (std::vector<std::wstring>{L"myhost:2323", L"[::1]:992 (TLS)"}));
+        EXPECT_EQ(chosenHost, "::1");
+        EXPECT_EQ(chosenPort, "992");
+        EXPECT_TRUE(chosenSecure);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, "992");
+        EXPECT_TRUE(secure);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
     host = "127.0.0.1";
@@ -514,6 +575,47 @@ TEST_F(WinConnectDialog, TheCertificateBoxShowsItsWholeSentence) {
         });
         EXPECT_TRUE(shown);
     }
+}
+
+// A connection made from the command line is offered by the dialog afterwards; File > Reconnect is
+// greyed while connected, offered once the connection has ended, and its key connects to it again.
+TEST(WinConnectCommand, TheCommandLinesConnectionIsOfferedAndReconnectConnectsToIt) {
+    SettingsGuard settings;
+    WinHome home;
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string made = "127.0.0.1:" + std::to_string(port);
+    HWND window = home.Start("127.0.0.1 " + std::to_string(port));
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
+    int peer = AcceptConnection(listener);
+    EXPECT_TRUE(Greyed(window, CMD_RECONNECT));
+    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, CMD_CONNECT, 0); },
+                          [&](HWND dialog) {
+                              HWND combo = GetDlgItem(dialog, 1000);
+                              EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
+                              wchar_t text[256] = L"";
+                              SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+                              EXPECT_EQ(std::wstring(text), std::wstring(made.begin(), made.end()));
+                              EXPECT_EQ(FieldA(dialog, 1000), "127.0.0.1");
+                              EXPECT_EQ(FieldA(dialog, 1001), std::to_string(port));
+                              SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                          }));
+    EXPECT_NE(settings.Text().find("[Connections]\r\nRecent1=127.0.0.1|" + std::to_string(port) + "|0\r\n"),
+              std::string::npos)
+        << settings.Text();
+    SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
+    CloseSocket(peer);
+    ASSERT_FALSE(Greyed(window, CMD_RECONNECT));
+    HACCEL accelerators = winui::BuildAccelerators();
+    PressKey(window, accelerators, 'R', true, true);
+    DestroyAcceleratorTable(accelerators);
+    EXPECT_TRUE(Greyed(window, CMD_RECONNECT));
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
+    peer = AcceptConnection(listener);
+    EXPECT_NE(peer, NO_SOCKET);
+    EXPECT_EQ(WindowText(window), L"pelorin - " + std::wstring(made.begin(), made.end()));
+    CloseSocket(peer);
+    CloseSocket(listener);
 }
 
 }  // namespace
