@@ -1,4 +1,4 @@
-// Settings of the program: defaults, the settings file reader and the default-connection writer.
+// Settings of the program: defaults, the settings file reader, the default-connection writer and the recent connections.
 #pragma once
 
 #include <map>

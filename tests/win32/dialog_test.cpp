@@ -201,7 +201,8 @@ int WidestPortPx(HWND field, HFONT font) {
 }
 
 // Five digits fit the port field's text area, at 96 DPI and at 144 (where the dialog is made with its
-// font at that DPI); the check box stands clear of it, and every control inside the dialog with a margin.
+// font at that DPI), and the host's combo box ends above it; the check box stands clear of it, and
+// every control inside the dialog with a margin.
 TEST_F(WinConnectDialog, ThePortFieldShowsFiveDigitsAtEveryDpiAndTheControlsFitTheDialog) {
     RunDialog(window, host, port, [&](HWND dialog) {
         HWND field = GetDlgItem(dialog, IDC_PORT);
@@ -226,6 +227,14 @@ TEST_F(WinConnectDialog, ThePortFieldShowsFiveDigitsAtEveryDpiAndTheControlsFitT
             SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
             EXPECT_GE(text.right - text.left, WidestPortPx(field, at.font))
                 << "text area " << text.right - text.left << " px";
+            // The host's combo box, as tall as its font makes it, ends above the port field.
+            HWND combo = GetDlgItem(dialog, IDC_HOST);
+            SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(at.font), TRUE);
+            RECT box{};
+            GetWindowRect(combo, &box);
+            EXPECT_LE(MulDiv(30, at.unitY, 8) + (box.bottom - box.top), MulDiv(PORT_FIELD.y, at.unitY, 8))
+                << "combo box " << box.bottom - box.top << " px";
+            SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
             SendMessageW(field, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
             DeleteObject(at.font);
         }
