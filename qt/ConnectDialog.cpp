@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 #include "qt/MainWindow.h"
 #include "shell/ConnectDialog.h"
@@ -120,6 +122,10 @@ void ConnectDialog::SetChoices(const std::vector<plat::ConnectChoice>& list) {
     choices = list;
     host->clear();
     for (const plat::ConnectChoice& choice : choices) host->addItem(QString::fromStdString(choice.text));
+    // The open list as wide as its widest connection where the field is narrower.
+    QAbstractItemView* view = host->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 // The current connection of the list first, as it puts its own text into the field.
