@@ -1,9 +1,9 @@
 // The connect dialog on Qt, and the seam's RunConnectDialog that shows it modally.
 #include "qt/ConnectDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>

@@ -11,10 +11,6 @@ bool IsIpv6(const std::string& host) { return host.find(':') != std::string::npo
 
 std::string Bracketed(const std::string& host) { return IsIpv6(host) ? "[" + host + "]" : host; }
 
-bool SameHostAndPort(const ConnectionInfo& a, const ConnectionInfo& b) {
-    return a.port == b.port && LowerCase(a.host) == LowerCase(b.host);
-}
-
 // Digits alone, and a number from 1 to 65535.
 bool ReadPort(const std::string& text, int& port) {
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -46,6 +42,10 @@ bool ParseRecent(const std::string& value, ConnectionInfo& connection) {
     return true;
 }
 
+bool SameConnection(const ConnectionInfo& a, const ConnectionInfo& b) {
+    return a.port == b.port && LowerCase(a.host) == LowerCase(b.host);
+}
+
 std::string RecentText(const ConnectionInfo& connection) {
     return Bracketed(connection.host) + ":" + std::to_string(connection.port) + (connection.tls ? " (TLS)" : "");
 }
@@ -70,7 +70,7 @@ void RecentConnections::Build() {
     for (const std::string& line : lines) {
         ConnectionInfo connection;
         if (!ParseRecent(line, connection)) continue;
-        if (std::none_of(list.begin(), list.end(), [&](const ConnectionInfo& c) { return SameHostAndPort(c, connection); }))
+        if (std::none_of(list.begin(), list.end(), [&](const ConnectionInfo& c) { return SameConnection(c, connection); }))
             list.push_back(connection);
     }
 }
@@ -78,7 +78,7 @@ void RecentConnections::Build() {
 std::vector<RecentLine> RecentConnections::Remember(const ConnectionInfo& connection) {
     ConnectionInfo kept;
     if (!ParseRecent(FormatRecent(connection), kept)) return {};
-    std::erase_if(list, [&](const ConnectionInfo& c) { return SameHostAndPort(c, kept); });
+    std::erase_if(list, [&](const ConnectionInfo& c) { return SameConnection(c, kept); });
     list.insert(list.begin(), kept);
     if (list.size() > RECENT_MAX) list.resize(RECENT_MAX);
     std::vector<RecentLine> changed;

@@ -17,6 +17,8 @@ bool ParseRecent(const std::string& value, ConnectionInfo& connection);
 // The connection as the connect dialog lists it: "host:port", an IPv6 address in brackets, and
 // " (TLS)" after it over TLS.
 std::string RecentText(const ConnectionInfo& connection);
+// The same host, in any case, and the same port: one connection, whatever its TLS.
+bool SameConnection(const ConnectionInfo& a, const ConnectionInfo& b);
 // The number of a key Recent1 to Recent10, in any case; 0 for another key.
 int RecentNumber(const std::string& key);
 

@@ -38,8 +38,7 @@ std::vector<plat::ConnectChoice> ConnectChoices(const AppSettings& settings) {
     std::vector<plat::ConnectChoice> choices;
     if (!Blank(first.host)) choices.push_back(Choice(first));
     for (const ConnectionInfo& c : settings.recent.List())
-        if (choices.empty() || c.port != first.port || LowerCase(c.host) != LowerCase(first.host))
-            choices.push_back(Choice(c));
+        if (choices.empty() || !SameConnection(c, first)) choices.push_back(Choice(c));
     return choices;
 }
 
@@ -52,10 +51,13 @@ int ChoiceOfFields(const std::vector<plat::ConnectChoice>& choices, const std::s
 
 int ConnectDialogProc(plat::WindowHandle owner, AppSettings& settings, Connection& connection) {
     const std::vector<plat::ConnectChoice> choices = ConnectChoices(settings);
-    const ConnectionInfo none = settings.GetDefaultConnection();  // an empty host, its port or the default
-    std::string host = choices.empty() ? none.host : choices[0].host;
-    std::string port = choices.empty() ? std::to_string(none.port == 0 ? DefaultPort(none.tls) : none.port) : choices[0].port;
-    bool tls = choices.empty() ? none.tls : choices[0].secure;
+    // Without a list, the default connection's port, or the default port, beside its empty host.
+    ConnectionInfo none = settings.GetDefaultConnection();
+    if (none.port == 0) none.port = DefaultPort(none.tls);
+    const plat::ConnectChoice start = choices.empty() ? Choice(none) : choices[0];
+    std::string host = start.host;
+    std::string port = start.port;
+    bool tls = start.secure;
     int result = plat::RunConnectDialog(owner, host, port, tls, choices);
     if (result != 1) return result;
     if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
