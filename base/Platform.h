@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -42,10 +43,20 @@ void StartTimer(WindowHandle w, int id, int periodMs);
 void StopTimer(WindowHandle w, int id);
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    BoxStyle style);  // modal; BOX_OK or BOX_CANCEL
+// A connection the connect dialog's host field lists: its text in the list ("host:port (TLS)"), and
+// what choosing it puts into the host and port fields and the check box.
+struct ConnectChoice {
+    std::string text;
+    std::string host;
+    std::string port;
+    bool secure = false;
+};
 // The modal connect dialog. host and port hold the initial field texts and, after OK, what the user
-// typed (each at most 255 characters); secure the "&Secure (TLS)" check box after the port field.
-// Returns 1 for OK, 2 for Cancel or Escape, 0 for the close box.
-int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure);
+// typed (each at most 255 characters); secure the "&Secure (TLS)" check box after the port field. The
+// host field is an editable list of the choices, in their order. Returns 1 for OK, 2 for Cancel or
+// Escape, 0 for the close box.
+int RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure,
+                     const std::vector<ConnectChoice>& choices);
 // The modal certificate box ("pelorin - certificate"): the sentence of what is wrong, the certificate's
 // details, and "Connect &once", "&Always trust this certificate" and "Cancel" (the default); for a
 // changed certificate only "Replace the stored certificate" and "Cancel". Returns the choice.

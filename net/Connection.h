@@ -84,6 +84,9 @@ public:
     void ScheduleReconnect();
     void StopReconnect();
     void ChangeAutoReconnect(bool on);  // a new AutoReconnect in force; off ends a wait under way
+    // File > Reconnect: connects to this connection now, a connection left over ended first; during a
+    // reconnect's wait the wait ends at once, as its last second would.
+    void ConnectAgain(const ConnectionInfo& to);
     void HoldForReplies();  // no room for another read's replies: reads wait until they drain
     void RepliesDrained();  // the link may have taken bytes while reads were held
     void RepliesUnread();   // nothing drained for the whole wait: the connection is closed

@@ -63,6 +63,19 @@ void Connection::ChangeAutoReconnect(bool on) {
     if (!on && reconnectLeft > 0) Disconnect();
 }
 
+void Connection::ConnectAgain(const ConnectionInfo& to) {
+    if (reconnectLeft > 0) {
+        plat::StopTimer(window, TIMER_RECONNECT);
+        reconnectLeft = 0;
+    } else {
+        Disconnect();
+    }
+    hostName = to.host;
+    hostPort = to.port;
+    secure = to.tls;
+    ConnectToHost();
+}
+
 void Connection::ReconnectTick() {
     if (reconnectLeft <= 0) return;  // a tick left in the queue after Disconnect
     if (--reconnectLeft > 0) {

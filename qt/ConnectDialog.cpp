@@ -1,14 +1,17 @@
 // The connect dialog on Qt, and the seam's RunConnectDialog that shows it modally.
 #include "qt/ConnectDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 #include "qt/MainWindow.h"
 #include "shell/ConnectDialog.h"
@@ -65,6 +68,19 @@ std::string FieldText(const QLineEdit* field) {
     return field->text().toStdString().substr(0, ConnectDialog::MAX_FIELD);
 }
 
+// The host field: typed as a line, or chosen from the list. Nothing typed goes into the list, and
+// nothing typed is completed from it; Enter in it reaches the dialog, which takes it as OK.
+QComboBox* HostField(QWidget* parent, const QRect& where) {
+    auto* field = new QComboBox(parent);
+    field->setObjectName(QStringLiteral("1000"));
+    field->setEditable(true);
+    field->setInsertPolicy(QComboBox::NoInsert);
+    field->setCompleter(nullptr);
+    field->lineEdit()->setMaxLength(ConnectDialog::MAX_FIELD);
+    field->setGeometry(where);
+    return field;
+}
+
 }  // namespace
 
 ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
@@ -72,7 +88,15 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
     DialogUnits du(font());
     Label(this, "Enter telnet server to which I should connect.", Qt::AlignLeft, du.Rect(7, 7, 173, 14));
     Label(this, "Hostname:", Qt::AlignRight, du.Rect(11, 31, 65, 8));
-    host = Field(this, "1000", du.Rect(82, 30, 87, 12));
+    host = HostField(this, du.Rect(82, 30, 87, 12));
+    // Choosing a connection fills the fields; the check box first, as its port follows it.
+    connect(host, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(choices.size())) return;
+        const plat::ConnectChoice& choice = choices[static_cast<std::size_t>(index)];
+        host->setEditText(QString::fromStdString(choice.host));
+        secure->setChecked(choice.secure);
+        port->setText(QString::fromStdString(choice.port));
+    });
     Label(this, "Port:", Qt::AlignRight, du.Rect(35, 45, 41, 9));
     port = Field(this, "1001", du.Rect(82, 44, 26, 12));
     port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
@@ -94,14 +118,26 @@ ConnectDialog::ConnectDialog(QWidget* owner) : QDialog(owner) {
     host->setFocus();
 }
 
-void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText, bool tls) {
-    host->setText(QString::fromStdString(hostText));
-    secure->setChecked(tls);
-    port->setText(QString::fromStdString(portText));
-    host->selectAll();  // what is typed replaces the host
+void ConnectDialog::SetChoices(const std::vector<plat::ConnectChoice>& list) {
+    choices = list;
+    host->clear();
+    for (const plat::ConnectChoice& choice : choices) host->addItem(QString::fromStdString(choice.text));
+    // The open list as wide as its widest connection where the field is narrower.
+    QAbstractItemView* view = host->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
-std::string ConnectDialog::Host() const { return FieldText(host); }
+// The current connection of the list first, as it puts its own text into the field.
+void ConnectDialog::SetFields(const std::string& hostText, const std::string& portText, bool tls) {
+    host->setCurrentIndex(ChoiceOfFields(choices, hostText, portText, tls));
+    host->setEditText(QString::fromStdString(hostText));
+    secure->setChecked(tls);
+    port->setText(QString::fromStdString(portText));
+    host->lineEdit()->selectAll();  // what is typed replaces the host
+}
+
+std::string ConnectDialog::Host() const { return FieldText(host->lineEdit()); }
 
 std::string ConnectDialog::Port() const { return FieldText(port); }
 
@@ -116,7 +152,7 @@ void ConnectDialog::Accept() {
         return;
     }
     QMessageBox::critical(this, windowTitle(), QString::fromLatin1(problem.text));
-    QLineEdit* field = problem.field == ConnectField::Host ? host : port;
+    QLineEdit* field = problem.field == ConnectField::Host ? host->lineEdit() : port;
     field->setFocus();
     field->selectAll();
 }
@@ -132,8 +168,10 @@ void ConnectDialog::closeEvent(QCloseEvent* event) {
 
 }  // namespace qtui
 
-int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure) {
+int plat::RunConnectDialog(WindowHandle owner, std::string& host, std::string& port, bool& secure,
+                           const std::vector<ConnectChoice>& choices) {
     qtui::ConnectDialog dialog(owner && owner->main ? owner->main : nullptr);
+    dialog.SetChoices(choices);
     dialog.SetFields(host, port, secure);
     int result = dialog.exec();
     if (result == qtui::RESULT_OK) {

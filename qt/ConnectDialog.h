@@ -1,11 +1,15 @@
-// The connect dialog: host and port fields, the TLS check box, OK and Cancel, laid out on the
-// dialog-unit grid.
+// The connect dialog: the host field with its list of connections, the port field, the TLS check
+// box, OK and Cancel, laid out on the dialog-unit grid.
 #pragma once
 
 #include <QDialog>
 #include <string>
+#include <vector>
+
+#include "base/Platform.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -17,6 +21,8 @@ class ConnectDialog : public QDialog {
 public:
     explicit ConnectDialog(QWidget* owner);
 
+    // The host field's list; choosing one of them fills the fields.
+    void SetChoices(const std::vector<plat::ConnectChoice>& list);
     void SetFields(const std::string& host, const std::string& port, bool secure);
     std::string Host() const;
     std::string Port() const;
@@ -33,11 +39,12 @@ public slots:
 private:
     void Accept();
 
-    QLineEdit* host;
+    QComboBox* host;
     QLineEdit* port;
     QCheckBox* secure;
     QPushButton* ok;
     QPushButton* cancel;
+    std::vector<plat::ConnectChoice> choices;
 };
 
 }  // namespace qtui

@@ -120,6 +120,7 @@ void ApplyLine(AppSettings& s, Section& section, const std::string& line) {
             s.defaultConnection.tls = atoiText(value.c_str()) != 0;
             s.defaultTlsKey = true;
         }
+        if (const int number = RecentNumber(key); number != 0) s.recent.Read(number, value);
         break;
     case Section::Certificates:
         if (hasEquals) s.certificates[LowerCase(key)] = value;
@@ -178,6 +179,17 @@ void AppSettings::SetDefaultConnection(ConnectionInfo connection) {
     if (!connection.tls && !defaultTlsKey) return;
     defaultTlsKey = true;
     WriteProfileString(GetSettingsPath(), "Connections", "DefaultTLS", connection.tls ? "1" : "0");
+}
+
+// The lines are written one by one, each keeping every other line of the file. The writer tells the
+// debug log why a file was not saved; the rest is not tried then, and the list in memory holds the
+// connection all the same.
+void AppSettings::RememberConnection(const ConnectionInfo& connection) {
+    const std::vector<RecentLine> changed = recent.Remember(connection);
+    const std::string path = GetSettingsPath();
+    if (path.empty()) return;
+    for (const RecentLine& line : changed)
+        if (!WriteProfileString(path, "Connections", line.key, line.value)) return;
 }
 
 std::string AppSettings::PinnedCertificate(const std::string& key) const {

@@ -1,4 +1,4 @@
-// Settings of the program: defaults, the settings file reader and the default-connection writer.
+// Settings of the program: defaults, the settings file reader, the default-connection writer and the recent connections.
 #pragma once
 
 #include <map>
@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "base/Pacer.h"  // PasteMode
+#include "settings/ConnectionInfo.h"
+#include "settings/RecentConnections.h"
 
 // The bounds of NTextblocks=, the store's size in textblocks.
 constexpr int NTEXTBLOCKS_MIN = 5;
 constexpr int NTEXTBLOCKS_MAX = 250;
-
-struct ConnectionInfo {
-    std::string host;
-    int port = 0;  // 0: none given
-    bool tls = false;  // [Connections] DefaultTLS=1, beside Default=
-};
 
 class AppSettings {
 public:
@@ -61,6 +57,10 @@ public:
     std::string PinnedCertificate(const std::string& key) const;  // empty when none is stored
     void PinCertificate(const std::string& key, const std::string& fingerprint);  // stores and writes it
     bool defaultTlsKey = false;  // the file holds DefaultTLS: it is kept up to date
+    // The connections made most recently, [Connections] Recent1= to Recent10=, the latest first. A
+    // connection made is remembered, and the lines it changes are written to the file.
+    RecentConnections recent;
+    void RememberConnection(const ConnectionInfo& connection);
     // What the last reading of the file has to say, such as a line skipped for its length: the file is
     // read before the command line turns the debug log on, which then writes these.
     std::vector<std::string> notes;

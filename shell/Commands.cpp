@@ -14,6 +14,7 @@ constexpr int CTRL_SHIFT = KEY_CTRL | KEY_SHIFT;
 constexpr Command COMMANDS[] = {
     {CMD_CONNECT, MENU_FILE, "&Connect...", {}, WHEN_ALWAYS},
     {CMD_DISCONNECT, MENU_FILE, "&Disconnect", {}, WHEN_LINKED},
+    {CMD_RECONNECT, MENU_FILE, "&Reconnect", {{'R', CTRL_SHIFT}}, WHEN_RECONNECT},
     {CMD_LOG_FILE, MENU_FILE, "&Log to file...", {}, WHEN_ALWAYS},
     {CMD_STOP_LOG, MENU_FILE, "S&top logging", {}, WHEN_LOGGING},
     {CMD_SAVE_HISTORY, MENU_FILE, "Save &history...", {}, WHEN_ALWAYS},
@@ -104,6 +105,9 @@ bool PelorinApp::CommandEnabled(int id) const {
     case WHEN_SENDING: return sending.pacer.Active();
     case WHEN_LINES: return const_cast<PelorinApp*>(this)->LinesSelected();
     case WHEN_SENDABLE: return connection.CanSend() && !sending.Active();
+    case WHEN_RECONNECT:
+        return connection.link.state != LinkState::Connecting && connection.link.state != LinkState::Connected &&
+               !settings.recent.List().empty();
     }
     return false;
 }

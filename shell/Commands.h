@@ -31,6 +31,8 @@ constexpr int CMD_SELECT_NEWER = 32798;  // Shift+Down
 constexpr int CMD_SAVE_HISTORY = 32799;
 // Edit > Options...
 constexpr int CMD_OPTIONS = 32800;
+// File > Reconnect: the last connection again.
+constexpr int CMD_RECONNECT = 32801;
 // Send file.
 constexpr int CMD_SEND_FILE = 32802;
 
@@ -47,6 +49,8 @@ enum CommandCondition {
     WHEN_SENDING,   // lines are being sent
     WHEN_LINES,     // whole stored lines are selected
     WHEN_SENDABLE,  // there is a connection to send to, and no lines are being sent
+    // No connection is up or under way (a reconnect may wait), and a connection was made before.
+    WHEN_RECONNECT,
 };
 
 // A key of a command: a Windows virtual-key code with modifiers, or with KEY_CHAR a typed character

@@ -6,7 +6,13 @@
 #include "net/Connection.h"
 
 namespace {
+
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+plat::ConnectChoice Choice(const ConnectionInfo& c) {
+    return {RecentText(c), c.host, std::to_string(c.port), c.tls};
+}
+
 }  // namespace
 
 const char* const SECURE_TEXT = "&Secure (TLS)";
@@ -26,12 +32,33 @@ ConnectProblem ConnectFieldsProblem(const std::string& host, const std::string& 
     return {ConnectField::Port, PORT_RANGE_TEXT};
 }
 
+std::vector<plat::ConnectChoice> ConnectChoices(const AppSettings& settings) {
+    ConnectionInfo first = settings.GetDefaultConnection();
+    if (first.port == 0) first.port = DefaultPort(first.tls);
+    std::vector<plat::ConnectChoice> choices;
+    if (!Blank(first.host)) choices.push_back(Choice(first));
+    for (const ConnectionInfo& c : settings.recent.List())
+        if (choices.empty() || !SameConnection(c, first)) choices.push_back(Choice(c));
+    return choices;
+}
+
+int ChoiceOfFields(const std::vector<plat::ConnectChoice>& choices, const std::string& host, const std::string& port,
+                   bool secure) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].host == host && choices[i].port == port && choices[i].secure == secure) return static_cast<int>(i);
+    return -1;
+}
+
 int ConnectDialogProc(plat::WindowHandle owner, AppSettings& settings, Connection& connection) {
-    ConnectionInfo start = settings.GetDefaultConnection();
+    const std::vector<plat::ConnectChoice> choices = ConnectChoices(settings);
+    // Without a list, the default connection's port, or the default port, beside its empty host.
+    ConnectionInfo none = settings.GetDefaultConnection();
+    if (none.port == 0) none.port = DefaultPort(none.tls);
+    const plat::ConnectChoice start = choices.empty() ? Choice(none) : choices[0];
     std::string host = start.host;
-    std::string port = std::to_string(start.port == 0 ? DefaultPort(start.tls) : start.port);
-    bool tls = start.tls;
-    int result = plat::RunConnectDialog(owner, host, port, tls);
+    std::string port = start.port;
+    bool tls = start.secure;
+    int result = plat::RunConnectDialog(owner, host, port, tls, choices);
     if (result != 1) return result;
     if (ConnectFieldsProblem(host, port).field != ConnectField::None) return 2;
     int typed = 0;

@@ -67,8 +67,9 @@ TrustChoice PelorinApp::DecideTrust(const TrustBox& box) {
 }
 
 // A reconnect's connection runs the connect-time macro again, as the first did; a session log that
-// waits for a connection begins with it.
+// waits for a connection begins with it. Every connection made is remembered among the recent ones.
 void PelorinApp::Connected(bool again) {
+    settings.RememberConnection(ConnectionInfo{connection.hostName, connection.hostPort, connection.secure});
     if (again && !sending.macroText.empty()) {
         sending.macroPos = 0;
         plat::StartTimer(hwnd, TIMER_MACRO, MACRO_PERIOD);

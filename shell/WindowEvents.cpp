@@ -203,6 +203,9 @@ int PelorinApp::OnCommand(int commandId) {
             connection.ConnectToHost();
         }
         break;
+    case CMD_RECONNECT:  // the last connection made
+        if (!settings.recent.List().empty()) connection.ConnectAgain(settings.recent.List().front());
+        break;
     case CMD_OLDEST_LINE: GoOldestLine(); break;  // through Up: it ends a selection of lines
     case CMD_BOTTOM_LINE: GoBottomLine(); break;
     case CMD_LINE_HOME: editor.LineHome(); break;

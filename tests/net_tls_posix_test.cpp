@@ -196,6 +196,32 @@ TEST_F(TlsLinkTest, AnswersStoreAndCheckTheHostsCertificate) {
     }
 }
 
+// A TLS connection is remembered among the recent ones once its certificate is accepted, with its
+// TLS; one whose certificate is not trusted is not, and neither while the box is open.
+TEST_F(TlsLinkTest, AConnectionIsRememberedOnceItsCertificateIsAccepted) {
+    fake::App().settings.caFile.clear();
+    const auto recent = [] { return fake::App().settings.recent.List().size(); };
+    std::size_t whileAsked = 99;
+    fake::Rec().whileCertificateBox = [&] { whileAsked = recent(); };
+    for (const int answer : {plat::CERT_CANCEL, plat::CERT_ONCE}) {
+        SCOPED_TRACE(answer);
+        TlsTestHost host({{"localhost"}, {}}, GREETING, TTYPE_WILL);
+        fake::Rec().certificateAnswers = {answer};
+        ConnectTls("localhost", host.Port());
+        EXPECT_EQ(whileAsked, 0u);
+        if (answer == plat::CERT_CANCEL) {
+            EXPECT_EQ(recent(), 0u);
+            continue;
+        }
+        ASSERT_EQ(recent(), 1u);
+        EXPECT_EQ(FormatRecent(fake::App().settings.recent.List()[0]), "localhost|" + std::to_string(host.Port()) + "|1");
+        EXPECT_NE(home.ReadFile(home.SettingsPath()).find("Recent1=localhost|" + std::to_string(host.Port()) + "|1"),
+                  std::string::npos);
+        fake::App().connection.Disconnect();
+    }
+    fake::Rec().whileCertificateBox = nullptr;
+}
+
 // The host's first byte decides: a telnet host's first bytes are no TLS record, and the link says so
 // at once instead of waiting for the rest of a record, while the host holds the connection open and
 // the handshake's timer does not run out (the tests' timers run only when told).

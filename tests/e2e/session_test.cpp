@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -102,7 +103,7 @@ TEST_F(DemoSession, LogoutTurnsGreyAndTheConnectDialogConnectsAgain) {
 
     bool answered = WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
                               [&](QWidget* dialog) {
-                                  auto* hostField = dialog->findChild<QLineEdit*>(QStringLiteral("1000"));
+                                  auto* hostField = dialog->findChild<QComboBox*>(QStringLiteral("1000"))->lineEdit();
                                   auto* portField = dialog->findChild<QLineEdit*>(QStringLiteral("1001"));
                                   auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
                                   ASSERT_TRUE(hostField && portField && ok);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +34,7 @@ std::vector<std::string> BodyLines(const std::string& body) {
 void ConnectAgain(qtui::MainWindow& window, int port) {
     ASSERT_TRUE(WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
                           [&](QWidget* dialog) {
-                              dialog->findChild<QLineEdit*>(QStringLiteral("1000"))->setText("127.0.0.1");
+                              dialog->findChild<QComboBox*>(QStringLiteral("1000"))->lineEdit()->setText("127.0.0.1");
                               dialog->findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QString::number(port));
                               dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
                           }));

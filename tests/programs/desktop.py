@@ -235,6 +235,18 @@ class Desktop:
             subprocess.run(["import", "-window", window_id or self.main, os.path.join(self.shots, name)],
                            env=self.env, check=True, timeout=WAIT)
 
+    def screenshot_over(self, name, window_id):
+        """The window with what stands over it, such as its open list, a window of its own: the screen's
+        image cut to the window."""
+        if not self.shots:
+            return
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=self.env, check=True,
+                             timeout=WAIT, stdout=subprocess.PIPE, text=True).stdout
+        g = dict(line.split("=", 1) for line in out.split())
+        x, y, w, h = int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                        os.path.join(self.shots, name)], env=self.env, check=True, timeout=WAIT)
+
     def colours(self, window_id):
         """The colour histogram of the window, as counts by hexadecimal RGB."""
         shot = os.path.join(self.home, "pelorin.png")
@@ -533,14 +545,33 @@ def check_after_the_host_closed(d, session):
     assert d.relay.sent(session).endswith(b"logout\r"), d.relay.sent(session)[-40:]
 
 
+def connection_lines(text, line_end):
+    """The lines of the settings file's [Connections] section, sorted; None unless the file ends with a
+    line end."""
+    if not text.endswith(line_end):
+        return None
+    lines, inside = [], False
+    for line in text.split(line_end)[:-1]:
+        if line.startswith(b"["):
+            inside = line == b"[Connections]"
+        elif inside:
+            lines.append(line)
+    return sorted(lines)
+
+
 def check_connect_dialog(d, session, settings, line_end):
-    """File > Connect... twice, as connections `session` and the one after it: each saves the default
-    connection (`settings` reads the file), the second replacing the first, host and all."""
+    """File > Connect... twice, as connections `session` and the one after it, after the command line's
+    to 127.0.0.1: each saves the default connection (`settings` reads the file), the second replacing
+    the first, host and all, and each connection made is the most recent one."""
+    port = d.relay.port
     for i, host in enumerate(("127.0.0.1", "localhost")):
-        d.connect_dialog(host, d.relay.port)
+        d.connect_dialog(host, port)
         wait_for("connection %d" % (session + i), lambda: TTYPE_IS_DUMB in d.relay.sent(session + i))
-        expected = b"[Connections]%sDefault=%s|%d%s" % (line_end, host.encode(), d.relay.port, line_end)
-        wait_for("the saved connection to %s" % host, lambda: settings() == expected)
+        expected = [b"Default=%s|%d" % (host.encode(), port), b"Recent1=%s|%d|0" % (host.encode(), port)]
+        if host != "127.0.0.1":
+            expected.append(b"Recent2=127.0.0.1|%d|0" % port)
+        wait_for("the saved connection to %s" % host,
+                 lambda: settings().startswith(b"[Connections]") and connection_lines(settings(), line_end) == sorted(expected))
 
 
 def check_options_dialog(d, settings, line_end, shot_name):
@@ -632,3 +663,29 @@ def check_scroll_bar(d, session, bar_x, shot_name):
     found = re.fullmatch(r"line ([0-9]+) of 300\r", sent)
     assert found and 50 < int(found.group(1)) < 250, "the line under the cursor after the drag: %r" % sent
     host_said(d, session, b"\r\n> ", since)
+
+
+def check_recent_and_reconnect(d, session, settings, line_end, shot_name):
+    """After the host ended the session to localhost: Ctrl+Shift+R, File > Reconnect, connects to it
+    again, as connection `session`. File > Connect... lists the recent connections, the default first;
+    the second, chosen from the open list with the keys, fills the fields, and Enter connects to it as
+    the connection after that. A screenshot shows the dialog with its list open."""
+    port = d.relay.port
+    d.keys("ctrl+shift+r")
+    wait_for("connection %d" % session, lambda: TTYPE_IS_DUMB in d.relay.sent(session))
+    wait_for("the reconnect's title", lambda: d.title() == "pelorin - localhost:%d" % port)
+    d.keys("alt+f")
+    d.keys("c")
+    dialog = d.window("pelorin - connect")
+    d.keys("alt+Down")  # the list opens on the default, localhost
+    d.keys("Down")      # 127.0.0.1, the connection before it
+    time.sleep(1)
+    d.screenshot_over(shot_name, dialog)
+    d.keys("Return")    # chosen: the list closes, the fields filled
+    d.keys("Return")    # OK
+    d.focus_main()
+    wait_for("connection %d" % (session + 1), lambda: TTYPE_IS_DUMB in d.relay.sent(session + 1))
+    wait_for("the chosen connection's title", lambda: d.title() == "pelorin - 127.0.0.1:%d" % port)
+    expected = sorted([b"Default=127.0.0.1|%d" % port, b"Recent1=127.0.0.1|%d|0" % port,
+                       b"Recent2=localhost|%d|0" % port])
+    wait_for("the recent connections saved", lambda: connection_lines(settings(), line_end) == expected)

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The Linux program for real, under the xcb platform on an Xvfb display of its own, against the demo
 host, with a recording relay between them: select, copy, paste (the clipboard and the primary selection),
-the scroll bar, find, Send file, the session log from the command line and from the File menu, the connect dialog saving the
-default connection, and a paste after the host closed the session.
+the scroll bar, find, Send file, the session log from the command line and from the File menu, the
+connect dialog saving the default connection and the recent ones, a paste after the host closed the
+session, Reconnect, and a connection chosen from the connect dialog's list.
 
 Usage: linux_e2e.py PELORIN DEMOHOST [SCREENSHOT_FOLDER]
 
 The program runs in a private folder of the current folder, with a home and a configuration folder of
-its own there. Every wait is bounded. Screenshots of the window with its find field open, and of Send
-file's question and its sending, go to the screenshot folder when one is given.
+its own there. Every wait is bounded. Screenshots of the window with its find field open, of Send
+file's question and its sending, and of the connect dialog with its list open go to the screenshot
+folder when one is given.
 """
 
 import os
@@ -45,6 +47,7 @@ def run(d, program_path):
     desktop.check_connect_dialog(d, 1, read_settings, b"\n")
     desktop.check_options_dialog(d, read_settings, b"\n", "qt-options.png")
     desktop.check_after_the_host_closed(d, 2)
+    desktop.check_recent_and_reconnect(d, 3, read_settings, b"\n", "qt-recent.png")
     d.quit(program)
 
 

@@ -6,8 +6,8 @@ Usage: windows_e2e.py PELORIN_EXE DEMOHOST WINE_RUN [SCREENSHOT_FOLDER]
 The program runs in a wine prefix of its own (its own application-data folder) made in a private
 folder of the current folder, on an Xvfb display of its own, with a recording relay between it and the
 demo host, so that what it sends is seen byte for byte. Every wait is bounded. Screenshots of the
-refused, connected, scroll bar, find and full-screen windows and of Send file's question and its
-sending go to the screenshot folder when one is given. The
+refused, connected, scroll bar, find and full-screen windows, of Send file's question and its sending
+and of the connect dialog with its list open go to the screenshot folder when one is given. The
 session log is started on the command line and from the File menu, and its files are read back.
 """
 
@@ -120,6 +120,7 @@ class Test(desktop.Desktop):
         self.zoom_and_full_screen()
         desktop.check_options_dialog(self, self.settings, b"\r\n", "windows-options.png")
         desktop.check_after_the_host_closed(self, 2)
+        desktop.check_recent_and_reconnect(self, 3, self.settings, b"\r\n", "windows-recent.png")
         self.quit(program)
         with open(os.path.join(self.run_dir, "pelorin.log"), "rb") as f:
             assert f.read() == b"", "the log is empty without -d"

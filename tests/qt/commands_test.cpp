@@ -61,6 +61,7 @@ TEST(QtCommands, EachKeyOfTheTableTriggersItsCommandAlone) {
     for (char c : std::string("one\r\ntwo\r\n")) pApp->editor.OnHostChar(static_cast<unsigned char>(c));
     pApp->OnKeyDown(0, 0, 0, VK_UP);
     pApp->SelectLines(true);  // and Send selected lines
+    pApp->settings.recent.Remember({"127.0.0.1", 23, false});  // and Reconnect
     for (const Command& c : Commands()) {
         for (const CommandKey& key : c.keys) {
             if (key.code == 0 || (key.mods & KEY_CHAR)) continue;

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +31,12 @@ T* Control(QWidget* dialog, const char* name) {
     return control;
 }
 
+// The host field's line: the editable combo box's.
+QLineEdit* HostEdit(QWidget* dialog) {
+    auto* combo = Control<QComboBox>(dialog, "1000");
+    return combo ? combo->lineEdit() : nullptr;
+}
+
 QLabel* LabelWith(QWidget* dialog, const char* text) {
     for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->text() == QString::fromLatin1(text)) return label;
@@ -47,12 +55,13 @@ TEST(ConnectDialog, ControlsTextsAndLayout) {
     EXPECT_TRUE(portLabel->alignment() & Qt::AlignRight);
     EXPECT_TRUE(intro->alignment() & Qt::AlignLeft);
 
-    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* host = Control<QComboBox>(&dialog, "1000");
     auto* port = Control<QLineEdit>(&dialog, "1001");
     auto* ok = Control<QPushButton>(&dialog, "1");
     auto* cancel = Control<QPushButton>(&dialog, "2");
     ASSERT_TRUE(host && port && ok && cancel);
-    EXPECT_EQ(host->maxLength(), 255);
+    EXPECT_TRUE(host->isEditable());
+    EXPECT_EQ(host->lineEdit()->maxLength(), 255);
     EXPECT_EQ(port->maxLength(), 255);
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_EQ(cancel->text(), "Cancel");
@@ -76,7 +85,7 @@ TEST(ConnectDialog, ControlsTextsAndLayout) {
 
 TEST(ConnectDialog, PortTakesDigitsOnlyAndFieldsStopAt255) {
     qtui::ConnectDialog dialog(nullptr);
-    auto* host = Control<QLineEdit>(&dialog, "1000");
+    auto* host = HostEdit(&dialog);
     auto* port = Control<QLineEdit>(&dialog, "1001");
     QTest::keyClicks(port, "2a3-b 4");
     EXPECT_EQ(port->text(), "234");
@@ -91,9 +100,9 @@ TEST(ConnectDialog, FocusStartsInHostAndTabGoesHostPortSecureOkCancel) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QWidget* order[] = {Control<QLineEdit>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
+    QWidget* order[] = {Control<QComboBox>(&dialog, "1000"), Control<QLineEdit>(&dialog, "1001"),
                         Control<QCheckBox>(&dialog, "1002"), Control<QPushButton>(&dialog, "1"),
-                        Control<QPushButton>(&dialog, "2"), Control<QLineEdit>(&dialog, "1000")};
+                        Control<QPushButton>(&dialog, "2"), Control<QComboBox>(&dialog, "1000")};
     EXPECT_EQ(QApplication::focusWidget(), order[0]);
     for (int i = 1; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -111,7 +120,7 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
         {"OK", [](QWidget* d) { Control<QPushButton>(d, "1")->click(); }, 1},
         {"Enter", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1001"), Qt::Key_Return); }, 1},
         {"Cancel", [](QWidget* d) { Control<QPushButton>(d, "2")->click(); }, 2},
-        {"Escape", [](QWidget* d) { QTest::keyClick(Control<QLineEdit>(d, "1000"), Qt::Key_Escape); }, 2},
+        {"Escape", [](QWidget* d) { QTest::keyClick(HostEdit(d), Qt::Key_Escape); }, 2},
         {"close box", [](QWidget* d) { d->close(); }, 0},
     };
     for (const Case& c : cases) {
@@ -119,11 +128,11 @@ TEST(ConnectDialog, ResultsOfOkEnterCancelEscapeAndTheCloseBox) {
         std::string port = "23";
         bool secure = false;
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                                [&](QWidget* dialog) {
-                                   EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "oldhost") << c.name;
+                                   EXPECT_EQ(HostEdit(dialog)->text(), "oldhost") << c.name;
                                    EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23") << c.name;
-                                   Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                                   HostEdit(dialog)->setText("newhost");
                                    Control<QLineEdit>(dialog, "1001")->setText("2323");
                                    c.end(dialog);
                                });
@@ -148,7 +157,7 @@ TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
         std::string port = c.port;
         bool secure = false;
         int result = -1;
-        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                   [&](QWidget* dialog) {
                       QCheckBox* box = Control<QCheckBox>(dialog, "1002");
                       EXPECT_FALSE(box->isChecked());
@@ -166,6 +175,76 @@ TEST(ConnectDialog, SecureBoxFollowsTheDefaultPortAndIsAnswered) {
     }
 }
 
+// The host field lists the connections it is given. Choosing one, from the open list or with the
+// arrow keys on the closed field, fills the host, the port and the check box; Enter in the host field
+// is OK then, and what is typed there replaces the host as ever.
+TEST(ConnectDialog, TheHostFieldListsTheConnectionsAndChoosingOneFillsTheFields) {
+    const std::vector<plat::ConnectChoice> choices = {{"myhost:2323", "myhost", "2323", false},
+                                                      {"[::1]:992 (TLS)", "::1", "992", true}};
+    struct Case {
+        const char* what;
+        std::function<void(QComboBox*)> choose;  // the second connection
+        const char* typed;                      // then typed into the host field
+        const char* host;
+    };
+    const Case cases[] = {
+        {"from the open list",
+         [](QComboBox* combo) {
+             combo->showPopup();
+             combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+             QTest::keyClick(combo->view(), Qt::Key_Return);
+         },
+         "", "::1"},
+        {"with the arrow keys",
+         [](QComboBox* combo) {
+             QTest::keyClick(combo, Qt::Key_Down);
+             QTest::keyClick(combo, Qt::Key_Down);
+         },
+         "", "::1"},
+        {"and then typed over",
+         [](QComboBox* combo) {
+             QTest::keyClick(combo, Qt::Key_Down);
+             QTest::keyClick(combo, Qt::Key_Down);
+         },
+         "[::1]:2323", "[::1]:2323"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string host = "myhost";
+        std::string port = "2323";
+        bool secure = false;
+        int result = -1;
+        QStringList items;
+        std::string chosenHost, chosenPort;
+        bool chosenSecure = false;
+        const bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, choices); },
+                                     [&](QWidget* dialog) {
+                                         auto* combo = Control<QComboBox>(dialog, "1000");
+                                         for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+                                         EXPECT_EQ(HostEdit(dialog)->text(), "myhost");
+                                         combo->setFocus();
+                                         c.choose(combo);
+                                         chosenHost = HostEdit(dialog)->text().toStdString();
+                                         chosenPort = Control<QLineEdit>(dialog, "1001")->text().toStdString();
+                                         chosenSecure = Control<QCheckBox>(dialog, "1002")->isChecked();
+                                         if (*c.typed) {
+                                             HostEdit(dialog)->selectAll();
+                                             QTest::keyClicks(HostEdit(dialog), QString::fromLatin1(c.typed));
+                                         }
+                                         QTest::keyClick(combo, Qt::Key_Return);
+                                     });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(items, (QStringList{"myhost:2323", "[::1]:992 (TLS)"}));
+        EXPECT_EQ(chosenHost, "::1");
+        EXPECT_EQ(chosenPort, "992");
+        EXPECT_TRUE(chosenSecure);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, "992");
+        EXPECT_TRUE(secure);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     std::string host = "127.0.0.1";
@@ -173,9 +252,9 @@ TEST(ConnectDialog, TypingReplacesTheHostItOpensWith) {
     bool secure = false;
     for (const char* typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = -1;
-        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        bool shown = WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                                [&](QWidget* dialog) {
-                                   QLineEdit* field = Control<QLineEdit>(dialog, "1000");
+                                   QLineEdit* field = HostEdit(dialog);
                                    QTest::keyClicks(field, QString::fromLatin1(typed));
                                    QTest::keyClick(field, Qt::Key_Return);
                                });
@@ -210,9 +289,9 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
         QString said, title;
         bool openAfter = false;
         bool selected = false;
-        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure); },
+        WithModal([&] { result = plat::RunConnectDialog(nullptr, host, port, secure, {}); },
                   [&](QWidget* dialog) {
-                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(c.host));
+                      HostEdit(dialog)->setText(QString::fromLatin1(c.host));
                       // As typed or pasted: the field's check of typed digits is not what refuses it.
                       Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(c.port));
                       WithModal([&] { Control<QPushButton>(dialog, "1")->click(); },
@@ -223,9 +302,12 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
                                     box->close();
                                 });
                       openAfter = dialog->isVisible();
-                      QLineEdit* field = Control<QLineEdit>(dialog, c.field);
-                      selected = dialog->focusWidget() == field && field->selectedText() == field->text();
-                      Control<QLineEdit>(dialog, "1000")->setText("newhost");
+                      // The host field's combo box has the focus for its line.
+                      const bool onHost = std::string(c.field) == "1000";
+                      QLineEdit* field = onHost ? HostEdit(dialog) : Control<QLineEdit>(dialog, c.field);
+                      QWidget* focused = onHost ? static_cast<QWidget*>(Control<QComboBox>(dialog, "1000")) : field;
+                      selected = dialog->focusWidget() == focused && field->selectedText() == field->text();
+                      HostEdit(dialog)->setText("newhost");
                       Control<QLineEdit>(dialog, "1001")->setText("2323");
                       Control<QPushButton>(dialog, "1")->click();
                   });
@@ -241,7 +323,7 @@ TEST(ConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
 
 // Fills the open connect dialog and presses OK.
 void Answer(QWidget* dialog, const char* host, const char* port) {
-    Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+    HostEdit(dialog)->setText(QString::fromLatin1(host));
     Control<QLineEdit>(dialog, "1001")->setText(QString::fromLatin1(port));
     Control<QPushButton>(dialog, "1")->click();
 }
@@ -252,7 +334,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
     QAction* connect = window.ActionFor(CMD_CONNECT);
     WithModal([&] { connect->trigger(); },
               [&](QWidget* dialog) {
-                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "");
+                  EXPECT_EQ(HostEdit(dialog)->text(), "");
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Answer(dialog, "127.0.0.1", "");
               });
@@ -262,7 +344,7 @@ TEST(ConnectCommand, ShowsTheDefaultConnectionAndSavesWhatOkChose) {
 
     WithModal([&] { connect->trigger(); },
               [&](QWidget* dialog) {
-                  EXPECT_EQ(Control<QLineEdit>(dialog, "1000")->text(), "127.0.0.1");
+                  EXPECT_EQ(HostEdit(dialog)->text(), "127.0.0.1");
                   EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text(), "23");
                   Control<QPushButton>(dialog, "2")->click();
               });
@@ -292,6 +374,39 @@ TEST(ConnectCommand, ANameWithItsPortConnectsAndAResetIsShownInTheTitle) {
     CloseSocket(listener);
 }
 
+// A connection made from the command line is offered by the dialog afterwards; File > Reconnect is
+// offered once it has ended and connects to it again.
+TEST(ReconnectCommand, TheCommandLinesConnectionIsOfferedAndReconnectConnectsToIt) {
+    DesktopHome home;
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string made = "127.0.0.1:" + std::to_string(port);
+    qtui::MainWindow& window = home.Start("127.0.0.1 " + std::to_string(port));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    int peer = AcceptConnection(listener);
+    EXPECT_FALSE(Offered(window, CMD_RECONNECT));
+    WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
+              [&](QWidget* dialog) {
+                  auto* combo = Control<QComboBox>(dialog, "1000");
+                  ASSERT_EQ(combo->count(), 1);
+                  EXPECT_EQ(combo->itemText(0).toStdString(), made);
+                  EXPECT_EQ(HostEdit(dialog)->text(), "127.0.0.1");
+                  EXPECT_EQ(Control<QLineEdit>(dialog, "1001")->text().toStdString(), std::to_string(port));
+                  Control<QPushButton>(dialog, "2")->click();
+              });
+    window.ActionFor(CMD_DISCONNECT)->trigger();
+    CloseSocket(peer);
+    ASSERT_TRUE(Offered(window, CMD_RECONNECT));
+    window.ActionFor(CMD_RECONNECT)->trigger();
+    EXPECT_FALSE(Offered(window, CMD_RECONNECT));
+    ASSERT_TRUE(WaitFor([] { return pApp->connection.connected == 1; }));
+    peer = AcceptConnection(listener);
+    EXPECT_NE(peer, NO_SOCKET);
+    EXPECT_EQ(window.windowTitle().toStdString(), "pelorin - " + made);
+    CloseSocket(peer);
+    CloseSocket(listener);
+}
+
 // An empty host is refused in the dialog, which Cancel then closes: nothing is saved and no connection
 // is tried; a refused port in between, over and over, and the window goes on.
 TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
@@ -301,7 +416,7 @@ TEST(ConnectCommand, PressedOverAndOverWithoutAHost) {
         const char* host = round % 2 ? "127.0.0.1" : "";
         WithModal([&] { window.ActionFor(CMD_CONNECT)->trigger(); },
                   [&](QWidget* dialog) {
-                      Control<QLineEdit>(dialog, "1000")->setText(QString::fromLatin1(host));
+                      HostEdit(dialog)->setText(QString::fromLatin1(host));
                       Control<QLineEdit>(dialog, "1001")->setText("0");
                       WithModal([&] { Control<QPushButton>(dialog, "1")->click(); }, [](QWidget* box) { box->close(); });
                       Control<QPushButton>(dialog, "2")->click();

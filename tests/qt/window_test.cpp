@@ -73,9 +73,9 @@ TEST(MainWindow, StartsTitledWithMenusAndTheBlinkTimer) {
     EXPECT_EQ(menus[1]->text(), "&Edit");
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(MenuItems(menus[0]->menu()),
-              (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Log to file...", CMD_LOG_FILE},
-                     {"S&top logging", CMD_STOP_LOG}, {"Save &history...", CMD_SAVE_HISTORY},
-                     {"Send &file...", CMD_SEND_FILE}, {"E&xit", CMD_EXIT}}));
+              (Items{{"&Connect...", CMD_CONNECT}, {"&Disconnect", CMD_DISCONNECT}, {"&Reconnect", CMD_RECONNECT},
+                     {"&Log to file...", CMD_LOG_FILE}, {"S&top logging", CMD_STOP_LOG},
+                     {"Save &history...", CMD_SAVE_HISTORY}, {"Send &file...", CMD_SEND_FILE}, {"E&xit", CMD_EXIT}}));
     EXPECT_TRUE(Offered(window, CMD_LOG_FILE));
     EXPECT_FALSE(Offered(window, CMD_STOP_LOG)) << "no log yet";
     EXPECT_FALSE(Offered(window, CMD_SEND_FILE)) << "no connection yet";

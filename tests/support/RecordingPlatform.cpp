@@ -149,9 +149,10 @@ int ShowMessageBox(WindowHandle, const std::string& text, const std::string& cap
     return answer;
 }
 
-int RunConnectDialog(WindowHandle, std::string& host, std::string& port, bool& secure) {
+int RunConnectDialog(WindowHandle, std::string& host, std::string& port, bool& secure,
+                     const std::vector<ConnectChoice>& choices) {
     fake::Recorder& r = fake::Rec();
-    r.dialogs.push_back({host, port, secure});
+    r.dialogs.push_back({host, port, secure, choices});
     Call("RunConnectDialog " + host + " " + port + (secure ? " TLS" : ""));
     if (r.dialogAnswers.empty()) return 2;
     fake::DialogAnswer a = r.dialogAnswers.front();

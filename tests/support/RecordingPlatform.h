@@ -25,6 +25,7 @@ struct DialogCall {
     std::string host;  // the field texts the dialog was opened with
     std::string port;
     bool secure = false;
+    std::vector<plat::ConnectChoice> choices;  // the host field's list
 };
 
 struct DialogAnswer {

@@ -29,6 +29,9 @@ std::string FieldA(HWND dialog, int id) {
     return text;
 }
 
+// The host field's line: the edit control of its combo box, which has the focus for it.
+HWND HostEdit(HWND dialog) { return FindWindowExW(GetDlgItem(dialog, 1000), nullptr, L"Edit", nullptr); }
+
 using Corners = std::array<LONG, 4>;  // left, top, right, bottom
 
 Corners Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -55,7 +58,7 @@ Corners ClientRectOf(HWND dialog, HWND control) {
 int RunDialog(HWND owner, std::string& host, std::string& port, const std::function<void(HWND)>& act) {
     int result = -1;
     bool secure = false;
-    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure); }, act);
+    bool shown = WithModal([&] { result = plat::RunConnectDialog(winui::ToHandle(owner), host, port, secure, {}); }, act);
     EXPECT_TRUE(shown);
     return result;
 }
@@ -82,7 +85,8 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
     const Control controls[] = {
         {"intro", L"Static", NO_ID, L"Enter telnet server to which I should connect.", 7, 7, 173, 14, SS_LEFT},
         {"host label", L"Static", NO_ID, L"Hostname:", 11, 31, 65, 8, SS_RIGHT},
-        {"host", L"Edit", 1000, L"oldhost", 82, 30, 87, 12, WS_TABSTOP | ES_AUTOHSCROLL},
+        // The drop-down combo box's height is its list's, dropped: the field's own follows its font.
+        {"host", L"ComboBox", 1000, L"oldhost", 82, 30, 87, 100, WS_TABSTOP | CBS_AUTOHSCROLL},
         {"port label", L"Static", NO_ID, L"Port:", 35, 45, 41, 9, SS_RIGHT},
         {"port", L"Edit", 1001, L"23", PORT_FIELD.x, PORT_FIELD.y, PORT_FIELD.w, PORT_FIELD.h,
          WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER},
@@ -118,8 +122,16 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
             EXPECT_EQ(ClassOf(child), c.cls) << c.name;
             EXPECT_EQ(GetDlgCtrlID(child), c.id) << c.name;
             EXPECT_EQ(WindowText(child), c.text) << c.name;
-            EXPECT_EQ(ClientRectOf(dialog, child), Mapped(dialog, c.x, c.y, c.w, c.h)) << c.name;
             const LONG style = GetWindowLongW(child, GWL_STYLE);
+            if (ClassOf(child) == L"ComboBox") {
+                EXPECT_EQ(style & 3, CBS_DROPDOWN) << c.name;
+                const Corners field = ClientRectOf(dialog, child);
+                const Corners mapped = Mapped(dialog, c.x, c.y, c.w, c.h);
+                EXPECT_EQ(Corners({field[0], field[1], field[2]}), Corners({mapped[0], mapped[1], mapped[2]})) << c.name;
+                EXPECT_LT(field[3], Mapped(dialog, PORT_FIELD.x, PORT_FIELD.y, PORT_FIELD.w, PORT_FIELD.h)[1]) << c.name;
+            } else {
+                EXPECT_EQ(ClientRectOf(dialog, child), Mapped(dialog, c.x, c.y, c.w, c.h)) << c.name;
+            }
             if (c.id == NO_ID) {
                 EXPECT_EQ(style & SS_TYPEMASK, c.style) << c.name;
                 EXPECT_EQ(style & WS_TABSTOP, 0) << c.name;
@@ -141,7 +153,7 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
         // again.
         HWND expected[] = {GetDlgItem(dialog, 1000), GetDlgItem(dialog, 1001), GetDlgItem(dialog, IDC_SECURE),
                            GetDlgItem(dialog, IDOK), GetDlgItem(dialog, IDCANCEL), GetDlgItem(dialog, 1000)};
-        EXPECT_EQ(GetFocus(), expected[0]);
+        EXPECT_EQ(GetFocus(), HostEdit(dialog));
         for (int i = 1; i < 6; ++i)
             EXPECT_EQ(GetNextDlgTabItem(dialog, expected[i - 1], FALSE), expected[i]) << "tab " << i;
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
@@ -189,7 +201,8 @@ int WidestPortPx(HWND field, HFONT font) {
 }
 
 // Five digits fit the port field's text area, at 96 DPI and at 144 (where the dialog is made with its
-// font at that DPI); the check box stands clear of it, and every control inside the dialog with a margin.
+// font at that DPI), and the host's combo box ends above it; the check box stands clear of it, and
+// every control inside the dialog with a margin.
 TEST_F(WinConnectDialog, ThePortFieldShowsFiveDigitsAtEveryDpiAndTheControlsFitTheDialog) {
     RunDialog(window, host, port, [&](HWND dialog) {
         HWND field = GetDlgItem(dialog, IDC_PORT);
@@ -214,6 +227,14 @@ TEST_F(WinConnectDialog, ThePortFieldShowsFiveDigitsAtEveryDpiAndTheControlsFitT
             SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
             EXPECT_GE(text.right - text.left, WidestPortPx(field, at.font))
                 << "text area " << text.right - text.left << " px";
+            // The host's combo box, as tall as its font makes it, ends above the port field.
+            HWND combo = GetDlgItem(dialog, IDC_HOST);
+            SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(at.font), TRUE);
+            RECT box{};
+            GetWindowRect(combo, &box);
+            EXPECT_LE(MulDiv(30, at.unitY, 8) + (box.bottom - box.top), MulDiv(PORT_FIELD.y, at.unitY, 8))
+                << "combo box " << box.bottom - box.top << " px";
+            SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
             SendMessageW(field, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
             DeleteObject(at.font);
         }
@@ -265,13 +286,74 @@ TEST_F(WinConnectDialog, FieldsGiveAtMost255CharactersAndThePortTakesDigitsOnly)
     EXPECT_EQ(port, "234");
 }
 
+// The host field lists the connections it is given. Choosing one, from the open list or with the
+// arrow keys on the closed field, fills the host, the port and the check box; Enter in the host field
+// is OK then, and what is typed there replaces the host as ever.
+TEST_F(WinConnectDialog, TheHostFieldListsTheConnectionsAndChoosingOneFillsTheFields) {
+    const std::vector<plat::ConnectChoice> choices = {{"myhost:2323", "myhost", "2323", false},
+                                                      {"[::1]:992 (TLS)", "::1", "992", true}};
+    struct Case {
+        const char* what;
+        bool dropped;       // chosen from the open list, else on the closed field
+        const char* typed;  // then typed into the host field
+        const char* host;
+    };
+    const Case cases[] = {{"from the open list", true, "", "::1"},
+                          {"with the arrow keys", false, "", "::1"},
+                          {"and then typed over", false, "[::1]:2323", "[::1]:2323"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = "myhost";
+        port = "2323";
+        bool secure = false;
+        int result = -1;
+        std::vector<std::wstring> items;
+        std::string chosenHost, chosenPort;
+        bool chosenSecure = false;
+        const bool shown = WithModal(
+            [&] { result = plat::RunConnectDialog(winui::ToHandle(window), host, port, secure, choices); },
+            [&](HWND dialog) {
+                HWND combo = GetDlgItem(dialog, 1000);
+                for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+                    wchar_t text[256] = L"";
+                    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    items.push_back(text);
+                }
+                EXPECT_EQ(FieldA(dialog, 1000), "myhost");
+                EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the list opens on the fields' own";
+                // The open list takes the keys in the combo box; the closed field's arrows are its edit's.
+                if (c.dropped) SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+                SendMessageW(c.dropped ? combo : HostEdit(dialog), WM_KEYDOWN, VK_DOWN, 1);
+                if (c.dropped) SendMessageW(combo, WM_KEYDOWN, VK_RETURN, 1);  // the list closes on it
+                PumpUntil([&] { return FieldA(dialog, 1001) == "992"; }, 2000);
+                chosenHost = FieldA(dialog, 1000);
+                chosenPort = FieldA(dialog, 1001);
+                chosenSecure = IsDlgButtonChecked(dialog, IDC_SECURE) == BST_CHECKED;
+                if (*c.typed) {
+                    SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+                    for (const char* t = c.typed; *t; ++t) SendMessageW(HostEdit(dialog), WM_CHAR, static_cast<WPARAM>(*t), 1);
+                }
+                PostMessageW(HostEdit(dialog), WM_KEYDOWN, VK_RETURN, 1);  // through the dialog's loop
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(items, (std::vector<std::wstring>{L"myhost:2323", L"[::1]:992 (TLS)"}));
+        EXPECT_EQ(chosenHost, "::1");
+        EXPECT_EQ(chosenPort, "992");
+        EXPECT_TRUE(chosenSecure);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, "992");
+        EXPECT_TRUE(secure);
+    }
+}
+
 // The host field opens selected: typed keys replace it, at every opening.
 TEST_F(WinConnectDialog, TypingReplacesTheHostItOpensWith) {
     host = "127.0.0.1";
     for (const std::string typed : {"10.0.0.2", "10.0.0.3"}) {
         int result = RunDialog(window, host, port, [&](HWND dialog) {
             HWND focus = GetFocus();
-            EXPECT_EQ(focus, GetDlgItem(dialog, 1000));
+            EXPECT_EQ(focus, HostEdit(dialog));
             for (char c : typed) SendMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         });
@@ -313,9 +395,11 @@ TEST_F(WinConnectDialog, AFieldItCannotTakeKeepsItOpenWithTheFieldSelected) {
                                       PostMessageW(box, WM_COMMAND, IDOK, 0);
                                   }));
             openAfter = IsWindow(dialog) && IsWindowVisible(dialog);
-            HWND field = GetDlgItem(dialog, c.field);
+            // The host's combo box answers for its edit control.
+            HWND field = c.field == 1000 ? HostEdit(dialog) : GetDlgItem(dialog, c.field);
             DWORD from = 0, to = 0;
-            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            SendMessageW(GetDlgItem(dialog, c.field), c.field == 1000 ? CB_GETEDITSEL : EM_GETSEL,
+                         reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
             selected = GetFocus() == field && from == 0 && to == static_cast<DWORD>(GetWindowTextLengthW(field));
             SetDlgItemTextA(dialog, 1000, "newhost");
             SetDlgItemTextA(dialog, 1001, "2323");
@@ -500,6 +584,47 @@ TEST_F(WinConnectDialog, TheCertificateBoxShowsItsWholeSentence) {
         });
         EXPECT_TRUE(shown);
     }
+}
+
+// A connection made from the command line is offered by the dialog afterwards; File > Reconnect is
+// greyed while connected, offered once the connection has ended, and its key connects to it again.
+TEST(WinConnectCommand, TheCommandLinesConnectionIsOfferedAndReconnectConnectsToIt) {
+    SettingsGuard settings;
+    WinHome home;
+    int port = 0;
+    const int listener = ListenLoopback(port);
+    const std::string made = "127.0.0.1:" + std::to_string(port);
+    HWND window = home.Start("127.0.0.1 " + std::to_string(port));
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
+    int peer = AcceptConnection(listener);
+    EXPECT_TRUE(Greyed(window, CMD_RECONNECT));
+    EXPECT_TRUE(WithModal([&] { SendMessageW(window, WM_COMMAND, CMD_CONNECT, 0); },
+                          [&](HWND dialog) {
+                              HWND combo = GetDlgItem(dialog, 1000);
+                              EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
+                              wchar_t text[256] = L"";
+                              SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+                              EXPECT_EQ(std::wstring(text), std::wstring(made.begin(), made.end()));
+                              EXPECT_EQ(FieldA(dialog, 1000), "127.0.0.1");
+                              EXPECT_EQ(FieldA(dialog, 1001), std::to_string(port));
+                              SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                          }));
+    EXPECT_NE(settings.Text().find("[Connections]\r\nRecent1=127.0.0.1|" + std::to_string(port) + "|0\r\n"),
+              std::string::npos)
+        << settings.Text();
+    SendMessageW(window, WM_COMMAND, CMD_DISCONNECT, 0);
+    CloseSocket(peer);
+    ASSERT_FALSE(Greyed(window, CMD_RECONNECT));
+    HACCEL accelerators = winui::BuildAccelerators();
+    PressKey(window, accelerators, 'R', true, true);
+    DestroyAcceleratorTable(accelerators);
+    EXPECT_TRUE(Greyed(window, CMD_RECONNECT));
+    ASSERT_TRUE(PumpUntil([] { return pApp->connection.connected == 1; }));
+    peer = AcceptConnection(listener);
+    EXPECT_NE(peer, NO_SOCKET);
+    EXPECT_EQ(WindowText(window), L"pelorin - " + std::wstring(made.begin(), made.end()));
+    CloseSocket(peer);
+    CloseSocket(listener);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(WinMenus, TheMenuBarHoldsTheTablesItemsInOrder) {
                                       {L"&Help", static_cast<UINT>(-1)}}));
     EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), (Items{{L"&Connect...", 32772},
                                                      {L"&Disconnect", 32771},
+                                                     {L"&Reconnect\tCtrl+Shift+R", 32801},
                                                      {L"&Log to file...", 32793},
                                                      {L"S&top logging", 32794},
                                                      {L"Save &history...", 32799},
@@ -95,6 +96,7 @@ TEST(WinMenus, TheAcceleratorsAreTheTablesKeys) {
         {FVIRTKEY | FCONTROL | FSHIFT, 'F', 32792},
         {FVIRTKEY | FCONTROL | FSHIFT, VK_RETURN, 32796},
         {FVIRTKEY | FCONTROL | FSHIFT, 'X', 32795},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'R', 32801},
     };
     HACCEL table = winui::BuildAccelerators();
     ASSERT_NE(table, nullptr);

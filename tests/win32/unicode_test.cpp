@@ -37,7 +37,7 @@ TEST(WinUnicode, ConnectDialogFieldsInAndOut) {
     std::string port = "23";
     bool secure = false;
     std::wstring shown;
-    EXPECT_TRUE(WithModal([&] { plat::RunConnectDialog(winui::ToHandle(window), host, port, secure); },
+    EXPECT_TRUE(WithModal([&] { plat::RunConnectDialog(winui::ToHandle(window), host, port, secure, {}); },
                           [&](HWND dialog) {
                               shown = WindowText(GetDlgItem(dialog, 1000));
                               SetDlgItemTextW(dialog, 1000, L"\u017c\u00f3\u0142w.example");  // "żółw.example"
