@@ -578,6 +578,7 @@ def check_options_dialog(d, settings, line_end, shot_name):
     """Edit > Options... by the keyboard alone: Alt+W reaches the paste wait, whose text is selected; 0 is
     refused in a box and the dialog stays open; 2000 is taken and saved as the only key written."""
     before = settings()
+    d.focus_main()  # the connect dialog before may have left the focus nowhere
     d.keys("alt+e")
     d.keys("o")
     dialog = d.window("pelorin - options")
