@@ -13,7 +13,7 @@ using plat::OptionTexts;
 
 constexpr std::size_t DIGITS_MAX = 9;  // more digits than any range holds, and still an int
 
-const std::vector<OptionSpec> SPECS = {
+const std::vector<OptionRow> ROWS = {
     {plat::OPTION_FONT_FACE, GROUP_SCREEN, "FontFace", OptionKind::Face, "&Font face:", "", 0, 0, "", "", {}},
     {plat::OPTION_FONT_SIZE, GROUP_SCREEN, "FontSize", OptionKind::Number, "Font si&ze:", "Font size", 0, 0,
      "points", "", {}},
@@ -73,18 +73,18 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool IsChoice(const OptionSpec& spec, const std::string& text) {
-    for (const char* word : spec.choices)
+bool IsChoice(const OptionRow& row, const std::string& text) {
+    for (const char* word : row.choices)
         if (word && text == word) return true;
     return false;
 }
 
 // "prompt, delay or none"
-std::string ChoiceWords(const OptionSpec& spec) {
+std::string ChoiceWords(const OptionRow& row) {
     std::string words;
     int count = 0;
-    while (count < OPTION_CHOICES && spec.choices[count]) ++count;
-    for (int i = 0; i < count; ++i) words += (i == 0 ? "" : i == count - 1 ? " or " : ", ") + std::string(spec.choices[i]);
+    while (count < OPTION_CHOICES && row.choices[count]) ++count;
+    for (int i = 0; i < count; ++i) words += (i == 0 ? "" : i == count - 1 ? " or " : ", ") + std::string(row.choices[i]);
     return words;
 }
 
@@ -105,7 +105,7 @@ const char* const OPTIONS_CAPTION = "pelorin - options";
 const char* const OPTIONS_BROWSE_TEXT = "Brow&se...";
 const char* const OPTIONS_CA_FILE_TITLE = "pelorin - trusted authorities";
 
-const std::vector<OptionSpec>& OptionSpecs() { return SPECS; }
+const std::vector<OptionRow>& OptionRows() { return ROWS; }
 
 OptionTexts OptionsInForce(const AppSettings& s) {
     OptionTexts t;
@@ -129,18 +129,18 @@ OptionTexts OptionsInForce(const AppSettings& s) {
 }
 
 plat::OptionProblem CheckOptions(const OptionTexts& fields, FontSizes fontSizes) {
-    for (const OptionSpec& spec : SPECS) {
-        const std::string& text = fields[static_cast<std::size_t>(spec.field)];
-        if (spec.kind == OptionKind::Number) {
-            const bool font = spec.field == plat::OPTION_FONT_SIZE;
-            const int min = font ? fontSizes.smallest : spec.min;
-            const int max = font ? fontSizes.largest : spec.max;
+    for (const OptionRow& row : ROWS) {
+        const std::string& text = fields[static_cast<std::size_t>(row.field)];
+        if (row.kind == OptionKind::Number) {
+            const bool font = row.field == plat::OPTION_FONT_SIZE;
+            const int min = font ? fontSizes.smallest : row.min;
+            const int max = font ? fontSizes.largest : row.max;
             int value = 0;
             if (!ReadNumber(text, value) || value < min || value > max)
-                return {spec.field, std::string(spec.name) + " must be a number from " + std::to_string(min) + " to " +
-                                        std::to_string(max) + " " + spec.unit};
-        } else if (spec.kind == OptionKind::Choice && !IsChoice(spec, text)) {
-            return {spec.field, std::string(spec.name) + " must be " + ChoiceWords(spec)};
+                return {row.field, std::string(row.name) + " must be a number from " + std::to_string(min) + " to " +
+                                        std::to_string(max) + " " + row.unit};
+        } else if (row.kind == OptionKind::Choice && !IsChoice(row, text)) {
+            return {row.field, std::string(row.name) + " must be " + ChoiceWords(row)};
         }
     }
     return {};
@@ -172,9 +172,9 @@ std::vector<ProfileEntry> ChangedOptions(const AppSettings& before, const AppSet
     const OptionTexts was = OptionsInForce(before);
     const OptionTexts now = OptionsInForce(after);
     std::vector<ProfileEntry> changed;
-    for (const OptionSpec& spec : SPECS) {
-        const auto i = static_cast<std::size_t>(spec.field);
-        if (was[i] != now[i]) changed.push_back({spec.key, now[i]});
+    for (const OptionRow& row : ROWS) {
+        const auto i = static_cast<std::size_t>(row.field);
+        if (was[i] != now[i]) changed.push_back({row.key, now[i]});
     }
     return changed;
 }

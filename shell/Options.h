@@ -23,7 +23,7 @@ enum OptionGroup { GROUP_SCREEN, GROUP_CONNECTION, GROUP_PASTE, GROUP_SESSION_LO
 extern const char* const OPTION_GROUP_TITLES[GROUP_COUNT];
 
 constexpr int OPTION_CHOICES = 3;
-struct OptionSpec {
+struct OptionRow {
     int field;           // its plat::OptionField
     OptionGroup group;
     const char* key;     // its key in [Options]
@@ -37,7 +37,7 @@ struct OptionSpec {
 };
 
 // Every field, in plat::OptionField order.
-const std::vector<OptionSpec>& OptionSpecs();
+const std::vector<OptionRow>& OptionRows();
 
 extern const char* const OPTIONS_CAPTION;       // "pelorin - options"
 extern const char* const OPTIONS_BROWSE_TEXT;   // the CA file's chooser: "Brow&se..."

@@ -82,9 +82,9 @@ TEST(OptionsCheck, TheFirstFieldRefusedInOrderIsNamedAndTheFontRangeIsTheZooms) 
     fields[plat::OPTION_FONT_SIZE] = "9";
     EXPECT_EQ(CheckOptions(fields, FontSizes{14, 200}).text, "Font size must be a number from 14 to 200 points");
     // The table is in field order, each field once with its key.
-    const auto& specs = OptionSpecs();
-    ASSERT_EQ(specs.size(), static_cast<std::size_t>(plat::OPTION_COUNT));
-    for (int i = 0; i < plat::OPTION_COUNT; ++i) EXPECT_EQ(specs[static_cast<std::size_t>(i)].field, i);
+    const auto& rows = OptionRows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(plat::OPTION_COUNT));
+    for (int i = 0; i < plat::OPTION_COUNT; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].field, i);
 }
 
 class OptionsCommand : public testing::Test {

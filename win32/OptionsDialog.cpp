@@ -57,17 +57,17 @@ std::string ControlText(HWND control) {
 }
 
 void Fill(HWND dialog, const plat::OptionTexts& fields) {
-    for (const OptionSpec& spec : OptionSpecs()) {
-        HWND control = GetDlgItem(dialog, ControlOf(spec.field));
-        const std::string& text = fields[static_cast<std::size_t>(spec.field)];
-        switch (spec.kind) {
-        case OptionKind::Check: CheckDlgButton(dialog, ControlOf(spec.field), text == "1" ? BST_CHECKED : BST_UNCHECKED); break;
+    for (const OptionRow& row : OptionRows()) {
+        HWND control = GetDlgItem(dialog, ControlOf(row.field));
+        const std::string& text = fields[static_cast<std::size_t>(row.field)];
+        switch (row.kind) {
+        case OptionKind::Check: CheckDlgButton(dialog, ControlOf(row.field), text == "1" ? BST_CHECKED : BST_UNCHECKED); break;
         case OptionKind::Face:
             FillFaces(dialog, control);
             Choose(control, ToUtf16(text));
             break;
         case OptionKind::Choice:
-            for (const char* word : spec.choices)
+            for (const char* word : row.choices)
                 if (word) SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToUtf16(word).c_str()));
             Choose(control, ToUtf16(text));
             break;
@@ -82,11 +82,11 @@ void Fill(HWND dialog, const plat::OptionTexts& fields) {
 
 plat::OptionTexts Read(HWND dialog) {
     plat::OptionTexts fields;
-    for (const OptionSpec& spec : OptionSpecs()) {
-        const bool checked = IsDlgButtonChecked(dialog, ControlOf(spec.field)) == BST_CHECKED;
-        fields[static_cast<std::size_t>(spec.field)] = spec.kind == OptionKind::Check
+    for (const OptionRow& row : OptionRows()) {
+        const bool checked = IsDlgButtonChecked(dialog, ControlOf(row.field)) == BST_CHECKED;
+        fields[static_cast<std::size_t>(row.field)] = row.kind == OptionKind::Check
                                                            ? std::string(checked ? "1" : "0")
-                                                           : ControlText(GetDlgItem(dialog, ControlOf(spec.field)));
+                                                           : ControlText(GetDlgItem(dialog, ControlOf(row.field)));
     }
     return fields;
 }

@@ -40,12 +40,12 @@ TEST(OptionsDialog, GroupsAndLabelsWithTheirAccessLetters) {
     QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), GROUP_COUNT);
     QString letters;
-    for (const OptionSpec& spec : OptionSpecs()) {
-        SCOPED_TRACE(spec.key);
-        QWidget* field = dialog.FieldWidget(spec.field);
+    for (const OptionRow& row : OptionRows()) {
+        SCOPED_TRACE(row.key);
+        QWidget* field = dialog.FieldWidget(row.field);
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->objectName(), spec.key);
-        EXPECT_EQ(qobject_cast<QGroupBox*>(field->parentWidget())->title(), OPTION_GROUP_TITLES[spec.group]);
+        EXPECT_EQ(field->objectName(), row.key);
+        EXPECT_EQ(qobject_cast<QGroupBox*>(field->parentWidget())->title(), OPTION_GROUP_TITLES[row.group]);
         QString text;
         if (auto* box = qobject_cast<QCheckBox*>(field)) {
             text = box->text();
@@ -53,7 +53,7 @@ TEST(OptionsDialog, GroupsAndLabelsWithTheirAccessLetters) {
             for (QLabel* label : dialog.findChildren<QLabel*>())
                 if (label->buddy() == field) text = label->text();
         }
-        EXPECT_EQ(text.toStdString(), spec.label);
+        EXPECT_EQ(text.toStdString(), row.label);
         const qsizetype amp = text.indexOf('&');
         ASSERT_GE(amp, 0);
         const QChar letter = text.at(amp + 1).toLower();

@@ -26,9 +26,9 @@ std::string TextA(HWND control) {
 }
 
 // The unit beside a number, with its note.
-std::string UnitText(const OptionSpec& spec) {
-    std::string text = spec.unit;
-    if (*spec.note) text += (text.empty() ? "" : ", ") + std::string(spec.note);
+std::string UnitText(const OptionRow& row) {
+    std::string text = row.unit;
+    if (*row.note) text += (text.empty() ? "" : ", ") + std::string(row.note);
     return text;
 }
 
@@ -65,20 +65,20 @@ TEST_F(WinOptionsDialog, TemplateFieldsLabelsAndTabOrder) {
         ASSERT_EQ(groups.size(), static_cast<std::size_t>(GROUP_COUNT));
         for (int g = 0; g < GROUP_COUNT; ++g) EXPECT_EQ(groups[static_cast<std::size_t>(g)], OPTION_GROUP_TITLES[g]);
 
-        for (const OptionSpec& spec : OptionSpecs()) {
-            SCOPED_TRACE(spec.key);
-            HWND control = GetDlgItem(dialog, ControlOf(spec.field));
+        for (const OptionRow& row : OptionRows()) {
+            SCOPED_TRACE(row.key);
+            HWND control = GetDlgItem(dialog, ControlOf(row.field));
             ASSERT_NE(control, nullptr);
             const std::wstring cls = ClassOf(control);
-            if (spec.kind == OptionKind::Check) {
+            if (row.kind == OptionKind::Check) {
                 EXPECT_EQ(cls, L"Button");
-                EXPECT_EQ(TextA(control), spec.label);
+                EXPECT_EQ(TextA(control), row.label);
             } else {
-                EXPECT_EQ(cls, spec.kind == OptionKind::Face || spec.kind == OptionKind::Choice ? L"ComboBox" : L"Edit");
-                EXPECT_EQ(TextA(GetWindow(control, GW_HWNDPREV)), spec.label);
+                EXPECT_EQ(cls, row.kind == OptionKind::Face || row.kind == OptionKind::Choice ? L"ComboBox" : L"Edit");
+                EXPECT_EQ(TextA(GetWindow(control, GW_HWNDPREV)), row.label);
             }
-            if (spec.kind == OptionKind::Number) {
-                EXPECT_EQ(TextA(GetWindow(control, GW_HWNDNEXT)), UnitText(spec));
+            if (row.kind == OptionKind::Number) {
+                EXPECT_EQ(TextA(GetWindow(control, GW_HWNDNEXT)), UnitText(row));
                 EXPECT_NE(GetWindowLongW(control, GWL_STYLE) & ES_NUMBER, 0);
             }
         }
