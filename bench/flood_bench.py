@@ -299,6 +299,20 @@ def peak_kb(pid):
     return None
 
 
+def stop(screen, proc, program):
+    """Ends a round: the screen no longer watched, the program ended (killed after 10 s), and under wine
+    its server too."""
+    screen.unwatch()
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    if program.name.startswith("pelorin.exe"):
+        subprocess.run(["wineserver", "-k"], env=program.env, stderr=subprocess.DEVNULL)
+
+
 def measure(program, listener, screen, streams, memory_bytes):
     before = {w.id for w in screen.top_windows()}
     proc = subprocess.Popen(program.command, env=program.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -331,15 +345,7 @@ def measure(program, listener, screen, streams, memory_bytes):
             session.timed(b"")
             result["peak_kb"] = peak_kb(proc.pid)
     finally:
-        screen.unwatch()
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        if program.name.startswith("pelorin.exe"):
-            subprocess.run(["wineserver", "-k"], env=program.env, stderr=subprocess.DEVNULL)
+        stop(screen, proc, program)
     return result
 
 

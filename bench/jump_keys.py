@@ -102,15 +102,7 @@ def measure(program, listener, screen, data, presses):
                 if ms is not None:
                     times[name].append(ms)
     finally:
-        screen.unwatch()
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        if program.name.startswith("pelorin.exe"):
-            subprocess.run(["wineserver", "-k"], env=program.env, stderr=subprocess.DEVNULL)
+        fb.stop(screen, proc, program)
     return times
 
 

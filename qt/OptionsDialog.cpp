@@ -43,9 +43,9 @@ QStringList FixedFaces() {
 }
 
 // The unit beside a number, with its note: "textblocks, from the next start".
-QString UnitText(const OptionRow& row) {
-    QString text = Text(row.unit);
-    if (*row.note) text += (text.isEmpty() ? "" : ", ") + Text(row.note);
+QString UnitText(const OptionRow& option) {
+    QString text = Text(option.unit);
+    if (*option.note) text += (text.isEmpty() ? "" : ", ") + Text(option.note);
     return text;
 }
 
@@ -62,28 +62,28 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
     }
     // A row is its label, then the field with what stands beside it (a unit, the chooser) on the left.
     QList<QWidget*> tabOrder;
-    for (const OptionRow& row : OptionRows()) {
-        QGroupBox* group = groups[row.group];
-        QGridLayout* grid = grids[row.group];
+    for (const OptionRow& option : OptionRows()) {
+        QGroupBox* group = groups[option.group];
+        QGridLayout* grid = grids[option.group];
         const int row = grid->rowCount();
         QWidget* field = nullptr;
-        if (row.kind == OptionKind::Check) {
-            field = new QCheckBox(Text(row.label), group);
+        if (option.kind == OptionKind::Check) {
+            field = new QCheckBox(Text(option.label), group);
             grid->addWidget(field, row, 0, 1, 2);
         } else {
-            auto* label = new QLabel(Text(row.label), group);
+            auto* label = new QLabel(Text(option.label), group);
             grid->addWidget(label, row, 0);
             auto* line = new QHBoxLayout;
-            if (row.kind == OptionKind::Number) {
+            if (option.kind == OptionKind::Number) {
                 auto* edit = new QLineEdit(group);
                 edit->setMaxLength(NUMBER_CHARS);
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
                 edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
                 field = edit;
                 line->addWidget(field);
-                line->addWidget(new QLabel(UnitText(row), group));
+                line->addWidget(new QLabel(UnitText(option), group));
                 line->addStretch(1);
-            } else if (row.kind == OptionKind::File) {
+            } else if (option.kind == OptionKind::File) {
                 field = new QLineEdit(group);
                 line->addWidget(field, 1);
                 browse = new QPushButton(Text(OPTIONS_BROWSE_TEXT), group);
@@ -93,11 +93,11 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
                 connect(browse, &QPushButton::clicked, this, [this] { BrowseCaFile(); });
             } else {
                 auto* combo = new QComboBox(group);
-                if (row.kind == OptionKind::Face) {
+                if (option.kind == OptionKind::Face) {
                     combo->addItems(FixedFaces());
                     line->addWidget(combo, 1);
                 } else {
-                    for (const char* word : row.choices)
+                    for (const char* word : option.choices)
                         if (word) combo->addItem(Text(word));
                     line->addWidget(combo);
                     line->addStretch(1);
@@ -107,10 +107,10 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
             grid->addLayout(line, row, 1);
             label->setBuddy(field);
         }
-        field->setObjectName(Text(row.key));
-        widgets[static_cast<std::size_t>(row.field)] = field;
+        field->setObjectName(Text(option.key));
+        widgets[static_cast<std::size_t>(option.field)] = field;
         tabOrder << field;
-        if (row.kind == OptionKind::File) tabOrder << browse;
+        if (option.kind == OptionKind::File) tabOrder << browse;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
@@ -146,9 +146,9 @@ OptionsDialog::OptionsDialog(QWidget* owner, const plat::OptionsCheck& checkFiel
 }
 
 void OptionsDialog::SetFields(const plat::OptionTexts& fields) {
-    for (const OptionRow& row : OptionRows()) {
-        const QString text = QString::fromStdString(fields[static_cast<std::size_t>(row.field)]);
-        QWidget* w = widgets[static_cast<std::size_t>(row.field)];
+    for (const OptionRow& option : OptionRows()) {
+        const QString text = QString::fromStdString(fields[static_cast<std::size_t>(option.field)]);
+        QWidget* w = widgets[static_cast<std::size_t>(option.field)];
         if (auto* box = qobject_cast<QCheckBox*>(w)) {
             box->setChecked(text == "1");
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {

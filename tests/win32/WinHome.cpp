@@ -16,6 +16,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WholeFile.h"
 
+#include <dlgs.h>  // after windows.h, which it needs
+
 namespace {
 
 constexpr UINT POLL_MS = 5;
@@ -200,4 +202,25 @@ std::wstring ClassOf(HWND window) {
     wchar_t name[256] = L"";
     GetClassNameW(window, name, 256);
     return name;
+}
+
+DialogFont DialogFontAt(HWND dialog, int dpi) {
+    LOGFONTW face{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof face, &face);
+    face.lfHeight = -MulDiv(8, dpi, 72);
+    HFONT font = CreateFontIndirectW(&face);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return {font, (letters.cx / 26 + 1) / 2, static_cast<int>(metrics.tmHeight)};
+}
+
+HWND FileNameField(HWND dialog) {
+    HWND field = GetDlgItem(dialog, cmb13);
+    return field ? field : GetDlgItem(dialog, edt1);
 }

@@ -55,6 +55,18 @@ void CloseUnexpectedBoxes();
 // run. Returns whether act ran.
 bool WithModal(const std::function<void()>& open, const std::function<void(HWND)>& act);
 
+// The dialog's font at a DPI, and its dialog units as Windows takes them from it: a quarter of the
+// average width of the letters, an eighth of the height.
+struct DialogFont {
+    HFONT font;
+    int unitX, unitY;  // pixels in 4 and 8 dialog units
+};
+DialogFont DialogFontAt(HWND dialog, int dpi);
+
+// The file name field of the common Open and Save As dialogs: the combo box of the dialogs of today,
+// the edit field of the older ones.
+HWND FileNameField(HWND dialog);
+
 // Shift and Ctrl as GetKeyState reports them to the thread, the way the accelerators look at them.
 void HoldKeys(bool shift, bool ctrl);
 // A key down with Shift and Ctrl held as given, through the message loop and its accelerators, to the

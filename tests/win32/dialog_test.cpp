@@ -161,29 +161,6 @@ TEST_F(WinConnectDialog, TemplateControlsInOrderWithTheirNumbersTextsPlacesAndSt
     EXPECT_EQ(result, 2);
 }
 
-// The dialog's font at a DPI, and its dialog units as Windows takes them from it: a quarter of the
-// average width of the letters, an eighth of the height.
-struct DialogFont {
-    HFONT font;
-    int unitX, unitY;  // pixels in 4 and 8 dialog units
-};
-
-DialogFont DialogFontAt(HWND dialog, int dpi) {
-    LOGFONTW face{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof face, &face);
-    face.lfHeight = -MulDiv(8, dpi, 72);
-    HFONT font = CreateFontIndirectW(&face);
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SIZE letters{};
-    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
-    SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
-    return {font, (letters.cx / 26 + 1) / 2, static_cast<int>(metrics.tmHeight)};
-}
-
 // The widest port's digits in the field's font.
 int WidestPortPx(HWND field, HFONT font) {
     HDC dc = GetDC(field);

@@ -13,8 +13,6 @@
 #include "tests/support/WholeFile.h"
 #include "tests/win32/WinHome.h"
 
-#include <dlgs.h>  // after windows.h, which it needs
-
 namespace {
 
 int ControlOf(int field) { return IDC_OPTION_FIRST + field; }
@@ -99,28 +97,6 @@ TEST_F(WinOptionsDialog, TemplateFieldsLabelsAndTabOrder) {
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     EXPECT_EQ(result, 2);
-}
-
-// The dialog's font at a DPI and its dialog units, as Windows takes them from it.
-struct DialogFont {
-    HFONT font;
-    int unitX, unitY;  // pixels in 4 and 8 dialog units
-};
-
-DialogFont DialogFontAt(HWND dialog, int dpi) {
-    LOGFONTW face{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof face, &face);
-    face.lfHeight = -MulDiv(8, dpi, 72);
-    HFONT font = CreateFontIndirectW(&face);
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SIZE letters{};
-    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
-    SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
-    return {font, (letters.cx / 26 + 1) / 2, static_cast<int>(metrics.tmHeight)};
 }
 
 // Every label, unit, check box and button shows its whole text at 96 DPI and at 144, the dialog's font
@@ -215,7 +191,7 @@ TEST_F(WinOptionsDialog, TheCaFileIsChosenInTheOpenDialog) {
         EXPECT_TRUE(WithModal([&] { SendMessageW(GetDlgItem(dialog, IDC_OPTION_BROWSE), BM_CLICK, 0, 0); },
                               [&](HWND open) {
                                   EXPECT_EQ(WindowText(open), L"pelorin - trusted authorities");
-                                  HWND name = GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
+                                  HWND name = FileNameField(open);
                                   ASSERT_NE(name, nullptr);
                                   SetWindowTextA(name, path.c_str());
                                   PostMessageW(open, WM_COMMAND, IDOK, 0);

@@ -11,15 +11,7 @@
 #include "tests/win32/WinHome.h"
 #include "tests/win32/WinSession.h"
 
-#include <dlgs.h>  // after windows.h, which it needs
-
 namespace {
-
-// The dialog's file name field: the combo box of the Explorer-style dialog, else the edit of the old one.
-HWND FileNameField(HWND dialog) {
-    HWND field = GetDlgItem(dialog, cmb13);
-    return field ? field : GetDlgItem(dialog, edt1);
-}
 
 // The question that follows the dialog, answered with OK from a timer of the thread while it is up.
 std::wstring question;

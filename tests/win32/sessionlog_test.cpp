@@ -10,15 +10,7 @@
 #include "tests/support/WholeFile.h"
 #include "tests/win32/WinHome.h"
 
-#include <dlgs.h>  // after windows.h, which it needs
-
 namespace {
-
-// The dialog's file name field: the combo box of the Explorer-style dialog, else the edit of the old one.
-HWND FileNameField(HWND dialog) {
-    HWND field = GetDlgItem(dialog, cmb13);
-    return field ? field : GetDlgItem(dialog, edt1);
-}
 
 // File > Log to file..., with act answering the dialog.
 void RunLogDialog(HWND window, const std::function<void(HWND)>& act) {
