@@ -29,6 +29,17 @@ err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 wine "$@" >"$out" 2>"$err" </dev/null
 status=$?
+# 139 is wine itself killed by SIGSEGV: an exception in the Windows program ends it with the exception's
+# own code instead. On a loaded machine wine 8 does that now and then as a process exits, after the
+# program has done its work (about 1 in 200 runs with every core busy twice over); the program then
+# runs once more, and the first run's output stays in the log.
+if [ "$status" -eq 139 ]; then
+  cat "$out"
+  cat "$err" >&2
+  echo "pelorin-wine-run: wine itself died of SIGSEGV (status 139); running $1 once more" >&2
+  wine "$@" >"$out" 2>"$err" </dev/null
+  status=$?
+fi
 cat "$out"
 cat "$err" >&2
 exit $status
