@@ -34,12 +34,17 @@ protected:
         std::fclose(f);
     }
 
-    // Connects over TLS and pumps until the connection is made or the attempt has ended.
-    void ConnectTls(const std::string& host, int port) {
+    // Starts a TLS connection; the attempt goes on as the sockets are pumped.
+    static void StartTls(const std::string& host, int port) {
         fake::App().connection.secure = true;
         fake::App().connection.hostName = host;
         fake::App().connection.hostPort = port;
         ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    }
+
+    // Connects over TLS and pumps until the connection is made or the attempt has ended.
+    void ConnectTls(const std::string& host, int port) {
+        ASSERT_NO_FATAL_FAILURE(StartTls(host, port));
         fake::PumpSocketsUntil(
                 [] { return fake::App().connection.connected == 1 || fake::App().connection.link.state != LinkState::Connecting; });
     }
@@ -232,10 +237,7 @@ TEST_F(TlsLinkTest, AHostThatDoesNotSpeakTlsIsToldFromItsFirstByte) {
         SCOPED_TRACE(greeting.size());
         int port = 0;
         const int listener = ListenLoopback(port);
-        fake::App().connection.secure = true;
-        fake::App().connection.hostName = "127.0.0.1";
-        fake::App().connection.hostPort = port;
-        ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartTls("127.0.0.1", port));
         const int peer = AcceptConnection(listener);
         ASSERT_TRUE(SendAllBytes(peer, greeting));
         EXPECT_TRUE(fake::PumpSocketsUntil([] { return fake::App().connection.link.state != LinkState::Connecting; }));
@@ -442,10 +444,7 @@ TEST_F(TlsLinkTest, ACaFileOverItsLimitIsNotRead) {
 TEST_F(TlsLinkTest, AHostThatNeverFinishesTheHandshakeTimesOut) {
     int port = 0;
     const int listener = ListenLoopback(port);
-    fake::App().connection.secure = true;
-    fake::App().connection.hostName = "127.0.0.1";
-    fake::App().connection.hostPort = port;
-    ASSERT_EQ(fake::App().connection.ConnectToHost(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartTls("127.0.0.1", port));
     const int peer = AcceptConnection(listener);
     ASSERT_TRUE(fake::PumpSocketsUntil([] { return fake::Rec().timers.count(TIMER_HANDSHAKE) > 0; }));
     EXPECT_EQ(fake::Rec().timers.at(TIMER_HANDSHAKE), fake::App().settings.connectTimeout * 1000);

@@ -7,38 +7,18 @@
 #include <string>
 
 #include "base/DebugLog.h"
-#include "shell/PelorinApp.h"
-#include "tests/support/MemoryLink.h"
-#include "tests/support/RecordingPlatform.h"
-#include "tests/support/TestHome.h"
+#include "tests/paced_fixture.h"
 
 namespace {
 
-class PacedSending : public testing::Test {
+class PacedSending : public PacedFixture {
 protected:
-    void SetUp() override {
-        fake::App().Init();
-        fake::App().hwnd = fake::MainWindow();
-        fake::App().connection.hostName = "myhost";
-        fake::App().connection.hostPort = 23;
-        peer.Connect(fake::App().connection);
-        fake::Rec().now = 1000;
-    }
-    void TearDown() override { fake::App().connection.Disconnect(); }
-
     void Paste(const std::string& text) {
         fake::Rec().clipboard = text;
         fake::App().OnCommand(CMD_PASTE);
     }
-    // The clock moves on to the moment, the pace timer running out on the way as it is due.
-    void At(std::int64_t ms) {
-        const std::int64_t to = 1000 + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && fake::App().sending.paceTimerAt <= to) {
-            fake::Rec().now = fake::App().sending.paceTimerAt;
-            fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
-        }
-        fake::Rec().now = to;
-    }
+    // The clock moves on to the moment, ms after the start.
+    static void At(std::int64_t ms) { RunTo(1000 + ms); }
     // A key that types a character: its key-down, then the character.
     static void Type(int vk, int ctrl, int ch) {
         fake::App().OnKeyDown(0, ctrl, 0, vk);
@@ -48,9 +28,6 @@ protected:
         At(ms);
         peer.Deliver(bytes);
     }
-
-    TestHome home;
-    MemoryPeer peer;
 };
 
 // The host echoes the line end at once, works 300 ms and prompts; a key typed meanwhile goes after the

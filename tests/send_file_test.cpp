@@ -14,28 +14,19 @@
 #endif
 
 #include "editor/InputCodes.h"
-#include "shell/PelorinApp.h"
-#include "tests/support/MemoryLink.h"
-#include "tests/support/RecordingPlatform.h"
-#include "tests/support/TestHome.h"
+#include "tests/paced_fixture.h"
 #include "tests/support/WholeFile.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-class SendFile : public testing::Test {
+class SendFile : public PacedFixture {
 protected:
     void SetUp() override {
-        fake::App().Init();
-        fake::App().hwnd = fake::MainWindow();
-        fake::App().connection.hostName = "myhost";
-        fake::App().connection.hostPort = 23;
-        peer.Connect(fake::App().connection);
-        fake::Rec().now = 1000;
+        PacedFixture::SetUp();
         std::filesystem::create_directory(folder);
     }
-    void TearDown() override { fake::App().connection.Disconnect(); }
 
     // The file written with these bytes, chosen in the dialog and sent.
     void Send(const std::string& name, const std::string& bytes) {
@@ -46,19 +37,10 @@ protected:
         fake::Rec().sendFileAnswers.push_back(folder + "/" + name);
         fake::App().OnCommand(CMD_SEND_FILE);
     }
-    // The clock moves on by ms, the pace timer running out on the way as it is due.
-    static void After(std::int64_t ms) {
-        const std::int64_t to = fake::Rec().now + ms;
-        while (fake::Rec().timers.count(TIMER_PACE) && fake::App().sending.paceTimerAt <= to) {
-            fake::Rec().now = fake::App().sending.paceTimerAt;
-            fake::App().OnTimer(fake::App().hwnd, TIMER_PACE);
-        }
-        fake::Rec().now = to;
-    }
+    // The clock moves on by ms.
+    static void After(std::int64_t ms) { RunTo(fake::Rec().now + ms); }
     static int Beeps() { return static_cast<int>(std::count(fake::Rec().calls.begin(), fake::Rec().calls.end(), "Beep")); }
 
-    TestHome home;
-    MemoryPeer peer;
     const std::string folder = home.dir + "/texts";
 };
 

@@ -1,6 +1,8 @@
 // A private temporary folder for one desktop test, with a fresh application object and its main window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,3 +44,11 @@ bool Offered(qtui::MainWindow& window, int command);
 
 // Lets the event loop run until done() holds or the deadline passes; returns done().
 bool WaitFor(const std::function<bool()>& done, int deadlineMs = 5000);
+
+// The dialog's control of that object name; a test that does not find it fails.
+template <typename T>
+T* Control(QWidget* dialog, const char* name) {
+    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}

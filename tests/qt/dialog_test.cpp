@@ -24,13 +24,6 @@
 
 namespace {
 
-template <typename T>
-T* Control(QWidget* dialog, const char* name) {
-    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
 // The host field's line: the editable combo box's.
 QLineEdit* HostEdit(QWidget* dialog) {
     auto* combo = Control<QComboBox>(dialog, "1000");

@@ -21,13 +21,6 @@
 
 namespace {
 
-template <typename T>
-T* Control(QWidget* dialog, const char* name) {
-    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
 plat::OptionTexts Defaults() { return OptionsInForce(AppSettings()); }
 
 plat::OptionProblem TakeAll(const plat::OptionTexts&) { return {}; }

@@ -48,6 +48,25 @@ int HostPort(const char* name) {
     return port;
 }
 
+// A TLS connection to host at port that the certificate box asks about: the box's sentence, after
+// which Cancel ends it; empty when no box came.
+std::wstring CancelledCertificate(const std::string& host, int port) {
+    pApp->connection.secure = true;
+    pApp->connection.hostName = host;
+    pApp->connection.hostPort = port;
+    std::wstring sentence;
+    const bool asked = WithModal(
+        [&] {
+            pApp->connection.ConnectToHost();
+            PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000);
+        },
+        [&](HWND box) {
+            sentence = WindowText(GetDlgItem(box, 1010));
+            SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+        });
+    return asked ? sentence : std::wstring();
+}
+
 TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
     ASSERT_FALSE(HostFolder().empty()) << "run through tests/win32/with-tls-host.sh";
     const std::string folder = HostFolder();
@@ -85,21 +104,7 @@ TEST(SchannelLink, ConnectsByNameAndByAddressWithItsAuthorityInCaFile) {
     home.Start();
     debugLog.level = 1;
     pApp->settings.caFile.clear();
-    pApp->connection.secure = true;
-    pApp->connection.hostName = "localhost";
-    pApp->connection.hostPort = port;
-    std::wstring sentence;
-    const bool asked = WithModal(
-        [&] {
-            pApp->connection.ConnectToHost();
-            PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000);
-        },
-        [&](HWND box) {
-            sentence = WindowText(GetDlgItem(box, 1010));
-            SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
-        });
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(sentence, L"No trusted authority signed this certificate");
+    EXPECT_EQ(CancelledCertificate("localhost", port), L"No trusted authority signed this certificate");
     EXPECT_EQ(pApp->connection.link.state, LinkState::Untrusted);
     EXPECT_NE(LogText().find(", certificate: No trusted authority signed this certificate (SHA256:"), std::string::npos)
         << LogText();
@@ -115,21 +120,8 @@ TEST(SchannelLink, ANameWithANulIsShownEscapedAndNeverMatches) {
         WinHome home;
         home.Start();
         pApp->settings.caFile = HostFolder() + "\\authority.pem";
-        pApp->connection.secure = true;
-        pApp->connection.hostName = host;
-        pApp->connection.hostPort = port;
-        std::wstring sentence;
-        const bool asked = WithModal(
-            [&] {
-                pApp->connection.ConnectToHost();
-                PumpUntil([] { return pApp->connection.link.state != LinkState::Connecting; }, 20000);
-            },
-            [&](HWND box) {
-                sentence = WindowText(GetDlgItem(box, 1010));
-                SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
-            });
-        EXPECT_TRUE(asked);
-        EXPECT_EQ(sentence, L"The certificate is for localhost\\x00.evil.example, not for " + std::wstring(host.begin(), host.end()));
+        EXPECT_EQ(CancelledCertificate(host, port),
+                  L"The certificate is for localhost\\x00.evil.example, not for " + std::wstring(host.begin(), host.end()));
         EXPECT_EQ(pApp->connection.link.state, LinkState::Untrusted);
     }
 }
